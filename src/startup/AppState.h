@@ -1,0 +1,58 @@
+#pragma once
+// The process-wide state of the system, owned by the composition root and
+// passed by reference: start-up, option and connection globals and the
+// database session.
+
+#include "startup/DatabaseSession.h"
+
+#include <QString>
+
+namespace veld
+{
+
+// Set once at start-up, never changed afterwards. Folders end with the separator.
+struct StartupGlobals {
+    QString ProgramFolder;
+    QString SettingsFilePath;
+    QString DictionaryFilePath;
+    QString ApplicationTitle;
+};
+
+// Loaded by LoadOptionFlags, changed only by the options screen.
+struct OptionGlobals {
+    bool NoMessages = false;
+    bool CommaNumbers = false;
+    bool TraceOn = false;
+    bool SavePositions = false;
+    QString FileOutputFolder;
+    QString BulkOutputFolder;
+    QString TraceFolder;
+    QString WhereFileFolder;
+};
+
+// Set by a successful login.
+struct ConnectionGlobals {
+    QString LoginUser;       // trimmed, upper-cased
+    QString ConnectionLabel; // user, "@", host, as typed
+    QString HistoryFilePath;
+};
+
+struct AppState {
+    StartupGlobals startup;
+    OptionGlobals options;
+    ConnectionGlobals connection;
+    DatabaseSession db;
+};
+
+inline const QString kApplicationTitle = QStringLiteral("VELD for Oracle");
+inline const QString kSettingsFileName = QStringLiteral("VELD_O.ini");
+inline const QString kDictionaryFileName = QStringLiteral("VELD_O.dic");
+
+// Fills the start-up globals from the program's folder as the system reports it.
+StartupGlobals MakeStartupGlobals(const QString &programFolderPath);
+
+// Reads the eight option keys of [Option] into the option globals; a folder
+// that does not exist falls back to the program folder (the file is unchanged).
+void LoadOptionFlags(AppState &state);
+
+} // namespace veld

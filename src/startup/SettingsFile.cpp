@@ -1,0 +1,210 @@
+#include "startup/SettingsFile.h"
+
+#include "util/Cp932.h"
+#include "util/StringHelpers.h"
+#include "util/TextFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+#include <vector>
+
+namespace veld
+{
+namespace
+{
+
+struct Line {
+    QByteArrayView content; // without the line end
+    QByteArrayView ending;  // "\r\n", "\n" or "" (last line)
+};
+
+std::vector<Line> splitLines(const QByteArray &bytes)
+{
+    std::vector<Line> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0) {
+            lines.push_back({QByteArrayView(bytes).sliced(start), {}});
+            break;
+        }
+        qsizetype end = (nl > start && bytes[nl - 1] == '\r') ? nl - 1 : nl;
+        lines.push_back(
+            {QByteArrayView(bytes).sliced(start, end - start), QByteArrayView(bytes).sliced(end, nl + 1 - end)});
+        start = nl + 1;
+    }
+    return lines;
+}
+
+QByteArrayView trimmed(QByteArrayView v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && (v[b] == ' ' || v[b] == '\t'))
+        ++b;
+    while (e > b && (v[e - 1] == ' ' || v[e - 1] == '\t'))
+        --e;
+    return v.sliced(b, e - b);
+}
+
+bool sameName(QByteArrayView raw, const QString &name)
+{
+    return cp932::decode(trimmed(raw)).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// The section name of a "[name]" line, or nullopt for any other line.
+std::optional<QByteArrayView> sectionName(QByteArrayView line)
+{
+    QByteArrayView t = trimmed(line);
+    if (t.isEmpty() || t[0] != '[')
+        return std::nullopt;
+    qsizetype close = t.indexOf(']');
+    return t.sliced(1, (close < 0 ? t.size() : close) - 1);
+}
+
+// The "=" of a key line, or -1 for blank, comment and other lines.
+qsizetype keySeparator(QByteArrayView line)
+{
+    QByteArrayView t = trimmed(line);
+    if (t.isEmpty() || t[0] == ';' || t[0] == '[')
+        return -1;
+    return line.indexOf('=');
+}
+
+struct Location {
+    qsizetype sectionLine = -1;
+    qsizetype keyLine = -1;
+    qsizetype lastContentLine = -1; // last non-blank line of the section
+};
+
+Location locate(const std::vector<Line> &lines, const QString &section, const QString &key)
+{
+    Location loc;
+    bool inSection = false;
+    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
+        QByteArrayView line = lines[i].content;
+        if (auto name = sectionName(line)) {
+            if (inSection)
+                break;
+            if (sameName(*name, section)) {
+                inSection = true;
+                loc.sectionLine = loc.lastContentLine = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!trimmed(line).isEmpty())
+            loc.lastContentLine = i;
+        qsizetype eq = keySeparator(line);
+        if (eq >= 0 && loc.keyLine < 0 && sameName(line.first(eq), key))
+            loc.keyLine = i;
+    }
+    return loc;
+}
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    if (QFileInfo(file).isDir() || !f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+QString cutValue(QString v)
+{
+    v = F_LeftByte(v.trimmed(), kIniValueBytes);
+    qsizetype nul = v.indexOf(QChar(0));
+    if (nul >= 0)
+        v.truncate(nul);
+    return v.trimmed();
+}
+
+bool hasLineBreakOrNul(const QString &s)
+{
+    return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
+}
+
+} // namespace
+
+QString ReadIniValue(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+{
+    const QByteArray bytes = readAll(file);
+    const std::vector<Line> lines = splitLines(bytes);
+    Location loc = locate(lines, section, key);
+    if (loc.keyLine < 0)
+        return cutValue(defaultValue);
+    QByteArrayView line = lines[loc.keyLine].content;
+    return cutValue(cp932::decode(trimmed(line.sliced(keySeparator(line) + 1))));
+}
+
+bool WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file)
+{
+    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreakOrNul(section) ||
+        hasLineBreakOrNul(key) || hasLineBreakOrNul(value) || key.contains(u'='))
+        return false;
+    if (QFileInfo(file).isDir() || isReadOnlyFile(file))
+        return false;
+    QByteArray encodedValue, encodedKey, encodedSection;
+    if (!cp932::encode(value, encodedValue) || !cp932::encode(key.trimmed(), encodedKey) ||
+        !cp932::encode(section.trimmed(), encodedSection))
+        return false;
+
+    QFile existing(file);
+    QByteArray bytes;
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return false;
+        bytes = existing.readAll();
+        existing.close();
+    }
+    const std::vector<Line> lines = splitLines(bytes);
+    const Location loc = locate(lines, section, key);
+
+    QByteArray out;
+    out.reserve(bytes.size() + encodedKey.size() + encodedValue.size() + encodedSection.size() + 16);
+    auto appendLine = [&](const Line &line, bool needsEnding) {
+        out.append(line.content.data(), line.content.size());
+        if (!line.ending.isEmpty())
+            out.append(line.ending.data(), line.ending.size());
+        else if (needsEnding)
+            out.append("\r\n");
+    };
+    auto keyLine = [&](QByteArrayView name) {
+        out.append(name.data(), name.size());
+        out.append('=');
+        out.append(encodedValue);
+        out.append("\r\n");
+    };
+
+    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
+        const bool last = i + 1 == qsizetype(lines.size());
+        if (i == loc.keyLine) {
+            // Keep the key's own spelling; replace only its value.
+            QByteArrayView content = lines[i].content;
+            keyLine(trimmed(content.first(keySeparator(content))));
+            if (lines[i].ending.isEmpty() && last)
+                out.chop(2);
+            else if (!lines[i].ending.isEmpty() && lines[i].ending != "\r\n") {
+                out.chop(2);
+                out.append(lines[i].ending.data(), lines[i].ending.size());
+            }
+            continue;
+        }
+        appendLine(lines[i], i == loc.lastContentLine && loc.keyLine < 0);
+        if (loc.keyLine < 0 && i == loc.lastContentLine)
+            keyLine(encodedKey);
+    }
+    if (loc.sectionLine < 0) {
+        if (!out.isEmpty() && !out.endsWith('\n'))
+            out.append("\r\n");
+        out.append('[');
+        out.append(encodedSection);
+        out.append("]\r\n");
+        keyLine(encodedKey);
+    }
+    return writeFileAtomically(file, out).isEmpty();
+}
+
+} // namespace veld

@@ -1,0 +1,57 @@
+#pragma once
+// An in-memory stand-in for a database, for unit tests of code that builds
+// and runs statements: scripted result tables by statement text, a record of
+// every statement run, and server errors injected for chosen statements.
+
+#include "startup/DatabaseSession.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <vector>
+
+namespace veld::test
+{
+
+struct FakeColumn {
+    QString name;
+    int type = OraType::Varchar2;
+    int maxSize = 0;
+    int precision = 0;
+    int scale = 0;
+    bool nullOk = true;
+};
+
+struct FakeTable {
+    std::vector<FakeColumn> columns;
+    std::vector<std::vector<Value>> rows;
+};
+
+class FakeDatabase final : public Database
+{
+public:
+    // Results for a statement text, matched exactly.
+    void setResult(const QString &sql, FakeTable table) { m_results.insert(sql, std::move(table)); }
+    // DbCreateDynaset or DbExecuteSQL of a statement containing `part` fails.
+    void failOn(const QString &part, int number, const QString &text);
+    void setRowsProcessed(qint64 rows) { m_rowsProcessed = rows; }
+
+    QStringList executed; // every statement, in order, queries included
+    std::vector<std::vector<Value>> addedRows;
+
+    std::unique_ptr<Dynaset> DbCreateDynaset(const QString &sql, int options) override;
+    qint64 DbExecuteSQL(const QString &sql) override;
+    int LastServerErr() const override { return m_lastErr; }
+    QString LastServerErrText() const override { return m_lastErrText; }
+    void LastServerErrReset() override;
+
+private:
+    void maybeFail(const QString &sql);
+    QHash<QString, FakeTable> m_results;
+    std::vector<std::tuple<QString, int, QString>> m_failures;
+    qint64 m_rowsProcessed = 1;
+    int m_lastErr = 0;
+    QString m_lastErrText;
+};
+
+} // namespace veld::test

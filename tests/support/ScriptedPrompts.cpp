@@ -1,0 +1,110 @@
+#include "support/ScriptedPrompts.h"
+
+namespace veld::test
+{
+
+ScriptedPrompts::ScriptedPrompts(QString applicationTitle) : m_title(std::move(applicationTitle)) {}
+
+ScriptedPrompts &ScriptedPrompts::expectMessage(PromptIcon icon, const QString &text, PromptAnswer answer)
+{
+    ExpectedPrompt e;
+    e.icon = icon;
+    e.text = text;
+    e.answer = answer;
+    m_expected.push_back(e);
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::expectMessageContaining(PromptIcon icon, const QString &part, PromptAnswer answer)
+{
+    expectMessage(icon, part, answer);
+    m_expected.back().contains = true;
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::expectInput(const QString &prompt, std::optional<QString> answer)
+{
+    ExpectedPrompt e;
+    e.kind = ShownPrompt::Kind::Input;
+    e.text = prompt;
+    e.input = std::move(answer);
+    m_expected.push_back(e);
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::expectFileDialog(QStringList answer)
+{
+    ExpectedPrompt e;
+    e.kind = ShownPrompt::Kind::File;
+    e.files = std::move(answer);
+    m_expected.push_back(e);
+    return *this;
+}
+
+ScriptedPrompts &ScriptedPrompts::expectFolder(QString answer)
+{
+    ExpectedPrompt e;
+    e.kind = ShownPrompt::Kind::Folder;
+    e.folder = std::move(answer);
+    m_expected.push_back(e);
+    return *this;
+}
+
+const ExpectedPrompt *ScriptedPrompts::next(const ShownPrompt &shown)
+{
+    m_shown.push_back(shown);
+    if (m_expected.empty()) {
+        m_problems << QStringLiteral("unexpected prompt: %1").arg(shown.text);
+        return nullptr;
+    }
+    m_current = m_expected.front();
+    m_expected.pop_front();
+    bool textOk = shown.kind == ShownPrompt::Kind::File || shown.kind == ShownPrompt::Kind::Folder ||
+                  (m_current.contains ? shown.text.contains(m_current.text) : shown.text == m_current.text);
+    if (m_current.kind != shown.kind || !textOk || (m_current.icon && *m_current.icon != shown.icon)) {
+        m_problems << QStringLiteral("expected prompt \"%1\", shown \"%2\"").arg(m_current.text, shown.text);
+        return nullptr;
+    }
+    return &m_current;
+}
+
+PromptAnswer ScriptedPrompts::message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title)
+{
+    const ExpectedPrompt *e =
+        next({ShownPrompt::Kind::Message, icon, buttons, title.isEmpty() ? m_title : title, text});
+    if (!e)
+        return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    return e->answer;
+}
+
+std::optional<QString> ScriptedPrompts::inputText(const QString &prompt, const QString &, const QString &title)
+{
+    const ExpectedPrompt *e = next({ShownPrompt::Kind::Input, PromptIcon::Question, PromptButtons::OkCancel,
+                                    title.isEmpty() ? m_title : title, prompt});
+    return e ? e->input : std::nullopt;
+}
+
+QStringList ScriptedPrompts::fileDialog(const FileDialogRequest &request)
+{
+    fileRequests.push_back(request);
+    const ExpectedPrompt *e = next({ShownPrompt::Kind::File, PromptIcon::Question, PromptButtons::OkCancel,
+                                    request.title.isEmpty() ? m_title : request.title, request.title});
+    return e ? e->files : QStringList();
+}
+
+QString ScriptedPrompts::chooseFolder(const QString &title, const QString &)
+{
+    const ExpectedPrompt *e = next({ShownPrompt::Kind::Folder, PromptIcon::Question, PromptButtons::OkCancel,
+                                    title.isEmpty() ? m_title : title, title});
+    return e ? e->folder : QString();
+}
+
+QStringList ScriptedPrompts::problems() const
+{
+    QStringList all = m_problems;
+    for (const ExpectedPrompt &e : m_expected)
+        all << QStringLiteral("expected prompt never shown: %1").arg(e.text);
+    return all;
+}
+
+} // namespace veld::test
