@@ -45,9 +45,9 @@ TEST(OptionFlags, ReadAsTheFlagsDefineThem)
     state.startup = MakeStartupGlobals(dir.path());
     const QString file = state.startup.SettingsFilePath;
     const QString out = dir.file(QStringLiteral("out")) + QDir::separator();
-    WriteIniValue(QStringLiteral("Option"), QStringLiteral("NOMSG"), QStringLiteral("true"), file);  // not "TRUE"
+    WriteIniValue(QStringLiteral("Option"), QStringLiteral("NOMSG"), QStringLiteral("true"), file); // not "TRUE"
     WriteIniValue(QStringLiteral("Option"), QStringLiteral("COMMA"), QStringLiteral("TRUE"), file);
-    WriteIniValue(QStringLiteral("Option"), QStringLiteral("SAVEP"), QString(), file);  // empty: on
+    WriteIniValue(QStringLiteral("Option"), QStringLiteral("SAVEP"), QString(), file); // empty: on
     WriteIniValue(QStringLiteral("Option"), QStringLiteral("PATHA"), out, file);
     WriteIniValue(QStringLiteral("Option"), QStringLiteral("PATHC"), dir.file(QStringLiteral("gone/")), file);
     LoadOptionFlags(state);
@@ -56,9 +56,9 @@ TEST(OptionFlags, ReadAsTheFlagsDefineThem)
     EXPECT_FALSE(state.options.TraceOn);
     EXPECT_TRUE(state.options.SavePositions);
     EXPECT_EQ(state.options.FileOutputFolder, out);
-    EXPECT_EQ(state.options.TraceFolder, dir.path());  // deleted folder: the program folder
+    EXPECT_EQ(state.options.TraceFolder, dir.path()); // deleted folder: the program folder
     EXPECT_EQ(ReadIniValue(QStringLiteral("Option"), QStringLiteral("PATHC"), {}, file),
-              dir.file(QStringLiteral("gone/")));  // the file is not changed
+              dir.file(QStringLiteral("gone/"))); // the file is not changed
 }
 
 TEST(WindowPlacement, CentresOrRestores)
@@ -72,7 +72,7 @@ TEST(WindowPlacement, CentresOrRestores)
     EXPECT_EQ(off.width, 9000);
 
     TwipsRect none = ComputeWindowPlacement(kMainWindow, true, file, 9000, 6000, screenW, screenH);
-    EXPECT_EQ(none.width, 8820);  // "-1" defaults: default size, centred
+    EXPECT_EQ(none.width, 8820); // "-1" defaults: default size, centred
     EXPECT_EQ(none.height, 5970);
     EXPECT_EQ(none.left, (screenW - 8820) / 2);
 
@@ -86,7 +86,7 @@ TEST(WindowPlacement, CentresOrRestores)
     EXPECT_EQ(r.left, (screenW - 8820) / 2);
     EXPECT_EQ(r.top, 300);
 
-    SaveWindowPlacement(kMainWindow, true, true, file, {1, 2, 3, 4});  // minimized: nothing written
+    SaveWindowPlacement(kMainWindow, true, true, file, {1, 2, 3, 4}); // minimized: nothing written
     EXPECT_EQ(ReadIniValue(QStringLiteral("Position"), QStringLiteral("MAIN_TOP"), {}, file), QStringLiteral("300abc"));
     SaveWindowPlacement(kMainWindow, true, false, file, {2760, 150, 9000, 6000});
     EXPECT_EQ(ReadIniValue(QStringLiteral("Position"), QStringLiteral("MAIN_LEFT"), {}, file), QStringLiteral("2760"));
@@ -99,7 +99,7 @@ TEST(WindowPlacement, CentresOrRestores)
 TEST(WindowPlacement, LeadingNumbers)
 {
     const std::pair<const char *, int> cases[] = {{"2760", 2760}, {" 12.5", 12}, {"13.5", 14}, {"-1", -1},
-                                                  {"abc", 0},     {"", 0},        {"7e2", 700}};
+                                                  {"abc", 0},     {"", 0},       {"7e2", 700}};
     for (auto [text, value] : cases)
         EXPECT_EQ(LeadingWholeNumber(QString::fromLatin1(text)), value) << text;
     EXPECT_EQ(TwipsText(2760.0f), QStringLiteral("2760"));

@@ -32,7 +32,7 @@ TEST(DatabaseSession, OneResultSetAtATimeAndErrorsCarryOracleNumbers)
     test::FakeDatabase *db = fake.get();
 
     DatabaseSession s;
-    EXPECT_THROW(s.openResultSet(QStringLiteral("SELECT 1 FROM DUAL")), DbError);  // not connected
+    EXPECT_THROW(s.openResultSet(QStringLiteral("SELECT 1 FROM DUAL")), DbError); // not connected
     s.database = std::move(fake);
     Dynaset &rs = s.openResultSet(QStringLiteral("SELECT ENAME, SAL FROM EMP"));
     ASSERT_FALSE(rs.Eof());

@@ -11,7 +11,8 @@ using namespace veld;
 using veld::test::sjis;
 using veld::test::TestFolder;
 
-namespace {
+namespace
+{
 
 const QByteArray kIni = "; saved by hand\r\n"
                         "[DataBase_0]\r\n"
@@ -34,7 +35,7 @@ struct ReadCase {
     QString expected;
 };
 
-}  // namespace
+} // namespace
 
 TEST(SettingsFile, ReadsWithTheFileSemantics)
 {
@@ -42,17 +43,17 @@ TEST(SettingsFile, ReadsWithTheFileSemantics)
     dir.write(QStringLiteral("VELD_O.ini"), sjis(QString::fromUtf8(kIni)));
     const QString file = dir.file(QStringLiteral("VELD_O.ini"));
     const ReadCase cases[] = {
-        {"DataBase_0", "Name", "x", QStringLiteral("本番")},          // trimmed
-        {"DATABASE_0", "USER", "x", QStringLiteral("scott")},         // names without case
-        {"DataBase_0", "Empty", "x", QString()},                      // present and empty: ""
-        {"DataBase_0", "Dup", "x", QStringLiteral("first")},          // first occurrence wins
-        {"DataBase_0", "Host", "  dflt  ", QStringLiteral("dflt")},   // default, trimmed
-        {"DataBase_1", "Name", "", QString()},                        // missing section
+        {"DataBase_0", "Name", "x", QStringLiteral("本番")},        // trimmed
+        {"DATABASE_0", "USER", "x", QStringLiteral("scott")},       // names without case
+        {"DataBase_0", "Empty", "x", QString()},                    // present and empty: ""
+        {"DataBase_0", "Dup", "x", QStringLiteral("first")},        // first occurrence wins
+        {"DataBase_0", "Host", "  dflt  ", QStringLiteral("dflt")}, // default, trimmed
+        {"DataBase_1", "Name", "", QString()},                      // missing section
         {"Option", "NOMSG", "FALSE", QStringLiteral("true")},
         {"Option", "SAVEP", "FALSE", QString()},
-        {"Option", "Eq", "", QStringLiteral("a=b")},                  // only the first "=" separates
-        {"Option", "COMMA", "FALSE", QStringLiteral("FALSE")},        // a comment is no key
-        {"Option", "Name", "none", QStringLiteral("none")},           // keys belong to their section
+        {"Option", "Eq", "", QStringLiteral("a=b")},           // only the first "=" separates
+        {"Option", "COMMA", "FALSE", QStringLiteral("FALSE")}, // a comment is no key
+        {"Option", "Name", "none", QStringLiteral("none")},    // keys belong to their section
     };
     for (const ReadCase &c : cases)
         EXPECT_EQ(ReadIniValue(QLatin1String(c.section), QLatin1String(c.key), QString::fromUtf8(c.defaultValue), file),
@@ -65,11 +66,12 @@ TEST(SettingsFile, CutsValuesTo511BytesWithoutSplittingACharacter)
     TestFolder dir;
     const QString file = dir.file(QStringLiteral("VELD_O.ini"));
     QString longAscii(600, u'a');
-    QString longJapanese = QStringLiteral("a") + QString(300, u'漢');  // 1 + 600 bytes
+    QString longJapanese = QStringLiteral("a") + QString(300, u'漢'); // 1 + 600 bytes
     dir.write(QStringLiteral("VELD_O.ini"),
               sjis(QStringLiteral("[S]\r\nA=") + longAscii + QStringLiteral("\r\nJ=") + longJapanese + "\r\n"));
     EXPECT_EQ(ReadIniValue(QStringLiteral("S"), QStringLiteral("A"), {}, file), QString(511, u'a'));
-    EXPECT_EQ(ReadIniValue(QStringLiteral("S"), QStringLiteral("J"), {}, file), QStringLiteral("a") + QString(255, u'漢'));
+    EXPECT_EQ(ReadIniValue(QStringLiteral("S"), QStringLiteral("J"), {}, file),
+              QStringLiteral("a") + QString(255, u'漢'));
     EXPECT_EQ(ReadIniValue(QStringLiteral("S"), QStringLiteral("X"), longAscii, file), QString(511, u'a'));
 }
 
@@ -87,9 +89,9 @@ TEST(SettingsFile, WritesKeepEveryOtherByte)
     ASSERT_TRUE(WriteIniValue(QStringLiteral("A"), QStringLiteral("new"), QStringLiteral("日本"), file));
     ASSERT_TRUE(WriteIniValue(QStringLiteral("B"), QStringLiteral("z"), QString(), file));
     ASSERT_TRUE(WriteIniValue(QStringLiteral("C"), QStringLiteral("k"), QStringLiteral("v"), file));
-    EXPECT_EQ(dir.read(QStringLiteral("VELD_O.ini")),
-              QByteArray("; keep me\n[A]\nx=9\nbad=\x85\x40\nnew=") + sjis(QStringLiteral("日本")) +
-                  QByteArray("\r\n\n[B]\ny=2\r\nz=\r\n[C]\r\nk=v\r\n"));
+    EXPECT_EQ(dir.read(QStringLiteral("VELD_O.ini")), QByteArray("; keep me\n[A]\nx=9\nbad=\x85\x40\nnew=") +
+                                                          sjis(QStringLiteral("日本")) +
+                                                          QByteArray("\r\n\n[B]\ny=2\r\nz=\r\n[C]\r\nk=v\r\n"));
     EXPECT_EQ(ReadIniValue(QStringLiteral("A"), QStringLiteral("new"), {}, file), QStringLiteral("日本"));
     EXPECT_EQ(ReadIniValue(QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("d"), file), QString());
 }
@@ -142,7 +144,7 @@ TEST(SettingsFile, HandlesAVeryLargeFile)
               QStringLiteral("value199949"));
     ASSERT_TRUE(WriteIniValue(QStringLiteral("Section0"), QStringLiteral("Key0"), QStringLiteral("changed"), file));
     QByteArray after = dir.read(QStringLiteral("VELD_O.ini"));
-    EXPECT_EQ(after.size(), big.size() + 1);  // "value0" became "changed"
+    EXPECT_EQ(after.size(), big.size() + 1); // "value0" became "changed"
     EXPECT_EQ(ReadIniValue(QStringLiteral("Section1999"), QStringLiteral("Key49"), {}, file),
               QStringLiteral("value199949"));
 }

@@ -4,7 +4,8 @@
 
 using namespace veld;
 
-namespace {
+namespace
+{
 
 QByteArray enc(const QString &s)
 {
@@ -13,7 +14,7 @@ QByteArray enc(const QString &s)
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(Cp932, ByteLengthCountsAsciiAndHalfWidthKatakanaOnce)
 {
@@ -23,11 +24,11 @@ TEST(Cp932, ByteLengthCountsAsciiAndHalfWidthKatakanaOnce)
     } cases[] = {
         {QString(), 0},
         {QStringLiteral("abc"), 3},
-        {QStringLiteral("ｱｲｳ"), 3},            // half-width katakana
+        {QStringLiteral("ｱｲｳ"), 3}, // half-width katakana
         {QStringLiteral("日本語"), 6},
-        {QStringLiteral("～"), 2},             // U+FF5E
-        {QStringLiteral("a😀b"), 4},           // a surrogate pair is one character
-        {QStringLiteral("①ⅰ"), 4},             // NEC and IBM extensions
+        {QStringLiteral("～"), 2},  // U+FF5E
+        {QStringLiteral("a😀b"), 4}, // a surrogate pair is one character
+        {QStringLiteral("①ⅰ"), 4},  // NEC and IBM extensions
     };
     for (const Case &c : cases) {
         EXPECT_EQ(cp932::byteLength(c.text), c.bytes) << c.text.toStdString();
@@ -40,16 +41,16 @@ TEST(Cp932, ByteLengthCountsAsciiAndHalfWidthKatakanaOnce)
 
 TEST(Cp932, EncodesMicrosoftMapping)
 {
-    EXPECT_EQ(enc(QStringLiteral("～")), QByteArray("\x81\x60"));      // FULLWIDTH TILDE
-    EXPECT_EQ(enc(QStringLiteral("\u301C")), QByteArray("\x81\x60"));  // WAVE DASH, its JIS form
+    EXPECT_EQ(enc(QStringLiteral("～")), QByteArray("\x81\x60"));     // FULLWIDTH TILDE
+    EXPECT_EQ(enc(QStringLiteral("\u301C")), QByteArray("\x81\x60")); // WAVE DASH, its JIS form
     EXPECT_EQ(enc(QStringLiteral("\u2212")), QByteArray("\x81\x7C"));
-    EXPECT_EQ(enc(QStringLiteral("①")), QByteArray("\x87\x40"));       // NEC row 13
-    EXPECT_EQ(enc(QStringLiteral("ⅰ")), QByteArray("\xFA\x40"));       // IBM extension preferred over 0xEEEF
-    EXPECT_EQ(enc(QStringLiteral("纊")), QByteArray("\xFA\x5C"));      // over NEC-selected 0xED40
-    EXPECT_EQ(enc(QStringLiteral("∵")), QByteArray("\x81\xE6"));       // JIS row over NEC 0x879A
+    EXPECT_EQ(enc(QStringLiteral("①")), QByteArray("\x87\x40"));  // NEC row 13
+    EXPECT_EQ(enc(QStringLiteral("ⅰ")), QByteArray("\xFA\x40"));  // IBM extension preferred over 0xEEEF
+    EXPECT_EQ(enc(QStringLiteral("纊")), QByteArray("\xFA\x5C")); // over NEC-selected 0xED40
+    EXPECT_EQ(enc(QStringLiteral("∵")), QByteArray("\x81\xE6"));  // JIS row over NEC 0x879A
     EXPECT_EQ(enc(QStringLiteral("\\~")), QByteArray("\\~"));
     EXPECT_EQ(enc(QStringLiteral("ｱ")), QByteArray("\xB1"));
-    EXPECT_EQ(enc(QStringLiteral("\uE000")), QByteArray("\xF0\x40"));  // user-defined area
+    EXPECT_EQ(enc(QStringLiteral("\uE000")), QByteArray("\xF0\x40")); // user-defined area
 }
 
 TEST(Cp932, EveryDoubleByteCodeDecodesAndEncodesBack)
@@ -95,6 +96,6 @@ TEST(Cp932, DecodeMarksBadBytesWithoutSwallowingLines)
     QString s = cp932::decode(QByteArray("a\x82\nb"), &bad);
     EXPECT_EQ(bad, 1);
     EXPECT_EQ(s, QStringLiteral("a\uFFFD\nb"));
-    cp932::decode(QByteArray("x\x85"), &bad);  // lead byte at the end
+    cp932::decode(QByteArray("x\x85"), &bad); // lead byte at the end
     EXPECT_EQ(bad, 1);
 }

@@ -32,12 +32,12 @@ TEST(StringHelpers, AddSpaceAndLeftByteCountCp932Bytes)
 {
     EXPECT_EQ(F_AddSpace(QStringLiteral("日本"), 6, false), QStringLiteral("日本  "));
     EXPECT_EQ(F_AddSpace(QStringLiteral("ab"), 5, true), QStringLiteral("   ab"));
-    EXPECT_EQ(F_AddSpace(QStringLiteral("日本語ab"), 6, false), QStringLiteral("日本語ab"));  // 8 bytes: unchanged
+    EXPECT_EQ(F_AddSpace(QStringLiteral("日本語ab"), 6, false), QStringLiteral("日本語ab")); // 8 bytes: unchanged
     EXPECT_EQ(F_AddSpace(QStringLiteral("ｱｲ"), 4, false), QStringLiteral("ｱｲ  "));
 
-    EXPECT_EQ(F_LeftByte(QStringLiteral("ab日本語"), 5), QStringLiteral("ab日"));  // 4 bytes, 日本 would straddle
+    EXPECT_EQ(F_LeftByte(QStringLiteral("ab日本語"), 5), QStringLiteral("ab日")); // 4 bytes, 日本 would straddle
     EXPECT_EQ(F_LeftByte(QStringLiteral("ab日本語"), 6), QStringLiteral("ab日本"));
-    EXPECT_EQ(F_LeftByte(QStringLiteral("ab😀c"), 3), QStringLiteral("ab"));  // the pair is never split
+    EXPECT_EQ(F_LeftByte(QStringLiteral("ab😀c"), 3), QStringLiteral("ab")); // the pair is never split
     EXPECT_EQ(F_LeftByte(QStringLiteral("abc"), 0), QString());
     EXPECT_EQ(F_LeftByte(QStringLiteral("abc"), 10), QStringLiteral("abc"));
 }

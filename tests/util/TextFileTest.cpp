@@ -34,7 +34,7 @@ TEST(TextFile, ReadErrors)
     const QString missing = dir.file(QStringLiteral("none.txt"));
     F_GetTextB(missing, false, error);
     EXPECT_EQ(error, missing + QStringLiteral("が見つかりません"));
-    F_GetTextB(dir.path(), false, error);  // a folder is not a file
+    F_GetTextB(dir.path(), false, error); // a folder is not a file
     EXPECT_TRUE(error.endsWith(QStringLiteral("が見つかりません")));
     dir.write(QStringLiteral("utf8.txt"), QByteArray("ok\r\n\x85\x40"));
     EXPECT_TRUE(F_GetTextB(dir.file(QStringLiteral("utf8.txt")), false, error).isEmpty());
@@ -45,7 +45,7 @@ TEST(TextFile, WritesReplacesAndAppends)
 {
     TestFolder dir;
     const QString path = dir.file(QStringLiteral("out.sql"));
-    EXPECT_EQ(F_WriteText(path, QStringLiteral("一行目"), true, true), QString());  // append creates
+    EXPECT_EQ(F_WriteText(path, QStringLiteral("一行目"), true, true), QString()); // append creates
     EXPECT_EQ(F_WriteText(path, QStringLiteral("二"), true, false), QString());
     EXPECT_EQ(dir.read(QStringLiteral("out.sql")), sjis(QStringLiteral("一行目\r\n二")));
     EXPECT_EQ(F_WriteText(path, QStringLiteral("new"), false, true), QString());
