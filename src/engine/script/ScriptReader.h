@@ -99,7 +99,7 @@ public:
 private:
     enum class State { Normal, Quote, QQuote, DoubleQuote, BlockComment };
 
-    bool readCommand(const QString &line);
+    bool readCommand(const QString &line, QString *substituted, QString *problem);
     QString substitute(const QString &line, QString *problem);
     void scan(const QString &line, qsizetype from);
     void emitStatement(bool terminated);
