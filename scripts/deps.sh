@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libsqlite3-dev libgtest-dev
+  libsqlite3-dev libgtest-dev qtkeychain-qt6-dev
 )
 missing=()
 for p in "${packages[@]}"; do

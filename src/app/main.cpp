@@ -1,23 +1,24 @@
-#include "engine/EngineSessionFactory.h"
-#include "startup/AppState.h"
+#include "app/AppRoot.h"
+#include "startup/SingleInstance.h"
 #include "util/ui/QtPrompts.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QDir>
 #include <QTimer>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    veld::AppState state;
-    state.startup = veld::MakeStartupGlobals(QCoreApplication::applicationDirPath());
-    veld::LoadOptionFlags(state);
-    auto factory = veld::engine::makeSessionFactory(state.startup.ProgramFolder);
+    const QString programFolder = QCoreApplication::applicationDirPath();
 
-    QMainWindow window;
-    window.setWindowTitle(state.startup.ApplicationTitle);
-    window.resize(588, 398);
-    window.show();
+    veld::SingleInstance instance(programFolder, QDir::tempPath());
+    if (!instance.claim()) {
+        veld::QtPrompts(veld::kApplicationTitle).warning(QStringLiteral("二重起動はできません。"));
+        return 1;
+    }
+
+    veld::AppRoot root(programFolder);
+    root.showLogin();
     // For smoke runs: VELD_QUIT_AFTER_MS ends the program after that many milliseconds.
     if (qEnvironmentVariableIsSet("VELD_QUIT_AFTER_MS"))
         QTimer::singleShot(qEnvironmentVariableIntValue("VELD_QUIT_AFTER_MS"), &app, &QApplication::quit);

@@ -37,7 +37,24 @@ struct ConnectionGlobals {
     QString HistoryFilePath;
 };
 
+class Prompts;
+class Clock;
+class Clipboard;
+class DesktopLauncher;
+class CredentialStore;
+
+// The desktop services, owned by the composition root (or a test).
+struct Services {
+    Prompts *prompts = nullptr;
+    const Clock *clock = nullptr;
+    Clipboard *clipboard = nullptr;
+    DesktopLauncher *launcher = nullptr;
+    SessionFactory *sessions = nullptr;
+    CredentialStore *credentials = nullptr;
+};
+
 struct AppState {
+    Services services;
     StartupGlobals startup;
     OptionGlobals options;
     ConnectionGlobals connection;

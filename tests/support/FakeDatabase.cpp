@@ -98,18 +98,20 @@ private:
 
 } // namespace
 
-void FakeDatabase::failOn(const QString &part, int number, const QString &text)
+void FakeDatabase::failOn(const QString &part, int number, const QString &text, bool recordOnly)
 {
-    m_failures.emplace_back(part, number, text);
+    m_failures.emplace_back(part, number, text, recordOnly);
 }
 
 void FakeDatabase::maybeFail(const QString &sql)
 {
-    for (const auto &[part, number, text] : m_failures)
+    for (const auto &[part, number, text, recordOnly] : m_failures)
         if (sql.contains(part)) {
             m_lastErr = number;
             m_lastErrText = text;
-            throw DbError(number, text);
+            if (!recordOnly)
+                throw DbError(number, text);
+            return;
         }
 }
 

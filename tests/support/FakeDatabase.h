@@ -32,8 +32,9 @@ class FakeDatabase final : public Database
 public:
     // Results for a statement text, matched exactly.
     void setResult(const QString &sql, FakeTable table) { m_results.insert(sql, std::move(table)); }
-    // DbCreateDynaset or DbExecuteSQL of a statement containing `part` fails.
-    void failOn(const QString &part, int number, const QString &text);
+    // DbCreateDynaset or DbExecuteSQL of a statement containing `part` fails:
+    // by raising DbError, or, with `recordOnly`, only by setting LastServerErr.
+    void failOn(const QString &part, int number, const QString &text, bool recordOnly = false);
     void setRowsProcessed(qint64 rows) { m_rowsProcessed = rows; }
 
     QStringList executed; // every statement, in order, queries included
@@ -48,7 +49,7 @@ public:
 private:
     void maybeFail(const QString &sql);
     QHash<QString, FakeTable> m_results;
-    std::vector<std::tuple<QString, int, QString>> m_failures;
+    std::vector<std::tuple<QString, int, QString, bool>> m_failures;
     qint64 m_rowsProcessed = 1;
     int m_lastErr = 0;
     QString m_lastErrText;

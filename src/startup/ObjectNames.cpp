@@ -1,0 +1,62 @@
+#include "startup/ObjectNames.h"
+
+namespace veld
+{
+namespace
+{
+
+QString withoutQuotesAndBrackets(QString s)
+{
+    s.remove(u'"');
+    s.remove(u'[');
+    s.remove(u']');
+    return s;
+}
+
+} // namespace
+
+OwnerAndName SplitQualifiedName(const QString &text)
+{
+    QString s = text;
+    s.remove(u'"');
+    qsizetype dot = s.indexOf(u'.');
+    if (dot < 0)
+        return {QString(), s};
+    return {s.left(dot).toUpper(), s.mid(dot + 1).toUpper()};
+}
+
+QString QuoteIdentifier(const QString &text)
+{
+    return u'"' + withoutQuotesAndBrackets(text) + u'"';
+}
+
+QString QuoteIdentifierList(const QString &text)
+{
+    QString inner = text;
+    inner.replace(QStringLiteral(", "), QStringLiteral("\", \""));
+    return u'"' + inner + u'"';
+}
+
+QString QuoteQualifiedName(const QString &text)
+{
+    QString s = withoutQuotesAndBrackets(text);
+    if (!s.contains(u'.'))
+        return u'"' + s + u'"';
+    OwnerAndName parts = SplitQualifiedName(s);
+    return u'"' + parts.owner + QStringLiteral("\".\"") + parts.name + u'"';
+}
+
+QString UnqualifiedName(const QString &text)
+{
+    qsizetype dot = text.indexOf(u'.');
+    return dot < 0 ? text : text.mid(dot + 1);
+}
+
+QString QuoteLiteral(const QString &text)
+{
+    QString s = text;
+    s.replace(u'\'', QStringLiteral("''"));
+    return u'\'' + s + u'\'';
+}
+
+} // namespace veld

@@ -1,0 +1,59 @@
+#pragma once
+// The login screen: thirty saved connection profiles and the connect button.
+
+#include "startup/LoginModel.h"
+
+#include <QMainWindow>
+
+class QCheckBox;
+class QGroupBox;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+
+namespace veld
+{
+
+class frmLogin : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit frmLogin(AppState &state, QWidget *parent = nullptr);
+
+    // Fills the list and selects entry `index`, showing it in the fields.
+    void S_FillList(int index = 0);
+    int selectedIndex() const;
+    LoginModel &model() { return m_model; }
+
+signals:
+    // A database was opened: the owner shows a new main screen and hides this one.
+    void connected();
+    void optionsRequested();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void showEntry(int index);
+    LoginFields fields() const;
+    void focusField(LoginField field);
+    void onSave();
+    void onDelete();
+    void onCopy();
+    void onPaste();
+    void onMove(bool up);
+    void onConnect();
+
+    AppState &m_state;
+    LoginModel m_model;
+    QListWidget *lstLogin;
+    QGroupBox *fraLogin;
+    QLineEdit *txtName, *txtUser, *txtPass, *txtHost;
+    QCheckBox *chkSavePass, *chkShowPass;
+    QPushButton *cmdSave, *cmdOK, *cmdUp, *cmdDown, *cmdCopy, *cmdPaste, *cmdDelete;
+    QMenu *mnuPopup;
+};
+
+} // namespace veld
