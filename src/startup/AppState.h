@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace veld
 {
 
@@ -42,6 +44,7 @@ class Clock;
 class Clipboard;
 class DesktopLauncher;
 class CredentialStore;
+struct TableDefinition;
 
 // The desktop services, owned by the composition root (or a test).
 struct Services {
@@ -59,6 +62,9 @@ struct AppState {
     OptionGlobals options;
     ConnectionGlobals connection;
     DatabaseSession db;
+    // The one current table definition (ddl/TableDefinition.h), made by the
+    // first load and overwritten by every later one.
+    std::shared_ptr<TableDefinition> tableDefinition;
 };
 
 inline const QString kApplicationTitle = QStringLiteral("VELD for Oracle");
