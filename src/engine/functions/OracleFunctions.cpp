@@ -1,13 +1,278 @@
 #include "engine/functions/OracleFunctions.h"
 
-#include <sqlite3.h>
+#include "engine/functions/FunctionSupport.h"
 
-namespace veld::engine {
+#include <QStringList>
 
-bool registerOracleFunctions(sqlite3 *, FunctionContext *, QString *)
+namespace veld::engine
 {
-    // The functions are registered here as they are written.
+namespace
+{
+using namespace fn;
+
+void nvl(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite3_result_value(ctx, isNull(a[0]) ? a[1] : a[0]);
+}
+
+void nvl2(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    sqlite3_result_value(ctx, isNull(a[0]) ? a[2] : a[1]);
+}
+
+void coalesce(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (n < 2) {
+        resultError(ctx, QStringLiteral("ORA-00938: not enough arguments for function"));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!isNull(a[i])) {
+            sqlite3_result_value(ctx, a[i]);
+            return;
+        }
+    }
+    sqlite3_result_null(ctx);
+}
+
+// DECODE(expr, search1, result1, ..., [default]): NULL matches NULL.
+void decode(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (n < 3) {
+        resultError(ctx, QStringLiteral("ORA-00938: not enough arguments for function"));
+        return;
+    }
+    const bool exprNull = isNull(a[0]);
+    int i = 1;
+    for (; i + 1 < n; i += 2) {
+        bool match = false;
+        if (exprNull || isNull(a[i])) {
+            match = exprNull && isNull(a[i]);
+        } else {
+            int cmp = 0;
+            if (!compareValues(ctx, a[0], a[i], &cmp))
+                return;
+            match = cmp == 0;
+        }
+        if (match) {
+            sqlite3_result_value(ctx, a[i + 1]);
+            return;
+        }
+    }
+    if (i < n)
+        sqlite3_result_value(ctx, a[i]);
+    else
+        sqlite3_result_null(ctx);
+}
+
+void nullif(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0]) || isNull(a[1])) {
+        sqlite3_result_value(ctx, a[0]);
+        return;
+    }
+    int cmp = 0;
+    if (!compareValues(ctx, a[0], a[1], &cmp))
+        return;
+    if (cmp == 0)
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, a[0]);
+}
+
+// GREATEST / LEAST: any NULL gives NULL; the others compare as the first.
+void extreme(sqlite3_context *ctx, int n, sqlite3_value **a, int sign)
+{
+    if (n < 1) {
+        resultError(ctx, QStringLiteral("ORA-00938: not enough arguments for function"));
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (isNull(a[i])) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    int best = 0;
+    const bool textual = sqlite3_value_type(a[0]) == SQLITE_TEXT;
+    for (int i = 1; i < n; ++i) {
+        int cmp = 0;
+        if (!compareValues(ctx, a[best], a[i], &cmp))
+            return;
+        if (cmp * sign < 0)
+            best = i;
+    }
+    if (textual && sqlite3_value_type(a[best]) != SQLITE_TEXT)
+        resultText(ctx, text(ctx, a[best]));
+    else
+        sqlite3_result_value(ctx, a[best]);
+}
+
+void greatest(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    extreme(ctx, n, a, 1);
+}
+
+void least(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    extreme(ctx, n, a, -1);
+}
+
+// ora_check_number(value, precision, scale, column)
+void checkNumber(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    numtext::Decimal d;
+    if (!getDecimal(ctx, a[0], d))
+        return;
+    if (sqlite3_value_type(a[1]) == SQLITE_NULL) {
+        if (sqlite3_value_type(a[2]) != SQLITE_NULL)
+            d = numtext::roundToScale(d, sqlite3_value_int(a[2]));
+        resultDecimal(ctx, d);
+        return;
+    }
+    const int precision = sqlite3_value_int(a[1]);
+    const int scale = sqlite3_value_type(a[2]) == SQLITE_NULL ? 0 : sqlite3_value_int(a[2]);
+    d = numtext::roundToScale(d, scale);
+    if (!d.isZero() && d.magnitude() + 1 > precision - scale) {
+        resultError(ctx, QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"));
+        return;
+    }
+    resultDecimal(ctx, d);
+}
+
+QString quotedColumn(const QString &qualified)
+{
+    QStringList parts = qualified.split(QLatin1Char('.'));
+    if (parts.size() > 3)
+        parts = {parts.front(), parts.mid(1, parts.size() - 2).join(QLatin1Char('.')), parts.back()};
+    for (QString &p : parts)
+        p = QLatin1Char('"') + p + QLatin1Char('"');
+    return parts.join(QLatin1Char('.'));
+}
+
+qint64 lengthIn(const QString &s, bool bytes)
+{
+    return bytes ? s.toUtf8().size() : s.toUcs4().size();
+}
+
+bool byteSemantics(sqlite3_context *ctx, sqlite3_value *v)
+{
+    return text(ctx, v).trimmed().compare(QLatin1String("BYTE"), Qt::CaseInsensitive) == 0;
+}
+
+// ora_check_length(value, max, 'CHAR'|'BYTE', 'OWNER.TABLE.COLUMN')
+void checkLength(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int t = sqlite3_value_type(a[0]);
+    const QString s = text(ctx, a[0]);
+    const qint64 max = sqlite3_value_int64(a[1]);
+    const qint64 actual = lengthIn(s, byteSemantics(ctx, a[2]));
+    if (actual > max) {
+        resultError(ctx, QStringLiteral("ORA-12899: value too large for column %1 (actual: %2, maximum: %3)")
+                             .arg(quotedColumn(text(ctx, a[3])))
+                             .arg(actual)
+                             .arg(max));
+        return;
+    }
+    if (t == SQLITE_TEXT)
+        sqlite3_result_value(ctx, a[0]);
+    else
+        resultText(ctx, s);
+}
+
+// ora_char_pad(value, size, 'CHAR'|'BYTE')
+void charPad(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = text(ctx, a[0]);
+    const qint64 size = sqlite3_value_int64(a[1]);
+    const qint64 have = lengthIn(s, byteSemantics(ctx, a[2]));
+    if (have < size)
+        s += QString(size - have, QLatin1Char(' '));
+    resultText(ctx, s);
+}
+
+struct ListAgg {
+    QByteArray *joined;
+};
+
+void listaggStep(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    auto *agg = static_cast<ListAgg *>(sqlite3_aggregate_context(ctx, sizeof(ListAgg)));
+    if (!agg) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (isNull(a[0]))
+        return;
+    const QByteArray value = text(ctx, a[0]).toUtf8();
+    if (!agg->joined) {
+        agg->joined = new QByteArray(value);
+        return;
+    }
+    if (n > 1 && !isNull(a[1]))
+        agg->joined->append(text(ctx, a[1]).toUtf8());
+    agg->joined->append(value);
+    if (agg->joined->size() > 4000) {
+        delete agg->joined;
+        agg->joined = nullptr;
+        resultError(ctx, QStringLiteral("ORA-01489: result of string concatenation is too long"));
+    }
+}
+
+void listaggFinal(sqlite3_context *ctx)
+{
+    auto *agg = static_cast<ListAgg *>(sqlite3_aggregate_context(ctx, 0));
+    if (!agg || !agg->joined) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_text(ctx, agg->joined->constData(), int(agg->joined->size()), SQLITE_TRANSIENT);
+    delete agg->joined;
+    agg->joined = nullptr;
+}
+
+const Entry kGeneral[] = {
+    {"nvl", 2, 2, nvl, true},
+    {"nvl2", 3, 3, nvl2, true},
+    {"coalesce", 0, -1, coalesce, true},
+    {"decode", 0, -1, decode, true},
+    {"nullif", 2, 2, nullif, true},
+    {"greatest", 0, -1, greatest, true},
+    {"least", 0, -1, least, true},
+    {"check_number", 4, 4, checkNumber, true},
+    {"check_length", 4, 4, checkLength, true},
+    {"char_pad", 3, 3, charPad, true},
+};
+
+} // namespace
+
+bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *error)
+{
+    if (!registerEntries(db, context, kGeneral, std::size(kGeneral), error) ||
+        !registerTextFunctions(db, context, error) || !registerNumberFunctions(db, context, error) ||
+        !registerDateFunctions(db, context, error))
+        return false;
+    for (int n = 1; n <= 2; ++n) {
+        if (sqlite3_create_function_v2(db, "ora_listagg", n, SQLITE_UTF8 | SQLITE_SUBTYPE, context, nullptr,
+                                       listaggStep, listaggFinal, nullptr) != SQLITE_OK) {
+            if (error)
+                *error = QString::fromUtf8(sqlite3_errmsg(db));
+            return false;
+        }
+    }
     return true;
 }
 
-}  // namespace veld::engine
+} // namespace veld::engine

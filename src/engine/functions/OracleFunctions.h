@@ -12,18 +12,47 @@
 // - RAW and BLOB: BLOB.
 // Every function is registered under the name "ora_" + the Oracle name in
 // lower case (ora_to_char, ora_nvl, ora_substr, ...); the engine's rewriter
-// maps Oracle's names to them.
+// maps Oracle's names to them. Failures are reported through
+// sqlite3_result_error with Oracle's text ("ORA-01722: invalid number").
+//
+// DATE and NUMBER share the REAL storage form, so functions that take either
+// tell them apart by the SQLite subtype 'D' (68) that every date-returning
+// function sets on its result; a column value carries no subtype, so where
+// the engine knows an argument is a DATE it calls the date forms:
+//   ora_to_char_date(date [, format [, nls]]), ora_round_date(date [, unit]),
+//   ora_trunc_date(date [, unit]), ora_as_date(value) (marks a stored DATE).
+// ora_to_char, ora_round and ora_trunc take a date when the argument carries
+// the subtype or (to_char) the format holds date elements.
+//
+// Forms that differ from Oracle's call syntax:
+// - TRIM(LEADING|TRAILING|BOTH c FROM s) is ora_trim(mode, c, s) with mode
+//   'LEADING', 'TRAILING' or 'BOTH'; TRIM(s) is ora_trim(s).
+// - || is ora_concat(a, b, ...): NULL counts as ''.
+// - ora_listagg(value [, separator]) is an aggregate joining non-NULL values
+//   in input order; the engine orders the rows (WITHIN GROUP).
+// Helpers of the engine:
+// - ora_date_add(date, days): date + days, rounded to the second.
+// - ora_date_diff(d1, d2): d1 - d2 in days, from whole seconds (1 hour gives
+//   exactly 3600/86400).
+// - ora_check_number(value, precision, scale, column): the value rounded to
+//   NUMBER(p,s), or ORA-01438; NULL precision means NUMBER (no check), NULL
+//   scale means 0.
+// - ora_check_length(value, max, 'CHAR'|'BYTE', 'OWNER.TABLE.COLUMN'): the
+//   value, or ORA-12899 with the quoted column name and both lengths.
+// - ora_char_pad(value, size, 'CHAR'|'BYTE'): a CHAR column's value padded
+//   with blanks to its size.
 
 #include <QString>
 
 struct sqlite3;
 
-namespace veld::engine {
+namespace veld::engine
+{
 
 // Per-connection settings the functions read (ALTER SESSION SET ...).
 struct FunctionContext {
     QString user;                                       // USER
-    QString nlsDateFormat = QStringLiteral("RR-MM-DD");  // NLS_DATE_FORMAT
+    QString nlsDateFormat = QStringLiteral("RR-MM-DD"); // NLS_DATE_FORMAT
     QString nlsDateLanguage = QStringLiteral("JAPANESE");
     QString nlsTerritory = QStringLiteral("JAPAN");
 };
@@ -32,4 +61,4 @@ struct FunctionContext {
 // Returns false (and leaves a message in `error`) when SQLite refuses one.
 bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *error = nullptr);
 
-}  // namespace veld::engine
+} // namespace veld::engine

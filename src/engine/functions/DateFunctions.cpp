@@ -1,0 +1,342 @@
+// Date functions and the conversions between dates, numbers and text.
+
+#include "engine/functions/FunctionSupport.h"
+#include "engine/functions/NumberFormat.h"
+
+#include <cmath>
+
+namespace veld::engine::fn
+{
+namespace
+{
+
+bool anyNull(int n, sqlite3_value **a)
+{
+    for (int i = 0; i < n; ++i)
+        if (isNull(a[i]))
+            return true;
+    return false;
+}
+
+QString nlsDateFormat(sqlite3_context *ctx)
+{
+    const FunctionContext *c = context(ctx);
+    return c ? c->nlsDateFormat : QStringLiteral("RR-MM-DD");
+}
+
+// NLS_DATE_LANGUAGE given as the third argument of TO_CHAR / TO_DATE.
+DateLanguage languageWith(sqlite3_context *ctx, int n, sqlite3_value **a, int index)
+{
+    DateLanguage nls = language(ctx);
+    if (n > index && !isNull(a[index])) {
+        const QString params = text(ctx, a[index]);
+        const qsizetype at = params.indexOf(QLatin1String("NLS_DATE_LANGUAGE"), 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            QString value = params.mid(at + 17).trimmed();
+            if (value.startsWith(QLatin1Char('=')))
+                value = value.mid(1).trimmed();
+            value = value.section(QLatin1Char(' '), 0, 0).remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+            nls.language = value;
+        }
+    }
+    return nls;
+}
+
+// A format made of number elements only is a number format.
+bool isNumberFormat(const QString &format)
+{
+    QString f = format.toUpper();
+    f.remove(QLatin1String("FM"));
+    f.remove(QLatin1String("EEEE"));
+    f.remove(QLatin1String("MI"));
+    f.remove(QLatin1String("PR"));
+    for (const QChar c : f)
+        if (!QStringLiteral("90,.GD$LSXB").contains(c))
+            return false;
+    return !f.isEmpty();
+}
+
+void toCharDate(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d;
+    if (!getDate(ctx, a[0], d))
+        return;
+    // Fractional seconds of a TIMESTAMP, in nanoseconds.
+    int fraction = 0;
+    if (sqlite3_value_type(a[0]) == SQLITE_FLOAT) {
+        const double seconds = (sqlite3_value_double(a[0]) + 0.5) * 86400.0;
+        const double frac = seconds - std::floor(seconds);
+        fraction = int(std::llround(frac * 1e6)) * 1000;
+        if (fraction >= 1000000000)
+            fraction = 0;
+        d = QDateTime(d.date(), d.time(), Qt::UTC);
+        const double whole = std::floor(seconds);
+        d = dateTimeFromJulian(whole / 86400.0 - 0.5);
+    }
+    QString out, error;
+    if (!formatOracleDate(d, n > 1 ? text(ctx, a[1]) : nlsDateFormat(ctx), languageWith(ctx, n, a, 2), &out, &error,
+                          fraction)) {
+        resultError(ctx, error);
+        return;
+    }
+    resultText(ctx, out);
+}
+
+void toCharNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    numtext::Decimal d;
+    if (!getDecimal(ctx, a[0], d))
+        return;
+    const QString plain = numtext::format(d);
+    if (n < 2) {
+        resultText(ctx, oracleNumberText(plain));
+        return;
+    }
+    QString out, error;
+    if (!formatOracleNumber(plain, text(ctx, a[1]), &out, &error)) {
+        resultError(ctx, error);
+        return;
+    }
+    resultText(ctx, out);
+}
+
+// TO_CHAR(value [, format [, nls]]): text passes through; dates (by subtype or
+// a date format) and numbers take their own models.
+void toChar(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_TEXT && n < 2) {
+        sqlite3_result_value(ctx, a[0]);
+        return;
+    }
+    if (t == SQLITE_BLOB) {
+        sqlite3_result_value(ctx, a[0]);
+        return;
+    }
+    const bool date = isDate(a[0]) || (n > 1 && !isNumberFormat(text(ctx, a[1])));
+    if (date)
+        toCharDate(ctx, n, a);
+    else
+        toCharNumber(ctx, n, a);
+}
+
+void toDate(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int t = sqlite3_value_type(a[0]);
+    if (t == SQLITE_FLOAT && isDate(a[0])) {
+        resultJulian(ctx, sqlite3_value_double(a[0]));
+        return;
+    }
+    QDateTime d;
+    QString error;
+    if (!parseOracleDate(text(ctx, a[0]), n > 1 ? text(ctx, a[1]) : nlsDateFormat(ctx), languageWith(ctx, n, a, 2),
+                         QDateTime::currentDateTime(), &d, &error)) {
+        resultError(ctx, error);
+        return;
+    }
+    resultDate(ctx, d);
+}
+
+// Marks a stored DATE as a date for the functions that take either.
+void asDate(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d;
+    if (!getDate(ctx, a[0], d))
+        return;
+    if (sqlite3_value_type(a[0]) == SQLITE_TEXT)
+        resultDate(ctx, d);
+    else
+        resultJulian(ctx, sqlite3_value_double(a[0]));
+}
+
+QDateTime addMonthsTo(const QDateTime &d, qint64 months)
+{
+    const QDate date = d.date();
+    const bool lastDay = date.day() == date.daysInMonth();
+    const QDate first = QDate(date.year(), date.month(), 1).addMonths(int(months));
+    const int day = lastDay ? first.daysInMonth() : std::min(date.day(), first.daysInMonth());
+    return QDateTime(QDate(first.year(), first.month(), day), d.time(), Qt::UTC);
+}
+
+void addMonths(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d;
+    qint64 months = 0;
+    if (!getDate(ctx, a[0], d) || !getInteger(ctx, a[1], months))
+        return;
+    resultDate(ctx, addMonthsTo(d, months));
+}
+
+// Whole months when the days of month match or both are month ends; else the
+// difference of days (with the time) over 31.
+void monthsBetween(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime x, y;
+    if (!getDate(ctx, a[0], x) || !getDate(ctx, a[1], y))
+        return;
+    const QDate d1 = x.date(), d2 = y.date();
+    const qint64 months = qint64(d1.year() - d2.year()) * 12 + (d1.month() - d2.month());
+    const bool ends = d1.day() == d1.daysInMonth() && d2.day() == d2.daysInMonth();
+    if (d1.day() == d2.day() || ends) {
+        sqlite3_result_int64(ctx, months);
+        return;
+    }
+    const double seconds =
+        (d1.day() - d2.day()) * 86400.0 + (x.time().msecsSinceStartOfDay() - y.time().msecsSinceStartOfDay()) / 1000.0;
+    resultDouble(ctx, double(months) + seconds / 86400.0 / 31.0);
+}
+
+void lastDay(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d;
+    if (!getDate(ctx, a[0], d))
+        return;
+    const QDate date = d.date();
+    resultDate(ctx, QDateTime(QDate(date.year(), date.month(), date.daysInMonth()), d.time(), Qt::UTC));
+}
+
+void nextDay(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d;
+    if (!getDate(ctx, a[0], d))
+        return;
+    const int target = dayOfWeekFromName(text(ctx, a[1]));
+    if (target < 0) {
+        resultError(ctx, QStringLiteral("ORA-01846: not a valid day of the week"));
+        return;
+    }
+    const int today = d.date().dayOfWeek() % 7;
+    int ahead = (target - today + 7) % 7;
+    if (ahead == 0)
+        ahead = 7;
+    resultDate(ctx, d.addDays(ahead));
+}
+
+QDateTime clockNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return QDateTime(now.date(), now.time(), Qt::UTC);
+}
+
+void sysdate(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    resultDate(ctx, clockNow());
+}
+
+void systimestamp(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    sqlite3_result_double(ctx, julianFromDateTime(clockNow()));
+    sqlite3_result_subtype(ctx, kDateSubtype);
+}
+
+void dateAdd(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d;
+    double days = 0;
+    if (!getDate(ctx, a[0], d) || !getDouble(ctx, a[1], days))
+        return;
+    const double julian = sqlite3_value_type(a[0]) == SQLITE_TEXT ? julianFromDateTime(d) : sqlite3_value_double(a[0]);
+    resultJulian(ctx, julian + days);
+}
+
+// Whole seconds between the two, in days: 1 hour is exactly 3600 / 86400.
+void dateDiff(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime x, y;
+    if (!getDate(ctx, a[0], x) || !getDate(ctx, a[1], y))
+        return;
+    const qint64 seconds = y.secsTo(x);
+    if (seconds % 86400 == 0)
+        sqlite3_result_int64(ctx, seconds / 86400);
+    else
+        resultDouble(ctx, double(seconds) / 86400.0);
+}
+
+void dateUnit(sqlite3_context *ctx, int n, sqlite3_value **a, bool round)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d, out;
+    if (!getDate(ctx, a[0], d))
+        return;
+    QString error;
+    const QString unit = n > 1 ? text(ctx, a[1]) : QString();
+    const bool ok = round ? roundOracleDate(d, unit, language(ctx), &out, &error)
+                          : truncOracleDate(d, unit, language(ctx), &out, &error);
+    if (!ok) {
+        resultError(ctx, error);
+        return;
+    }
+    resultDate(ctx, out);
+}
+
+const Entry kDate[] = {
+    {"to_char", 1, 3, toChar, false},       {"to_char_date", 1, 3, toCharDate, false},
+    {"to_date", 1, 3, toDate, false},       {"as_date", 1, 1, asDate, false},
+    {"add_months", 2, 2, addMonths, false}, {"months_between", 2, 2, monthsBetween, false},
+    {"last_day", 1, 1, lastDay, false},     {"next_day", 2, 2, nextDay, false},
+    {"sysdate", 0, 0, sysdate, false},      {"systimestamp", 0, 0, systimestamp, false},
+    {"date_add", 2, 2, dateAdd, false},     {"date_diff", 2, 2, dateDiff, false},
+    {"round_date", 1, 2, roundDate, false}, {"trunc_date", 1, 2, truncDate, false},
+};
+
+} // namespace
+
+void roundDate(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    dateUnit(ctx, n, a, true);
+}
+
+void truncDate(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    dateUnit(ctx, n, a, false);
+}
+
+bool registerDateFunctions(sqlite3 *db, FunctionContext *context, QString *error)
+{
+    return registerEntries(db, context, kDate, std::size(kDate), error);
+}
+
+} // namespace veld::engine::fn

@@ -1,0 +1,239 @@
+#include "engine/functions/FunctionSupport.h"
+
+#include "engine/functions/NumberFormat.h"
+
+#include <cmath>
+#include <limits>
+
+namespace veld::engine::fn
+{
+
+FunctionContext *context(sqlite3_context *ctx)
+{
+    return static_cast<FunctionContext *>(sqlite3_user_data(ctx));
+}
+
+DateLanguage language(sqlite3_context *ctx)
+{
+    DateLanguage nls;
+    if (FunctionContext *c = context(ctx)) {
+        nls.language = c->nlsDateLanguage;
+        nls.territory = c->nlsTerritory;
+    }
+    return nls;
+}
+
+bool isNull(sqlite3_value *v)
+{
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_NULL || ((t == SQLITE_TEXT || t == SQLITE_BLOB) && sqlite3_value_bytes(v) == 0);
+}
+
+bool isDate(sqlite3_value *v)
+{
+    return sqlite3_value_subtype(v) == kDateSubtype && sqlite3_value_type(v) != SQLITE_TEXT;
+}
+
+QString numberText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    const double d = sqlite3_value_double(v);
+    return numtext::normalize(QString::number(d, 'g', 15));
+}
+
+QString text(sqlite3_context *ctx, sqlite3_value *v)
+{
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL: return QString();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        if (isDate(v)) {
+            const FunctionContext *c = context(ctx);
+            QString out, error;
+            formatOracleDate(dateTimeFromJulian(sqlite3_value_double(v)),
+                             c ? c->nlsDateFormat : QStringLiteral("RR-MM-DD"), language(ctx), &out, &error);
+            return out;
+        }
+        return oracleNumberText(numberText(v));
+    default: return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    }
+}
+
+void resultText(sqlite3_context *ctx, const QString &s)
+{
+    if (s.isEmpty()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray utf8 = s.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void resultError(sqlite3_context *ctx, const QString &oraText)
+{
+    const QByteArray utf8 = oraText.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+bool getDecimal(sqlite3_context *ctx, sqlite3_value *v, numtext::Decimal &out)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        if (t == SQLITE_FLOAT && !std::isfinite(sqlite3_value_double(v))) {
+            resultError(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+            return false;
+        }
+        return numtext::parse(numberText(v), out);
+    }
+    const QString s = text(ctx, v).trimmed();
+    if (numtext::parse(s, out))
+        return true;
+    resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+    return false;
+}
+
+bool getDouble(sqlite3_context *ctx, sqlite3_value *v, double &out)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        out = sqlite3_value_double(v);
+        return true;
+    }
+    numtext::Decimal d;
+    if (!getDecimal(ctx, v, d))
+        return false;
+    out = numtext::format(d).toDouble();
+    return true;
+}
+
+bool getInteger(sqlite3_context *ctx, sqlite3_value *v, qint64 &out)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) {
+        out = sqlite3_value_int64(v);
+        return true;
+    }
+    double d = 0;
+    if (!getDouble(ctx, v, d))
+        return false;
+    d = std::trunc(d);
+    if (d > 9.2e18)
+        d = 9.2e18;
+    if (d < -9.2e18)
+        d = -9.2e18;
+    out = qint64(d);
+    return true;
+}
+
+void resultDecimal(sqlite3_context *ctx, const numtext::Decimal &d)
+{
+    const QString s = numtext::format(d);
+    if (d.isZero()) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    if (d.exponent >= 0 && d.digits.size() + d.exponent <= 18) {
+        sqlite3_result_int64(ctx, s.toLongLong());
+        return;
+    }
+    sqlite3_result_double(ctx, s.toDouble());
+}
+
+void resultDouble(sqlite3_context *ctx, double d)
+{
+    if (!std::isfinite(d)) {
+        resultError(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return;
+    }
+    if (d == std::trunc(d) && std::fabs(d) < 9.0e15) {
+        sqlite3_result_int64(ctx, qint64(d));
+        return;
+    }
+    // Through 15 significant digits, so that 0.1 + 0.2 stores as 0.3.
+    sqlite3_result_double(ctx, QString::number(d, 'g', 15).toDouble());
+}
+
+bool getDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
+{
+    const int t = sqlite3_value_type(v);
+    if (t == SQLITE_INTEGER || t == SQLITE_FLOAT) {
+        out = dateTimeFromJulian(sqlite3_value_double(v));
+        return true;
+    }
+    const FunctionContext *c = context(ctx);
+    QString error;
+    if (parseOracleDate(text(ctx, v), c ? c->nlsDateFormat : QStringLiteral("RR-MM-DD"), language(ctx),
+                        QDateTime::currentDateTime(), &out, &error))
+        return true;
+    resultError(ctx, error);
+    return false;
+}
+
+void resultJulian(sqlite3_context *ctx, double julian)
+{
+    sqlite3_result_double(ctx, roundJulianToSecond(julian));
+    sqlite3_result_subtype(ctx, kDateSubtype);
+}
+
+void resultDate(sqlite3_context *ctx, const QDateTime &d)
+{
+    resultJulian(ctx, julianFromDateTime(d));
+}
+
+bool compareValues(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int *result)
+{
+    const int ta = sqlite3_value_type(a);
+    if (ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) {
+        const int tb = sqlite3_value_type(b);
+        if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
+            const qint64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
+            *result = x < y ? -1 : (x > y ? 1 : 0);
+            return true;
+        }
+        if (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT) {
+            const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
+            *result = x < y ? -1 : (x > y ? 1 : 0);
+            return true;
+        }
+        numtext::Decimal x, y;
+        if (!getDecimal(ctx, a, x) || !getDecimal(ctx, b, y))
+            return false;
+        *result = numtext::compare(x, y);
+        return true;
+    }
+    // Text compares by its bytes (code point order in UTF-8), as binary
+    // collation does.
+    const QByteArray x = text(ctx, a).toUtf8();
+    const QByteArray y = text(ctx, b).toUtf8();
+    *result = x < y ? -1 : (x > y ? 1 : 0);
+    return true;
+}
+
+bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries, size_t count, QString *error)
+{
+    for (size_t i = 0; i < count; ++i) {
+        const Entry &e = entries[i];
+        const QByteArray name = QByteArray("ora_") + e.name;
+        int flags = SQLITE_UTF8 | SQLITE_SUBTYPE;
+        if (e.deterministic)
+            flags |= SQLITE_DETERMINISTIC;
+        auto add = [&](int n) {
+            const int rc =
+                sqlite3_create_function_v2(db, name.constData(), n, flags, context, e.fn, nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK && error)
+                *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(name), QString::fromUtf8(sqlite3_errmsg(db)));
+            return rc == SQLITE_OK;
+        };
+        if (e.maxArgs < 0) {
+            if (!add(-1))
+                return false;
+        } else {
+            for (int n = e.minArgs; n <= e.maxArgs; ++n)
+                if (!add(n))
+                    return false;
+        }
+    }
+    return true;
+}
+
+} // namespace veld::engine::fn

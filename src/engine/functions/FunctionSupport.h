@@ -1,0 +1,70 @@
+#pragma once
+// Reading arguments and setting results in the storage forms the engine uses
+// (see OracleFunctions.h), shared by the function groups.
+
+#include "engine/functions/DateFormat.h"
+#include "engine/functions/OracleFunctions.h"
+#include "util/NumberText.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <sqlite3.h>
+
+namespace veld::engine::fn
+{
+
+constexpr unsigned kDateSubtype = 'D';
+
+FunctionContext *context(sqlite3_context *ctx);
+DateLanguage language(sqlite3_context *ctx);
+
+// NULL, or an empty text (Oracle's NULL).
+bool isNull(sqlite3_value *v);
+bool isDate(sqlite3_value *v);
+// The text form: TEXT as stored, numbers in Oracle's plain form (".5"),
+// dates by NLS_DATE_FORMAT when they carry the date subtype.
+QString text(sqlite3_context *ctx, sqlite3_value *v);
+// Plain decimal text of a number (15 significant digits for REAL).
+QString numberText(sqlite3_value *v);
+
+void resultText(sqlite3_context *ctx, const QString &s); // "" gives NULL
+void resultError(sqlite3_context *ctx, const QString &oraText);
+
+// Numbers: INTEGER, REAL, or text that reads as a number; else ORA-01722 is
+// set on `ctx` and false comes back.
+bool getDecimal(sqlite3_context *ctx, sqlite3_value *v, numtext::Decimal &out);
+bool getDouble(sqlite3_context *ctx, sqlite3_value *v, double &out);
+// Truncated toward zero, as Oracle takes integer arguments.
+bool getInteger(sqlite3_context *ctx, sqlite3_value *v, qint64 &out);
+void resultDecimal(sqlite3_context *ctx, const numtext::Decimal &d);
+void resultDouble(sqlite3_context *ctx, double d);
+
+// Dates: REAL or INTEGER Julian days, or text by NLS_DATE_FORMAT.
+bool getDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out);
+void resultDate(sqlite3_context *ctx, const QDateTime &d);
+void resultJulian(sqlite3_context *ctx, double julian); // rounded to the second
+
+// Oracle's ordering of two values, converting the second to the first's kind
+// (number or text); false with ORA-01722 set when that fails.
+bool compareValues(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int *result);
+
+// ROUND and TRUNC of a date (the numeric forms hand dates over to these).
+void roundDate(sqlite3_context *ctx, int n, sqlite3_value **a);
+void truncDate(sqlite3_context *ctx, int n, sqlite3_value **a);
+
+// Registration of each group.
+struct Entry {
+    const char *name;
+    int minArgs;
+    int maxArgs; // -1: any number
+    void (*fn)(sqlite3_context *, int, sqlite3_value **);
+    bool deterministic;
+};
+bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries, size_t count, QString *error);
+
+bool registerTextFunctions(sqlite3 *db, FunctionContext *context, QString *error);
+bool registerNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error);
+bool registerDateFunctions(sqlite3 *db, FunctionContext *context, QString *error);
+
+} // namespace veld::engine::fn

@@ -1,0 +1,235 @@
+// Numeric functions. Rounding works on the decimal text of the value, so
+// ROUND(2.675, 2) is 2.68 as in Oracle, not the binary double's 2.67.
+
+#include "engine/functions/FunctionSupport.h"
+#include "engine/functions/NumberFormat.h"
+
+#include <cmath>
+
+namespace veld::engine::fn
+{
+namespace
+{
+
+bool anyNull(int n, sqlite3_value **a)
+{
+    for (int i = 0; i < n; ++i)
+        if (isNull(a[i]))
+            return true;
+    return false;
+}
+
+numtext::Decimal truncToScale(numtext::Decimal d, int scale)
+{
+    // Drop the digits below 10^-scale.
+    const int drop = -scale - d.exponent;
+    if (d.isZero() || drop <= 0)
+        return d;
+    if (drop >= d.digits.size())
+        return numtext::Decimal{};
+    d.digits.chop(drop);
+    d.exponent += drop;
+    while (d.digits.endsWith(QLatin1Char('0'))) {
+        d.digits.chop(1);
+        ++d.exponent;
+    }
+    return d;
+}
+
+bool scaleArg(sqlite3_context *ctx, int n, sqlite3_value **a, int *scale)
+{
+    *scale = 0;
+    if (n < 2)
+        return true;
+    qint64 s = 0;
+    if (!getInteger(ctx, a[1], s))
+        return false;
+    *scale = int(std::clamp<qint64>(s, -130, 130));
+    return true;
+}
+
+// A text second argument that is not a number names a date unit.
+bool dateForm(sqlite3_value **a, int n)
+{
+    if (isDate(a[0]))
+        return true;
+    if (n < 2 || sqlite3_value_type(a[1]) != SQLITE_TEXT)
+        return false;
+    numtext::Decimal d;
+    return !numtext::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(a[1]))).trimmed(), d);
+}
+
+void roundNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (dateForm(a, n)) {
+        roundDate(ctx, n, a);
+        return;
+    }
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    numtext::Decimal d;
+    int scale = 0;
+    if (!getDecimal(ctx, a[0], d) || !scaleArg(ctx, n, a, &scale))
+        return;
+    resultDecimal(ctx, numtext::roundToScale(d, scale));
+}
+
+void truncNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (dateForm(a, n)) {
+        truncDate(ctx, n, a);
+        return;
+    }
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    numtext::Decimal d;
+    int scale = 0;
+    if (!getDecimal(ctx, a[0], d) || !scaleArg(ctx, n, a, &scale))
+        return;
+    resultDecimal(ctx, truncToScale(d, scale));
+}
+
+void absFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    numtext::Decimal d;
+    if (!getDecimal(ctx, a[0], d))
+        return;
+    d.negative = false;
+    resultDecimal(ctx, d);
+}
+
+void ceilFloor(sqlite3_context *ctx, sqlite3_value **a, bool ceil)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    numtext::Decimal d;
+    if (!getDecimal(ctx, a[0], d))
+        return;
+    const numtext::Decimal t = truncToScale(d, 0);
+    if (numtext::compare(t, d) == 0 || d.negative == ceil) {
+        resultDecimal(ctx, t);
+        return;
+    }
+    // A value with a fraction has at most 15 significant digits here, so its
+    // integer part fits 64 bits.
+    sqlite3_result_int64(ctx, numtext::format(t).toLongLong() + (ceil ? 1 : -1));
+}
+
+void ceilFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    ceilFloor(ctx, a, true);
+}
+
+void floorFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    ceilFloor(ctx, a, false);
+}
+
+// MOD(m, n) = m - n * TRUNC(m / n); MOD(m, 0) = m.
+void modFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+        const qint64 m = sqlite3_value_int64(a[0]), d = sqlite3_value_int64(a[1]);
+        sqlite3_result_int64(ctx, d == 0 ? m : (d == -1 ? 0 : m % d));
+        return;
+    }
+    double m = 0, d = 0;
+    if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
+        return;
+    resultDouble(ctx, d == 0 ? m : std::fmod(m, d));
+}
+
+void powerFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double x = 0, y = 0;
+    if (!getDouble(ctx, a[0], x) || !getDouble(ctx, a[1], y))
+        return;
+    if (x < 0 && y != std::trunc(y)) {
+        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, a[0])));
+        return;
+    }
+    resultDouble(ctx, std::pow(x, y));
+}
+
+void sqrtFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double x = 0;
+    if (!getDouble(ctx, a[0], x))
+        return;
+    if (x < 0) {
+        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, a[0])));
+        return;
+    }
+    resultDouble(ctx, std::sqrt(x));
+}
+
+void signFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    numtext::Decimal d;
+    if (!getDecimal(ctx, a[0], d))
+        return;
+    sqlite3_result_int(ctx, d.isZero() ? 0 : (d.negative ? -1 : 1));
+}
+
+void toNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int t = sqlite3_value_type(a[0]);
+    if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && n < 2) {
+        sqlite3_result_value(ctx, a[0]);
+        return;
+    }
+    QString plain, error;
+    if (!parseOracleNumber(text(ctx, a[0]), n > 1 && !isNull(a[1]) ? text(ctx, a[1]) : QString(), &plain, &error)) {
+        resultError(ctx, error);
+        return;
+    }
+    numtext::Decimal d;
+    numtext::parse(plain, d);
+    resultDecimal(ctx, d);
+}
+
+const Entry kNumber[] = {
+    {"abs", 1, 1, absFn, true},          {"ceil", 1, 1, ceilFn, true},        {"floor", 1, 1, floorFn, true},
+    {"round", 1, 2, roundNumber, false}, {"trunc", 1, 2, truncNumber, false}, {"mod", 2, 2, modFn, true},
+    {"power", 2, 2, powerFn, true},      {"sqrt", 1, 1, sqrtFn, true},        {"sign", 1, 1, signFn, true},
+    {"to_number", 1, 3, toNumber, true},
+};
+
+} // namespace
+
+bool registerNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error)
+{
+    return registerEntries(db, context, kNumber, std::size(kNumber), error);
+}
+
+} // namespace veld::engine::fn

@@ -1,0 +1,303 @@
+// Character functions. Positions and lengths count characters (code points),
+// LENGTHB counts UTF-8 bytes, as an AL32UTF8 database does.
+
+#include "engine/functions/FunctionSupport.h"
+
+namespace veld::engine::fn
+{
+namespace
+{
+
+using Chars = QList<uint>;
+
+Chars chars(sqlite3_context *ctx, sqlite3_value *v)
+{
+    return text(ctx, v).toUcs4();
+}
+
+QString fromChars(const Chars &c, qsizetype from = 0, qsizetype count = -1)
+{
+    if (count < 0 || from + count > c.size())
+        count = c.size() - from;
+    if (count <= 0)
+        return QString();
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(c.constData() + from), count);
+}
+
+bool anyNull(int n, sqlite3_value **a)
+{
+    for (int i = 0; i < n; ++i)
+        if (isNull(a[i]))
+            return true;
+    return false;
+}
+
+// SUBSTR(s, position [, length]): position 0 counts as 1, a negative one from the end.
+void substr(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Chars s = chars(ctx, a[0]);
+    qint64 pos = 0, len = 0;
+    if (!getInteger(ctx, a[1], pos))
+        return;
+    if (n > 2 && !getInteger(ctx, a[2], len))
+        return;
+    qint64 start = pos > 0 ? pos - 1 : (pos == 0 ? 0 : s.size() + pos);
+    if (start < 0 || start >= s.size() || (n > 2 && len < 1)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, fromChars(s, start, n > 2 ? qsizetype(std::min<qint64>(len, s.size())) : -1));
+}
+
+// INSTR(s, sub [, position [, occurrence]]): a negative position searches backward from the end.
+void instr(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Chars s = chars(ctx, a[0]);
+    const Chars sub = chars(ctx, a[1]);
+    qint64 pos = 1, occurrence = 1;
+    if (n > 2 && !getInteger(ctx, a[2], pos))
+        return;
+    if (n > 3 && !getInteger(ctx, a[3], occurrence))
+        return;
+    if (occurrence < 1) {
+        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence));
+        return;
+    }
+    if (pos == 0) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    auto matchesAt = [&](qsizetype i) {
+        if (i < 0 || i + sub.size() > s.size())
+            return false;
+        for (qsizetype k = 0; k < sub.size(); ++k)
+            if (s[i + k] != sub[k])
+                return false;
+        return true;
+    };
+    qint64 found = 0;
+    if (pos > 0) {
+        for (qsizetype i = pos - 1; i + sub.size() <= s.size(); ++i)
+            if (matchesAt(i) && ++found == occurrence) {
+                sqlite3_result_int64(ctx, i + 1);
+                return;
+            }
+    } else {
+        for (qsizetype i = s.size() + pos; i >= 0; --i)
+            if (matchesAt(i) && ++found == occurrence) {
+                sqlite3_result_int64(ctx, i + 1);
+                return;
+            }
+    }
+    sqlite3_result_int(ctx, 0);
+}
+
+void length(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0]))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_int64(ctx, chars(ctx, a[0]).size());
+}
+
+void lengthb(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0]))
+        sqlite3_result_null(ctx);
+    else if (sqlite3_value_type(a[0]) == SQLITE_BLOB)
+        sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
+    else
+        sqlite3_result_int64(ctx, text(ctx, a[0]).toUtf8().size());
+}
+
+void upper(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    isNull(a[0]) ? sqlite3_result_null(ctx) : resultText(ctx, text(ctx, a[0]).toUpper());
+}
+
+void lower(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    isNull(a[0]) ? sqlite3_result_null(ctx) : resultText(ctx, text(ctx, a[0]).toLower());
+}
+
+// Words are runs of letters and digits; each starts upper case, the rest lower.
+void initcap(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = text(ctx, a[0]).toLower();
+    bool inWord = false;
+    for (QChar &c : s) {
+        if (c.isLetterOrNumber()) {
+            if (!inWord)
+                c = c.toUpper();
+            inWord = true;
+        } else {
+            inWord = false;
+        }
+    }
+    resultText(ctx, s);
+}
+
+void pad(sqlite3_context *ctx, int n, sqlite3_value **a, bool left)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Chars s = chars(ctx, a[0]);
+    qint64 width = 0;
+    if (!getInteger(ctx, a[1], width))
+        return;
+    const Chars fill = n > 2 ? chars(ctx, a[2]) : Chars{' '};
+    if (width <= 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (width <= s.size()) {
+        resultText(ctx, fromChars(s, 0, width));
+        return;
+    }
+    Chars padding;
+    while (padding.size() < width - s.size())
+        padding.append(fill[padding.size() % fill.size()]);
+    resultText(ctx, left ? fromChars(padding) + fromChars(s) : fromChars(s) + fromChars(padding));
+}
+
+void lpad(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    pad(ctx, n, a, true);
+}
+
+void rpad(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    pad(ctx, n, a, false);
+}
+
+QString trimSet(const Chars &s, const Chars &set, bool leading, bool trailing)
+{
+    qsizetype from = 0, to = s.size();
+    if (leading)
+        while (from < to && set.contains(s[from]))
+            ++from;
+    if (trailing)
+        while (to > from && set.contains(s[to - 1]))
+            --to;
+    return fromChars(s, from, to - from);
+}
+
+// ora_trim(s) or ora_trim(mode, c, s) with mode LEADING, TRAILING or BOTH.
+void trim(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (n == 1) {
+        isNull(a[0]) ? sqlite3_result_null(ctx) : resultText(ctx, trimSet(chars(ctx, a[0]), {' '}, true, true));
+        return;
+    }
+    if (n != 3) {
+        resultError(ctx, QStringLiteral("ORA-00909: invalid number of arguments"));
+        return;
+    }
+    if (isNull(a[1]) || isNull(a[2])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Chars set = chars(ctx, a[1]);
+    if (set.size() != 1) {
+        resultError(ctx, QStringLiteral("ORA-30001: trim set should have only one character"));
+        return;
+    }
+    const QString mode = text(ctx, a[0]).trimmed().toUpper();
+    const bool leading = mode != QLatin1String("TRAILING");
+    const bool trailing = mode != QLatin1String("LEADING");
+    resultText(ctx, trimSet(chars(ctx, a[2]), set, leading, trailing));
+}
+
+void ltrim(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, trimSet(chars(ctx, a[0]), n > 1 ? chars(ctx, a[1]) : Chars{' '}, true, false));
+}
+
+void rtrim(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultText(ctx, trimSet(chars(ctx, a[0]), n > 1 ? chars(ctx, a[1]) : Chars{' '}, false, true));
+}
+
+void replace(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QString s = text(ctx, a[0]);
+    if (!isNull(a[1]))
+        s.replace(text(ctx, a[1]), n > 2 ? text(ctx, a[2]) : QString());
+    resultText(ctx, s);
+}
+
+// Characters of `from` beyond the length of `to` are removed.
+void translate(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const Chars s = chars(ctx, a[0]);
+    const Chars from = chars(ctx, a[1]);
+    const Chars to = chars(ctx, a[2]);
+    Chars out;
+    out.reserve(s.size());
+    for (uint c : s) {
+        const qsizetype i = from.indexOf(c);
+        if (i < 0)
+            out.append(c);
+        else if (i < to.size())
+            out.append(to[i]);
+    }
+    resultText(ctx, fromChars(out));
+}
+
+// CONCAT and ||: NULL counts as the empty string.
+void concat(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    QString s;
+    for (int i = 0; i < n; ++i)
+        if (!isNull(a[i]))
+            s += text(ctx, a[i]);
+    resultText(ctx, s);
+}
+
+const Entry kText[] = {
+    {"substr", 2, 3, substr, true},   {"instr", 2, 4, instr, true},         {"length", 1, 1, length, true},
+    {"lengthb", 1, 1, lengthb, true}, {"upper", 1, 1, upper, true},         {"lower", 1, 1, lower, true},
+    {"initcap", 1, 1, initcap, true}, {"lpad", 2, 3, lpad, true},           {"rpad", 2, 3, rpad, true},
+    {"trim", 1, 3, trim, true},       {"ltrim", 1, 2, ltrim, true},         {"rtrim", 1, 2, rtrim, true},
+    {"replace", 2, 3, replace, true}, {"translate", 3, 3, translate, true}, {"concat", 2, 2, concat, true},
+    {"concat", 0, -1, concat, true},
+};
+
+} // namespace
+
+bool registerTextFunctions(sqlite3 *db, FunctionContext *context, QString *error)
+{
+    return registerEntries(db, context, kText, std::size(kText), error);
+}
+
+} // namespace veld::engine::fn
