@@ -272,9 +272,14 @@ void LoginModel::showClientVersion(const QString &host)
 
 void LoginModel::openHelpFile(const QString &fileName)
 {
-    const QString path = m_state.startup.ProgramFolder + fileName;
-    if (!F_ExistFile(path) || !m_state.services.launcher || !m_state.services.launcher->openFile(path))
-        m_state.services.prompts->warning(QStringLiteral("ファイルが見つかりません。"));
+    OpenProgramFile(m_state, fileName);
+}
+
+void OpenProgramFile(AppState &state, const QString &fileName)
+{
+    const QString path = state.startup.ProgramFolder + fileName;
+    if (!F_ExistFile(path) || !state.services.launcher || !state.services.launcher->openFile(path))
+        state.services.prompts->warning(QStringLiteral("ファイルが見つかりません。"));
 }
 
 } // namespace veld

@@ -74,6 +74,10 @@ private:
     AppState &m_state;
 };
 
+// Opens a file of the program folder (the help texts) in the desktop's default
+// application; a missing file gives the warning "ファイルが見つかりません。".
+void OpenProgramFile(AppState &state, const QString &fileName);
+
 // Creates ProgramFolder + the connection's folder name; sets HistoryFilePath
 // to "History.dat" in it, or, when the folder cannot be made, to the folder
 // name + ".dat" beside the program. True when the folder exists.
