@@ -40,7 +40,7 @@ class frmLoginTest : public QObject
         auto *e = child<QLineEdit>(w, name);
         e->clear();
         e->setFocus();
-        e->insert(text);  // key events carry ASCII only
+        e->insert(text); // key events carry ASCII only
     }
     static void click(QWidget &w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
     static void checkPrompts(test::TestApp &app)
