@@ -1,0 +1,92 @@
+#pragma once
+// Runs SQL*Plus-style scripts against a database: statements, PL/SQL units
+// and the commands real scripts use (PROMPT, SET, WHENEVER SQLERROR, @file,
+// @@file, DEFINE, CONNECT, EXIT). Results and feedback go to `out`, errors to
+// `err`; with TSV output, `out` holds only results and feedback goes to `err`.
+
+#include "ResultPrinter.h"
+#include "engine/script/ScriptReader.h"
+#include "startup/DatabaseSession.h"
+
+#include <QString>
+#include <QTextStream>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace veld::veldsql
+{
+
+class ScriptRunner
+{
+public:
+    // Opens a database for CONNECT text "user[/password][@host]"; throws DbError.
+    using Connector = std::function<std::unique_ptr<Database>(const QString &connectText)>;
+
+    ScriptRunner(QTextStream &out, QTextStream &err, bool tsv);
+
+    void setDatabase(std::unique_ptr<Database> database) { m_database = std::move(database); }
+    Database *database() const { return m_database.get(); }
+    void setConnector(Connector connector) { m_connector = std::move(connector); }
+    // Asked for undefined substitution variables; none means they are errors.
+    void setValuePrompt(std::function<std::optional<QString>(const QString &)> prompt) { m_prompt = std::move(prompt); }
+    // For statements typed at a terminal: called before each line is read.
+    void setLinePrompt(std::function<void(bool continuation, int lineNumber)> prompt)
+    {
+        m_linePrompt = std::move(prompt);
+    }
+
+    // Runs a script text; `path` names it in errors and anchors @@ (empty for
+    // standard input). Returns false once the run must stop (EXIT, or an
+    // error under WHENEVER SQLERROR EXIT).
+    bool runText(const QString &text, const QString &path);
+    // Runs lines from a stream as they arrive (standard input).
+    bool runStream(QTextStream &in);
+    // Reads and runs a script file (UTF-8, or CP932 when it is not UTF-8).
+    bool runFile(const QString &path, const QStringList &arguments = {});
+
+    bool stopped() const { return m_stopped; }
+    int exitCode() const { return m_exitCode; }
+    // Errors met so far (statements that failed, files that could not be read).
+    int errorCount() const { return m_errors; }
+
+private:
+    struct Frame {
+        QString path; // the running script; empty for standard input
+    };
+    bool feedLine(const QString &line);
+    bool runUnit(const engine::ScriptUnit &unit);
+    bool runStatement(const engine::ScriptUnit &unit);
+    bool runCommand(const engine::ScriptUnit &unit);
+    bool sqlError(const engine::ScriptUnit &unit, int number, const QString &text);
+    void feedback(const QString &text);
+    QTextStream &info() { return m_tsv ? m_err : m_out; }
+    QString where(const engine::ScriptUnit &unit) const;
+    engine::ScriptReader makeReader();
+
+    QTextStream &m_out;
+    QTextStream &m_err;
+    bool m_tsv;
+    bool m_feedback = true;
+    PrintSettings m_print;
+    std::unique_ptr<Database> m_database;
+    Connector m_connector;
+    std::function<std::optional<QString>(const QString &)> m_prompt;
+    std::function<void(bool, int)> m_linePrompt;
+    engine::ScriptVariables m_variables;
+    engine::WheneverAction m_whenever;
+    std::vector<Frame> m_frames;
+    bool m_stopped = false;
+    int m_exitCode = 0;
+    int m_errors = 0;
+};
+
+// The feedback line SQL*Plus prints after a statement that returns no rows
+// ("3 rows created.", "Table created.", "Commit complete.").
+QString feedbackText(const QString &sql, qint64 rows, bool plsql);
+
+// True when the statement returns rows (SELECT or WITH ... SELECT).
+bool isQuery(const QString &sql);
+
+} // namespace veld::veldsql
