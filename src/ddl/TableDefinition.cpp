@@ -1,0 +1,473 @@
+#include "ddl/TableDefinition.h"
+
+#include "ddl/CatalogQuery.h"
+#include "startup/ObjectNames.h"
+#include "startup/StatementExecution.h"
+#include "util/Prompts.h"
+
+namespace veld
+{
+using namespace ddl;
+
+namespace
+{
+
+const QString kTwoWideSpaces = QStringLiteral("\u3000\u3000");
+
+struct TypeRow {
+    int code;
+    const char *name;
+    qint16 dataClass;
+    bool unsupported;
+};
+
+// Codes whose guidance and widths do not depend on the field's attributes
+// are described in DescribeColumnType; this table holds names and classes.
+constexpr TypeRow kTypes[] = {
+    {OraType::Varchar2, "VARCHAR2", kClassCharacter, false},
+    {OraType::Number, "NUMBER", kClassNumeric, false},
+    {OraType::Integer, "?????", kClassNumeric, false},
+    {OraType::Float, "?????", kClassNumeric, false},
+    {OraType::Long, "LONG", kClassOther, false},
+    {OraType::Date, "DATE", kClassDate, false},
+    {OraType::Raw, "RAW", kClassOther, true},
+    {OraType::LongRaw, "LONG RAW", kClassOther, true},
+    {OraType::RowIdInternal, "ROWID", kClassOther, true},
+    {OraType::Char, "CHAR", kClassCharacter, false},
+    {OraType::RowId, "ROWID", kClassOther, true},
+    {OraType::MlsLabel, "MLSLABEL", kClassOther, true},
+    {OraType::Clob, "CLOB", kClassOther, true},
+    {OraType::Blob, "BLOB", kClassOther, true},
+    {OraType::Bfile, "BFILE", kClassOther, true},
+};
+
+const TypeRow *findType(int code)
+{
+    for (const TypeRow &row : kTypes)
+        if (row.code == code)
+            return &row;
+    return nullptr;
+}
+
+QString guidanceText(int code, int maxSize, int precision, int scale)
+{
+    const QString m = QString::number(maxSize);
+    switch (code) {
+    case OraType::Varchar2: return QStringLiteral("可変長文字列-VARCHAR2,NVARCHAR2-(") + m + QStringLiteral("バイト)");
+    case OraType::Number:
+        if (scale == 0)
+            return QStringLiteral("数字列-NUMBER-(") + QString::number(precision) + QStringLiteral("桁)");
+        return QStringLiteral("数字列-NUMBER-(") + QString::number(precision) + QStringLiteral("桁[小数") +
+               QString::number(scale) + QStringLiteral("桁])");
+    case OraType::Integer: return QStringLiteral("数字列-SMALLINT-(38桁)");
+    case OraType::Float: return QStringLiteral("数字列-FLOAT-(126桁)");
+    case OraType::Long: return QStringLiteral("可変長文字列-LONG-(最大2,147,483,647バイト)");
+    case OraType::Date:
+        return QStringLiteral("日付型-DATE-(日付と時刻(秒まで))\u3000\u3000F6キーで日時入力補助画面表示");
+    case OraType::Raw: return QStringLiteral("バイナリデータ型-RAW-(最大2,000バイト)");
+    case OraType::LongRaw: return QStringLiteral("バイナリデータ型-LONG RAW-(最大2Gバイト)");
+    case OraType::RowIdInternal: return QStringLiteral("行アドレスを示す 16 進数文字列型-ROWID-");
+    case OraType::Char: return QStringLiteral("固定長文字列-CHAR,NCHAR-(") + m + QStringLiteral("バイト)");
+    case OraType::RowId: return QStringLiteral("行アドレスを示す 16 進数文字列-ROWID-");
+    case OraType::MlsLabel: return QStringLiteral("バイナリ形式の OS ラベル-MLSLABEL-");
+    case OraType::Clob: return QStringLiteral("文字ラージオブジェクト-CLOB,NCLOB-(最大4Gバイト)");
+    case OraType::Blob: return QStringLiteral("バイナリラージオブジェクト-BLOB-(最大4Gバイト)");
+    case OraType::Bfile: return QStringLiteral("バイナリファイルへのロケータ-BFILE-(最大4Gバイト)");
+    default: return QStringLiteral("データ型不明");
+    }
+}
+
+int numberInputWidth(int precision, int scale)
+{
+    int w = precision + 1 + (scale > 0 ? 1 : 0);
+    return w < 4 ? w : w + w / 3;
+}
+
+// Standard report of a failed catalogue step.
+void report(AppState &state, const DbError &e)
+{
+    ShowDatabaseError(state, e);
+}
+
+QStringList splitItems(const QString &columns)
+{
+    QStringList items = columns.split(u',');
+    for (QString &item : items)
+        item = trimBlanks(item);
+    return items;
+}
+
+// Runs a COLUMN_NAME / value query and hands each value to the column whose
+// upper-cased name matches.
+void assignByColumnName(AppState &state, const QString &sql, const char *valueField,
+                        const std::function<void(ColumnDefinition &, const Value &)> &assign)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    forEachRow(state, sql, [&](FieldCollection &f) {
+        const QString name = fieldText(f, "COLUMN_NAME").toUpper();
+        const Value value = f.Item(QLatin1String(valueField)).value();
+        for (ColumnDefinition &c : def.Columns)
+            if (c.Name.toUpper() == name)
+                assign(c, value);
+    });
+}
+
+} // namespace
+
+TableDefinition &CurrentTableDefinition(AppState &state)
+{
+    if (!state.tableDefinition)
+        state.tableDefinition = std::make_shared<TableDefinition>();
+    return *state.tableDefinition;
+}
+
+QString OracleTypeName(int dataTypeCode, int lowerCase)
+{
+    const TypeRow *row = findType(dataTypeCode);
+    QString name = QLatin1String(row ? row->name : "?????");
+    return lowerCase == 1 ? name.toLower() : name;
+}
+
+void DescribeColumnType(ColumnDefinition &column, int dataTypeCode, int maxSize, int precision, int scale,
+                        bool &hasUnsupportedColumn)
+{
+    const TypeRow *row = findType(dataTypeCode);
+    const int p = precision == 0 ? 38 : precision;
+    column.DataTypeCode = qint16(dataTypeCode);
+    column.DataClass = row ? row->dataClass : qint16(kClassOther);
+    column.Scale = 0;
+    column.Size = maxSize;
+    int inputWidth = 10;
+    switch (dataTypeCode) {
+    case OraType::Varchar2:
+    case OraType::Char: inputWidth = maxSize; break;
+    case OraType::Number:
+        column.Size = p;
+        column.Scale = qint16(scale);
+        inputWidth = numberInputWidth(p, scale);
+        break;
+    case OraType::Integer:
+        column.Size = p;
+        inputWidth = 39;
+        break;
+    case OraType::Float:
+        column.Size = p;
+        inputWidth = 126;
+        break;
+    case OraType::Date:
+        column.Size = 7;
+        inputWidth = 19;
+        break;
+    default: break;
+    }
+    column.InputWidth = qint16(inputWidth);
+    column.TypeGuide = column.Name + kTwoWideSpaces + guidanceText(dataTypeCode, maxSize, p, scale);
+    if (!row || row->unsupported)
+        hasUnsupportedColumn = true;
+}
+
+void ResetTableDefinition(AppState &state)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    def.Columns.clear();
+    def.Constraints.clear();
+    def.PrimaryKeyMarker.clear();
+    def.ViewText.clear();
+    def.PrimaryKeyColumnList.clear();
+    def.TableComment.clear();
+}
+
+void LoadConstraints(AppState &state, const QString &qualifiedName)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const QString sql = joinStatementLines(
+        {QStringLiteral("SELECT B.CONSTRAINT_NAME AS CON_NAME,"), QStringLiteral("       B.COLUMN_NAME AS COL_NAME,"),
+         QStringLiteral("       A.CONSTRAINT_TYPE AS C_TYPE,"), QStringLiteral("       A.SEARCH_CONDITION AS C_TEXT,"),
+         QStringLiteral("       A.DELETE_RULE AS DEL_RULE"),
+         QStringLiteral("FROM ALL_CONSTRAINTS A, ALL_CONS_COLUMNS B"),
+         QStringLiteral("WHERE A.CONSTRAINT_NAME = B.CONSTRAINT_NAME"),
+         QStringLiteral("  AND A.TABLE_NAME = ") + catalogLiteral(n.name),
+         QStringLiteral("  AND B.TABLE_NAME = ") + catalogLiteral(n.name),
+         QStringLiteral("  AND A.OWNER = ") + catalogLiteral(n.owner),
+         QStringLiteral("  AND B.OWNER = ") + catalogLiteral(n.owner), QStringLiteral("  AND A.CONSTRAINT_TYPE <> 'C'"),
+         QStringLiteral("ORDER BY C_TYPE, CON_NAME, B.POSITION")},
+        true);
+    try {
+        QString current;
+        forEachRow(state, sql, [&](FieldCollection &f) {
+            const QString name = fieldText(f, "CON_NAME").toUpper();
+            const QString column = fieldText(f, "COL_NAME").toUpper();
+            if (name != current || def.Constraints.empty()) {
+                ConstraintEntry e;
+                e.Type = fieldText(f, "C_TYPE").toUpper();
+                e.Name = name;
+                e.Columns = column;
+                if (e.Type == QLatin1String("R"))
+                    e.DeleteRule = fieldText(f, "DEL_RULE").toUpper();
+                def.Constraints.push_back(e);
+                current = name;
+            } else {
+                def.Constraints.back().Columns += QStringLiteral(", ") + column;
+            }
+        });
+    } catch (const DbError &e) {
+        state.services.prompts->warning(QStringLiteral("制約の取得に失敗！\n\n") + QString::number(e.number()) + u'\n' +
+                                        e.text());
+        if (state.db.database)
+            state.db.database->LastServerErrReset();
+        state.db.releaseResultSet();
+    }
+}
+
+void LoadReferencedKeys(AppState &state, const QString &qualifiedName)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    for (ConstraintEntry &entry : def.Constraints)
+        entry.ReferencedKeyText.clear();
+    try {
+        for (ConstraintEntry &entry : def.Constraints) {
+            if (entry.Type != QLatin1String("R"))
+                continue;
+            const QString sql =
+                joinStatementLines({QStringLiteral("SELECT B.TABLE_NAME AS TBL_NM, B.COLUMN_NAME AS COL_NM"),
+                                    QStringLiteral("  FROM ALL_CONSTRAINTS A, ALL_CONS_COLUMNS B"),
+                                    QStringLiteral(" WHERE A.OWNER = ") + catalogLiteral(n.owner),
+                                    QStringLiteral("   AND A.R_OWNER = B.OWNER"),
+                                    QStringLiteral("   AND A.CONSTRAINT_NAME = ") + catalogLiteral(entry.Name),
+                                    QStringLiteral("   AND A.R_CONSTRAINT_NAME = B.CONSTRAINT_NAME"),
+                                    QStringLiteral(" ORDER BY B.POSITION")},
+                                   false);
+            QString text;
+            forEachRow(state, sql, [&](FieldCollection &f) {
+                if (text.isEmpty())
+                    text = fieldText(f, "TBL_NM") + u'(' + fieldText(f, "COL_NM");
+                else
+                    text += QStringLiteral(", ") + fieldText(f, "COL_NM");
+            });
+            if (!text.isEmpty())
+                text += u')';
+            entry.ReferencedKeyText = text;
+        }
+    } catch (const DbError &e) {
+        report(state, e);
+    }
+}
+
+void BuildPrimaryKeyMarker(AppState &state)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    QString columns;
+    for (const ConstraintEntry &e : def.Constraints)
+        if (e.Type == QLatin1String("P")) {
+            columns = e.Columns;
+            break;
+        }
+    columns.remove(u' ');
+    columns.replace(u',', QStringLiteral("..."));
+    def.PrimaryKeyMarker = QStringLiteral("...") + columns + QStringLiteral("...");
+}
+
+bool LoadColumns(AppState &state, const QString &qualifiedName)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    bool hasUnsupportedColumn = false;
+    def.Columns.clear();
+    try {
+        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteQualifiedName(qualifiedName) +
+                                             QStringLiteral(" WHERE 1 = 0"));
+        FieldCollection &fields = rs.Fields();
+        const int count = fields.Count();
+        if (count == 0) {
+            state.db.releaseResultSet();
+            state.services.prompts->warning(QStringLiteral("カラムがない、もしくはカラム情報の取得に失敗しました！"));
+            return false;
+        }
+        std::vector<ColumnDefinition> columns;
+        columns.reserve(count);
+        for (int i = 0; i < count; ++i) {
+            Field &field = fields.Item(i);
+            ColumnDefinition c;
+            c.Name = field.Name();
+            c.IsPrimaryKey =
+                def.PrimaryKeyMarker.contains(QStringLiteral("...") + c.Name.toUpper() + QStringLiteral("..."));
+            c.IsNullable = field.OraNullOK();
+            DescribeColumnType(c, field.OraIDataType(), field.OraMaxSize(), field.OraPrecision(), field.OraScale(),
+                               hasUnsupportedColumn);
+            columns.push_back(std::move(c));
+        }
+        state.db.releaseResultSet();
+        def.Columns = std::move(columns);
+    } catch (const DbError &e) {
+        def.Columns.clear();
+        report(state, e);
+    }
+    return hasUnsupportedColumn;
+}
+
+void BuildPrimaryKeyColumnList(AppState &state)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    QStringList items;
+    for (const ColumnDefinition &c : def.Columns)
+        if (c.IsPrimaryKey)
+            items << u'"' + c.Name + u'"';
+    def.PrimaryKeyColumnList = items.join(QStringLiteral(", "));
+}
+
+void MarkConstraintColumns(AppState &state)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    int uniqueGroup = 1;
+    for (const ConstraintEntry &e : def.Constraints) {
+        if (trimBlanks(e.Columns).isEmpty())
+            continue;
+        if (e.Type == QLatin1String("R")) {
+            const qsizetype paren = e.ReferencedKeyText.indexOf(u'(');
+            const QString table = paren < 0 ? QString() : e.ReferencedKeyText.left(paren);
+            for (const QString &item : splitItems(e.Columns))
+                for (ColumnDefinition &c : def.Columns)
+                    if (c.Name == item) {
+                        c.ReferencedTable = table;
+                        break;
+                    }
+        } else if (e.Type == QLatin1String("U")) {
+            bool matched = false;
+            for (const QString &item : splitItems(e.Columns))
+                for (ColumnDefinition &c : def.Columns)
+                    if (c.Name == item) {
+                        c.UniqueGroup = QString::number(uniqueGroup);
+                        matched = true;
+                    }
+            if (matched)
+                ++uniqueGroup;
+        }
+    }
+}
+
+void LoadColumnDefaults(AppState &state, const QString &qualifiedName)
+{
+    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const QString sql = joinStatementLines(
+        {QStringLiteral("SELECT COLUMN_NAME, DATA_DEFAULT"), QStringLiteral("  FROM ALL_TAB_COLUMNS"),
+         QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
+         QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(n.name), QStringLiteral("   AND DEFAULT_LENGTH <> 0")},
+        true);
+    try {
+        assignByColumnName(state, sql, "DATA_DEFAULT",
+                           [](ColumnDefinition &c, const Value &v) { c.DefaultText = v.toText(); });
+    } catch (const DbError &e) {
+        report(state, e);
+    }
+}
+
+void LoadColumnComments(AppState &state, const QString &qualifiedName)
+{
+    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const QString sql = joinStatementLines({QStringLiteral("SELECT COLUMN_NAME,"), QStringLiteral("       COMMENTS"),
+                                            QStringLiteral("  FROM ALL_COL_COMMENTS"),
+                                            QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
+                                            QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(n.name),
+                                            QStringLiteral("   AND COMMENTS IS NOT NULL")},
+                                           true);
+    try {
+        assignByColumnName(state, sql, "COMMENTS",
+                           [](ColumnDefinition &c, const Value &v) { c.Comment = trimBlanks(v.toText()); });
+    } catch (const DbError &e) {
+        report(state, e);
+    }
+}
+
+void LoadTableComment(AppState &state, const QString &qualifiedName)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const QString sql =
+        joinStatementLines({QStringLiteral("SELECT COMMENTS"), QStringLiteral("  FROM ALL_TAB_COMMENTS"),
+                            QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
+                            QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(n.name),
+                            QStringLiteral("   AND COMMENTS IS NOT NULL")},
+                           true);
+    try {
+        Dynaset &rs = state.db.openResultSet(sql);
+        if (!rs.Eof()) {
+            const Value v = rs.Fields().Item(QStringLiteral("COMMENTS")).value();
+            if (!v.isNull())
+                def.TableComment = trimBlanks(v.toText());
+        }
+        state.db.releaseResultSet();
+    } catch (const DbError &e) {
+        report(state, e);
+    }
+}
+
+bool LoadTableDefinition(AppState &state, const QString &qualifiedName)
+{
+    ResetTableDefinition(state);
+    LoadConstraints(state, qualifiedName);
+    LoadReferencedKeys(state, qualifiedName);
+    BuildPrimaryKeyMarker(state);
+    const bool hasUnsupportedColumn = LoadColumns(state, qualifiedName);
+    BuildPrimaryKeyColumnList(state);
+    MarkConstraintColumns(state);
+    LoadColumnDefaults(state, qualifiedName);
+    LoadColumnComments(state, qualifiedName);
+    LoadTableComment(state, qualifiedName);
+    return hasUnsupportedColumn;
+}
+
+QString GetConstraintColumns(AppState &state, const QString &tableName, const QString &constraintName)
+{
+    const QString sql =
+        joinStatementLines({QStringLiteral("SELECT COLUMN_NAME"), QStringLiteral("  FROM ALL_CONS_COLUMNS"),
+                            QStringLiteral(" WHERE CONSTRAINT_NAME = ") + catalogLiteral(constraintName.toUpper()),
+                            QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(tableName.toUpper()),
+                            QStringLiteral(" ORDER BY POSITION")},
+                           false);
+    QStringList columns;
+    try {
+        forEachRow(state, sql, [&](FieldCollection &f) { columns << fieldText(f, "COLUMN_NAME"); });
+    } catch (const DbError &e) {
+        report(state, e);
+        return {};
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+QStringList ListColumnNames(AppState &state, const QString &qualifiedName)
+{
+    QStringList names;
+    try {
+        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteQualifiedName(qualifiedName) +
+                                             QStringLiteral(" WHERE 1 = 0"));
+        FieldCollection &fields = rs.Fields();
+        for (int i = 0; i < fields.Count(); ++i)
+            names << fields.Item(i).Name();
+        state.db.releaseResultSet();
+    } catch (const DbError &) {
+        state.db.releaseResultSet();
+        state.services.prompts->warning(QStringLiteral("カラム情報の取得に失敗しました！"));
+    }
+    return names;
+}
+
+QStringList ListQualifiedColumnNames(AppState &state, const QString &tableName, const QString &alias)
+{
+    const QString table = QuoteIdentifier(tableName);
+    QStringList items;
+    items << (alias.isEmpty() ? table : table + u' ' + QuoteIdentifier(alias));
+    const QString prefix = alias.isEmpty() ? table : u'"' + alias + u'"';
+    try {
+        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1 = 0"));
+        FieldCollection &fields = rs.Fields();
+        for (int i = 0; i < fields.Count(); ++i)
+            items << prefix + QStringLiteral(".\"") + fields.Item(i).Name() + u'"';
+        state.db.releaseResultSet();
+    } catch (const DbError &e) {
+        report(state, e);
+    }
+    return items;
+}
+
+} // namespace veld

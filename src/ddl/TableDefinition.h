@@ -1,0 +1,96 @@
+#pragma once
+// One table's (or view's) full definition as the catalogue describes it, the
+// loader that fills the process-wide current definition, and the mapping from
+// the client's data type codes to Oracle type names and input guidance.
+
+#include "startup/AppState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace veld
+{
+
+struct ColumnDefinition {
+    QString Name; // as the result set reports it
+    bool IsPrimaryKey = false;
+    bool IsNullable = true;
+    qint16 DataTypeCode = 0;
+    qint32 Size = 0;  // bytes for character and raw types, digits for numbers
+    qint16 Scale = 0; // NUMBER only
+    qint16 DataClass = 0;
+    QString DefaultText; // the catalogue's expression untouched, line breaks included
+    QString ReferencedTable;
+    QString UniqueGroup; // "1", "2", ... in constraint name order
+    qint16 InputWidth = 0;
+    QString TypeGuide;
+    QString Comment;
+};
+
+struct ConstraintEntry {
+    QString Name;
+    QString Type;              // "P", "R", "U" (never "C")
+    QString Columns;           // upper-cased, key position order, joined by ", "
+    QString ReferencedKeyText; // "R" only: TABLE(COL1, COL2)
+    QString DeleteRule;        // "R" only: CASCADE, NO ACTION, ...
+};
+
+// DataClass values.
+enum : qint16 { kClassOther = 0, kClassCharacter = 1, kClassDate = 2, kClassNumeric = 3 };
+
+struct TableDefinition {
+    std::vector<ColumnDefinition> Columns;
+    std::vector<ConstraintEntry> Constraints;
+    QString PrimaryKeyMarker;     // "...A...B..." or "......"
+    QString PrimaryKeyColumnList; // "\"A\", \"B\"" in column order
+    QString TableComment;
+    QString ViewText;
+    // Set by the screen that starts a load; loads never change it.
+    bool IsTable = true;
+};
+
+// The current definition of the application, made on first use.
+TableDefinition &CurrentTableDefinition(AppState &state);
+
+// The Oracle type name of a field's data type code; lower case when
+// `lowerCase` is 1.
+QString OracleTypeName(int dataTypeCode, int lowerCase);
+
+// Fills DataTypeCode, DataClass, Size, Scale, InputWidth and TypeGuide (the
+// column's Name must be set) from the field's attributes; sets
+// `hasUnsupportedColumn` for types that cannot be edited as text and leaves
+// it alone otherwise.
+void DescribeColumnType(ColumnDefinition &column, int dataTypeCode, int maxSize, int precision, int scale,
+                        bool &hasUnsupportedColumn);
+
+// The full load (steps 1 to 10); each step reports its own failure and the
+// load goes on. Returns the HasUnsupportedColumn flag of the column step.
+bool LoadTableDefinition(AppState &state, const QString &qualifiedName);
+
+// The steps, for screens that run a part of the load. Each reads and writes
+// the current definition; database failures are shown and end only the step.
+void ResetTableDefinition(AppState &state);
+void LoadConstraints(AppState &state, const QString &qualifiedName);
+void LoadReferencedKeys(AppState &state, const QString &qualifiedName);
+void BuildPrimaryKeyMarker(AppState &state);
+bool LoadColumns(AppState &state, const QString &qualifiedName);
+void BuildPrimaryKeyColumnList(AppState &state);
+void MarkConstraintColumns(AppState &state);
+void LoadColumnDefaults(AppState &state, const QString &qualifiedName);
+void LoadColumnComments(AppState &state, const QString &qualifiedName);
+void LoadTableComment(AppState &state, const QString &qualifiedName);
+
+// The columns of one constraint in key order joined by ", "; "" on failure.
+QString GetConstraintColumns(AppState &state, const QString &tableName, const QString &constraintName);
+
+// Every column name of a table or view in column order (the items a list or
+// combo control gets); what was read before a failure.
+QStringList ListColumnNames(AppState &state, const QString &qualifiedName);
+
+// The items for a SELECT list: the table (with its alias), then each column
+// qualified by the alias, or by the table when the alias is empty.
+QStringList ListQualifiedColumnNames(AppState &state, const QString &tableName, const QString &alias);
+
+} // namespace veld

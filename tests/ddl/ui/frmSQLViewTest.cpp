@@ -1,0 +1,101 @@
+// The text display screen driven offscreen: caption, cut display, saving the
+// whole text through the scripted file dialog, closing.
+
+#include "ddl/ui/ColumnListControls.h"
+#include "ddl/ui/frmSQLView.h"
+
+#include "support/FakeServices.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace veld;
+
+class frmSQLViewTest : public QObject
+{
+    Q_OBJECT
+
+    template <typename T>
+    static T *child(QWidget &w, const char *name)
+    {
+        T *c = w.findChild<T *>(QLatin1String(name));
+        if (!c)
+            qFatal("no control %s", name);
+        return c;
+    }
+    static void checkPrompts(test::TestApp &app)
+    {
+        const QStringList problems = app.prompts.problems();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+    }
+
+private slots:
+    void captionFollowsTheTitle()
+    {
+        test::TestApp app;
+        frmSQLView view(app.state);
+        view.setText("SELECT 1", {});
+        QCOMPARE(view.windowTitle(), QStringLiteral("SQL文"));
+        auto *text = child<QPlainTextEdit>(view, "txtSQL");
+        QVERIFY(text->isReadOnly());
+        QCOMPARE(text->toPlainText(), QStringLiteral("SELECT 1"));
+        QVERIFY(child<QPushButton>(view, "cmdSave")->isDefault());
+        QCOMPARE(child<QPushButton>(view, "cmdSave")->text(), QStringLiteral("保存(&S)"));
+        QCOMPARE(child<QPushButton>(view, "cmdExit")->text(), QStringLiteral("戻る(&X)"));
+
+        frmSQLView titled(app.state);
+        titled.setText("X", QStringLiteral("シーケンス作成用SQL"));
+        QCOMPARE(titled.windowTitle(), QStringLiteral("シーケンス作成用SQL"));
+    }
+
+    void longTextIsCutButSavedWhole()
+    {
+        test::TestApp app;
+        const QString path = app.folder.path() + "/long.sql";
+        const QString text = QString(65537, u'a');
+        frmSQLView view(app.state);
+        view.setText(text, {});
+        const QString shown = child<QPlainTextEdit>(view, "txtSQL")->toPlainText();
+        QVERIFY(shown.startsWith(QStringLiteral("サイズが大きいので途中までを表示しています。")));
+        QCOMPARE(shown.count(u'a'), 30000);
+
+        app.prompts.expectFileDialog({path});
+        app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("出力しました。"));
+        QTest::mouseClick(child<QPushButton>(view, "cmdSave"), Qt::LeftButton);
+        checkPrompts(app);
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray(65537, 'a') + "\r\n");
+    }
+
+    void exitCloses()
+    {
+        test::TestApp app;
+        frmSQLView view(app.state);
+        view.setText("X", {});
+        view.show();
+        QTest::mouseClick(child<QPushButton>(view, "cmdExit"), Qt::LeftButton);
+        QVERIFY(!view.isVisible());
+        QCOMPARE(view.result(), int(QDialog::Rejected));
+        checkPrompts(app);
+    }
+
+    void columnNamesFillACombo()
+    {
+        test::TestApp app;
+        test::FakeDatabase &db = app.connectFake();
+        db.setResult("SELECT * FROM \"SCOTT\".\"EMP\" WHERE 1 = 0", test::FakeTable{{{"EMPNO"}, {"ENAME"}}, {}});
+        QComboBox combo;
+        combo.addItem("first");
+        ListColumnNames(app.state, "SCOTT.EMP", &combo);
+        QCOMPARE(combo.count(), 3);
+        QCOMPARE(combo.itemText(2), QStringLiteral("ENAME"));
+        checkPrompts(app);
+    }
+};
+
+QTEST_MAIN(frmSQLViewTest)
+#include "frmSQLViewTest.moc"
