@@ -215,6 +215,10 @@ bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries
         const Entry &e = entries[i];
         const QByteArray name = QByteArray("ora_") + e.name;
         int flags = SQLITE_UTF8 | SQLITE_SUBTYPE;
+#ifdef SQLITE_RESULT_SUBTYPE
+        // Newer SQLite wants to know which functions may set the date subtype.
+        flags |= SQLITE_RESULT_SUBTYPE;
+#endif
         if (e.deterministic)
             flags |= SQLITE_DETERMINISTIC;
         auto add = [&](int n) {
