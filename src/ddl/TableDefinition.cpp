@@ -5,6 +5,8 @@
 #include "startup/StatementExecution.h"
 #include "util/Prompts.h"
 
+#include <QMultiHash>
+
 namespace veld
 {
 using namespace ddl;
@@ -97,18 +99,21 @@ QStringList splitItems(const QString &columns)
     return items;
 }
 
-// Runs a COLUMN_NAME / value query and hands each value to the column whose
-// upper-cased name matches.
+// Runs a COLUMN_NAME / value query and hands each value to the columns whose
+// upper-cased name matches. The names are indexed once, so that wide tables
+// do not cost columns times rows comparisons.
 void assignByColumnName(AppState &state, const QString &sql, const char *valueField,
                         const std::function<void(ColumnDefinition &, const Value &)> &assign)
 {
     TableDefinition &def = CurrentTableDefinition(state);
+    QMultiHash<QString, std::size_t> byName;
+    for (std::size_t i = 0; i < def.Columns.size(); ++i)
+        byName.insert(def.Columns[i].Name.toUpper(), i);
     forEachRow(state, sql, [&](FieldCollection &f) {
         const QString name = fieldText(f, "COLUMN_NAME").toUpper();
         const Value value = f.Item(QLatin1String(valueField)).value();
-        for (ColumnDefinition &c : def.Columns)
-            if (c.Name.toUpper() == name)
-                assign(c, value);
+        for (auto it = byName.constFind(name); it != byName.cend() && it.key() == name; ++it)
+            assign(def.Columns[it.value()], value);
     });
 }
 
