@@ -1,0 +1,835 @@
+#include "engine/Engine.h"
+
+#include "engine/Catalog.h"
+#include "engine/DdlRunner.h"
+#include "engine/Passwords.h"
+#include "engine/Rewriter.h"
+#include "engine/StoreFunctions.h"
+#include "startup/DatabaseSession.h"
+#include "util/NumberText.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace veld::engine
+{
+
+QString quoteSqlite(const QString &name)
+{
+    QString inner = name;
+    inner.replace(u'"', QLatin1String("\"\""));
+    return u'"' + inner + u'"';
+}
+
+QString literal(const QString &text)
+{
+    if (text.isNull())
+        return QStringLiteral("NULL");
+    QString inner = text;
+    inner.replace(u'\'', QLatin1String("''"));
+    return u'\'' + inner + u'\'';
+}
+
+double julianNow()
+{
+    QDateTime now = QDateTime::currentDateTime();
+    QDateTime local(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()), Qt::UTC);
+    return julianOf(local);
+}
+
+QString tableStorageName(qint64 id)
+{
+    return QStringLiteral("\"t%1\"").arg(id);
+}
+
+namespace
+{
+
+QString sqliteMessage(sqlite3 *db)
+{
+    return QString::fromUtf8(sqlite3_errmsg(db));
+}
+
+[[noreturn]] void notConnected(const QString &path)
+{
+    throw DbError(12154,
+                  QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified (%1)").arg(path));
+}
+
+} // namespace
+
+Engine::~Engine()
+{
+    if (m_dataVersionStmt)
+        sqlite3_finalize(m_dataVersionStmt);
+    if (m_db)
+        sqlite3_close_v2(m_db);
+}
+
+void Engine::exec(const QString &sql)
+{
+    char *msg = nullptr;
+    int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &msg);
+    if (msg)
+        sqlite3_free(msg);
+    if (rc != SQLITE_OK)
+        fail(rc, sql);
+}
+
+void Engine::connect(const QString &path, bool create)
+{
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    if (create)
+        flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
+    if (rc != SQLITE_OK)
+        notConnected(path);
+    sqlite3_extended_result_codes(m_db, 1);
+    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    try {
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        exec(QStringLiteral("PRAGMA recursive_triggers=ON"));
+        exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+    } catch (const DbError &) {
+        notConnected(path);
+    }
+    QString error;
+    registerOracleFunctions(m_db, &m_functions, &error);
+    registerStoreFunctions(m_db, this);
+    registerDateFunctions(m_db, this);
+    if (create) {
+        begin();
+        for (const QString &s : catalogueSchema())
+            exec(s);
+        commit();
+    } else {
+        sqlite3_stmt *stmt = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT value FROM veld_meta WHERE key = 'format'", -1, &stmt, nullptr) !=
+            SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            throw DbError(1157, QStringLiteral("ORA-01157: cannot identify/lock data file - %1 is not a database "
+                                               "of this engine")
+                                    .arg(path));
+        }
+        sqlite3_finalize(stmt);
+    }
+    for (const QString &s : dictionaryViews())
+        exec(s);
+    sqlite3_stmt *list = nullptr;
+    if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list", -1, &list, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(list) == SQLITE_ROW)
+            m_functionNames.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))));
+    }
+    sqlite3_finalize(list);
+}
+
+std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, const QString &password)
+{
+    if (!QFileInfo(path).isFile())
+        notConnected(path);
+    std::unique_ptr<Engine> e(new Engine);
+    e->connect(path, false);
+    const QString name = user.trimmed().startsWith(u'"') ? user.trimmed().mid(1).chopped(1) : user.trimmed().toUpper();
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(e->m_db, "SELECT password, roles FROM veld_users WHERE username = ?", -1, &stmt, nullptr);
+    QByteArray utf8 = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    bool ok = false;
+    QString roles;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        const char *stored = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        ok = stored && verifyPassword(password, QString::fromUtf8(stored));
+        roles = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+    }
+    sqlite3_finalize(stmt);
+    if (!ok)
+        throw DbError(1017, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+    e->m_user = name;
+    e->m_schema = name;
+    e->m_dba = roles.split(u',').contains(QStringLiteral("DBA"));
+    e->m_functions.user = name;
+    return e;
+}
+
+std::unique_ptr<Engine> Engine::openAsSys(const QString &path)
+{
+    std::unique_ptr<Engine> e(new Engine);
+    e->connect(path, false);
+    e->m_user = e->m_schema = QStringLiteral("SYS");
+    e->m_dba = true;
+    e->m_functions.user = e->m_user;
+    return e;
+}
+
+void Engine::create(const QString &path, const QString &user, const QString &password)
+{
+    if (QFileInfo::exists(path))
+        throw DbError(1119,
+                      QStringLiteral("ORA-01119: error in creating database file '%1' (the file exists)").arg(path));
+    {
+        std::unique_ptr<Engine> e(new Engine);
+        e->connect(path, true);
+        e->m_user = e->m_schema = QStringLiteral("SYS");
+        e->m_dba = true;
+        DdlRunner::bootstrap(*e);
+        if (!user.isEmpty()) {
+            e->execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY \"%2\"").arg(user, password));
+            e->execute(QStringLiteral("GRANT DBA TO %1").arg(user));
+        }
+    }
+}
+
+void Engine::begin()
+{
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Engine::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+}
+
+void Engine::rollback()
+{
+    if (!sqlite3_get_autocommit(m_db))
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Engine::catalogueChanged()
+{
+    m_translated.clear();
+    m_columns.clear();
+}
+
+void Engine::checkCatalogueVersion()
+{
+    if (!m_dataVersionStmt)
+        sqlite3_prepare_v2(m_db, "SELECT value FROM veld_meta WHERE key = 'ddl'", -1, &m_dataVersionStmt, nullptr);
+    if (!m_dataVersionStmt)
+        return;
+    qint64 counter = -1;
+    if (sqlite3_step(m_dataVersionStmt) == SQLITE_ROW)
+        counter = sqlite3_column_int64(m_dataVersionStmt, 0);
+    sqlite3_reset(m_dataVersionStmt);
+    if (counter != m_ddlCounter) {
+        catalogueChanged();
+        m_ddlCounter = counter;
+    }
+}
+
+void Engine::fail(int rc, const QString &context)
+{
+    const QString msg = sqliteMessage(m_db);
+    if (qEnvironmentVariableIsSet("VELD_ENGINE_TRACE"))
+        qWarning("engine: %s\n  in: %s", qPrintable(msg), qPrintable(context));
+    static const QRegularExpression ora(QStringLiteral("^ORA-(\\d{5})"));
+    QRegularExpressionMatch m = ora.match(msg);
+    if (m.hasMatch())
+        throw DbError(m.captured(1).toInt(), msg);
+    const int primary = rc & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        throw DbError(54, QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout "
+                                         "expired"));
+    if (primary == SQLITE_FULL)
+        throw DbError(1653, QStringLiteral("ORA-01653: unable to extend table (the disk is full)"));
+    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
+        throw DbError(1115, QStringLiteral("ORA-01115: IO error reading block from file (%1)").arg(msg));
+    if (primary == SQLITE_READONLY)
+        throw DbError(16000, QStringLiteral("ORA-16000: database or pluggable database open for read-only access"));
+    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
+        throw DbError(1578, QStringLiteral("ORA-01578: ORACLE data block corrupted (%1)").arg(msg));
+    if (msg.startsWith(QLatin1String("UNIQUE constraint failed: "))) {
+        // "UNIQUE constraint failed: t12.A, t12.B"
+        QStringList parts = msg.mid(26).split(QStringLiteral(", "));
+        qint64 table = 0;
+        QStringList columns;
+        for (const QString &p : parts) {
+            int dot = int(p.indexOf(u'.'));
+            table = p.left(dot).mid(1).toLongLong();
+            columns << p.mid(dot + 1);
+        }
+        throw DbError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
+                             .arg(DdlRunner::uniqueConstraintName(*this, table, columns)));
+    }
+    if (msg.startsWith(QLatin1String("CHECK constraint failed: "))) {
+        qint64 id = msg.mid(25).mid(1).toLongLong();
+        throw DbError(
+            2290,
+            QStringLiteral("ORA-02290: check constraint (%1) violated").arg(DdlRunner::constraintName(*this, id)));
+    }
+    if (msg.startsWith(QLatin1String("no such column: "))) {
+        QString name = msg.mid(16);
+        name.replace(u'"', QString());
+        QStringList parts = name.split(u'.');
+        for (QString &p : parts)
+            p = u'"' + p + u'"';
+        throw DbError(904, QStringLiteral("ORA-00904: %1: invalid identifier").arg(parts.join(u'.')));
+    }
+    if (msg.startsWith(QLatin1String("no such function: "))) {
+        QString name = msg.mid(18).toUpper();
+        if (name.startsWith(QLatin1String("ORA_")))
+            name = name.mid(4);
+        throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name));
+    }
+    if (msg.startsWith(QLatin1String("wrong number of arguments")))
+        throw DbError(909, QStringLiteral("ORA-00909: invalid number of arguments"));
+    if (msg.startsWith(QLatin1String("ambiguous column name")))
+        throw DbError(918, QStringLiteral("ORA-00918: column ambiguously defined"));
+    if (msg.startsWith(QLatin1String("no such table")))
+        throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    if (msg.contains(QLatin1String("misuse of aggregate")))
+        throw DbError(934, QStringLiteral("ORA-00934: group function is not allowed here"));
+    if (msg.contains(QLatin1String("do not have the same number of result columns")))
+        throw DbError(1789, QStringLiteral("ORA-01789: query block has incorrect number of result columns"));
+    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input")))
+        throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+    if (msg.contains(QLatin1String("integer overflow")))
+        throw DbError(1426, QStringLiteral("ORA-01426: numeric overflow"));
+    throw DbError(604, QStringLiteral("ORA-00604: error occurred at recursive SQL level 1 (%1)").arg(msg));
+}
+
+bool Engine::needsQuotes(const QString &word)
+{
+    static const QSet<QString> bare = {
+        QStringLiteral("ASC"),       QStringLiteral("DESC"),      QStringLiteral("NULLS"),
+        QStringLiteral("FIRST"),     QStringLiteral("LAST"),      QStringLiteral("CAST"),
+        QStringLiteral("COLLATE"),   QStringLiteral("ROWS"),      QStringLiteral("RANGE"),
+        QStringLiteral("GROUPS"),    QStringLiteral("CURRENT"),   QStringLiteral("ROW"),
+        QStringLiteral("PRECEDING"), QStringLiteral("FOLLOWING"), QStringLiteral("UNBOUNDED"),
+        QStringLiteral("FILTER"),    QStringLiteral("EXCLUDE"),   QStringLiteral("TIES"),
+        QStringLiteral("OTHERS"),    QStringLiteral("NO"),        QStringLiteral("RECURSIVE"),
+        QStringLiteral("GLOB"),      QStringLiteral("REGEXP"),    QStringLiteral("MATCH"),
+        QStringLiteral("ISNULL"),    QStringLiteral("NOTNULL"),   QStringLiteral("TRUE"),
+        QStringLiteral("FALSE"),     QStringLiteral("WHERE"),     QStringLiteral("JOIN"),
+        QStringLiteral("INNER"),     QStringLiteral("LEFT"),      QStringLiteral("RIGHT"),
+        QStringLiteral("FULL"),      QStringLiteral("CROSS"),     QStringLiteral("NATURAL"),
+        QStringLiteral("ON"),        QStringLiteral("USING"),     QStringLiteral("GROUP"),
+        QStringLiteral("ORDER"),     QStringLiteral("HAVING"),    QStringLiteral("UNION"),
+        QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT"),    QStringLiteral("SET"),
+        QStringLiteral("VALUES"),    QStringLiteral("OFFSET"),    QStringLiteral("WITH"),
+        QStringLiteral("SELECT"),    QStringLiteral("OUTER"),     QStringLiteral("PARTITION"),
+        QStringLiteral("LIMIT"),     QStringLiteral("AND"),       QStringLiteral("OR"),
+        QStringLiteral("THEN"),      QStringLiteral("ELSE"),      QStringLiteral("END"),
+        QStringLiteral("WHEN"),      QStringLiteral("FROM"),      QStringLiteral("AS"),
+        QStringLiteral("IS"),        QStringLiteral("IN"),        QStringLiteral("NOT"),
+        QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"),   QStringLiteral("NULL"),
+        QStringLiteral("DISTINCT"),  QStringLiteral("ALL"),       QStringLiteral("CASE"),
+        QStringLiteral("BY"),        QStringLiteral("ESCAPE"),    QStringLiteral("EXISTS"),
+        QStringLiteral("INTO"),      QStringLiteral("OVER"),      QStringLiteral("WINDOW"),
+        QStringLiteral("DEFAULT"),   QStringLiteral("UPDATE"),    QStringLiteral("DELETE"),
+        QStringLiteral("INSERT"),    QStringLiteral("RAISE"),
+    };
+    const QByteArray utf8 = word.toUtf8();
+    return sqlite3_keyword_check(utf8.constData(), int(utf8.size())) && !bare.contains(word);
+}
+
+ObjectRef Engine::findObject(const QString &owner, const QString &name, bool tableNamespace)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const char *sql =
+        tableNamespace ? "SELECT object_id, owner, name, type, builtin FROM veld_objects WHERE owner = ? AND name = ? "
+                         "AND type NOT IN ('INDEX', 'TRIGGER', 'PACKAGE BODY')"
+                       : "SELECT object_id, owner, name, type, builtin FROM veld_objects WHERE owner = ? AND name = ?";
+    sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    QByteArray o = owner.toUtf8();
+    QByteArray n = name.toUtf8();
+    sqlite3_bind_text(stmt, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+    ObjectRef ref;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        ref.id = sqlite3_column_int64(stmt, 0);
+        ref.owner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        ref.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2)));
+        ref.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        ref.builtin = sqlite3_column_int(stmt, 4) != 0;
+    }
+    sqlite3_finalize(stmt);
+    return ref;
+}
+
+ObjectRef Engine::resolve(const QString &owner, const QString &name)
+{
+    ObjectRef ref;
+    if (!owner.isEmpty()) {
+        ref = findObject(owner, name);
+    } else {
+        ref = findObject(m_schema, name);
+        if (!ref.valid())
+            ref = findObject(QStringLiteral("PUBLIC"), name);
+    }
+    for (int hops = 0; ref.valid() && ref.type == QLatin1String("SYNONYM"); ++hops) {
+        if (hops > 16)
+            throw DbError(1775, QStringLiteral("ORA-01775: looping chain of synonyms"));
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db, "SELECT table_owner, table_name FROM veld_synonyms WHERE object_id = ?", -1, &stmt,
+                           nullptr);
+        sqlite3_bind_int64(stmt, 1, ref.id);
+        QString tOwner;
+        QString tName;
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            tOwner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            tName = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        }
+        sqlite3_finalize(stmt);
+        ObjectRef target = findObject(tOwner, tName);
+        if (!target.valid())
+            throw DbError(980, QStringLiteral("ORA-00980: synonym translation is no longer valid"));
+        ref = target;
+    }
+    return ref;
+}
+
+QString Engine::objectOwner(qint64 objectId)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT owner FROM veld_objects WHERE object_id = ?", -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, objectId);
+    QString owner;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        owner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return owner;
+}
+
+const QVector<ColumnInfo> &Engine::columnsOf(qint64 objectId)
+{
+    auto it = m_columns.find(objectId);
+    if (it != m_columns.end())
+        return *it;
+    QVector<ColumnInfo> cols;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(
+        m_db,
+        "SELECT name, data_type, data_length, data_precision, data_scale, char_length, char_used, "
+        "nullable, data_default, identity, default_on_null, generation FROM veld_columns WHERE object_id = ? "
+        "ORDER BY column_id",
+        -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, objectId);
+    auto text = [&](int i) {
+        const unsigned char *p = sqlite3_column_text(stmt, i);
+        return p ? QString::fromUtf8(reinterpret_cast<const char *>(p)) : QString();
+    };
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ColumnInfo c;
+        c.name = text(0);
+        c.dataType = text(1);
+        c.length = sqlite3_column_int(stmt, 2);
+        c.precision = sqlite3_column_type(stmt, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(stmt, 3);
+        c.scale = sqlite3_column_type(stmt, 4) == SQLITE_NULL ? -1 : sqlite3_column_int(stmt, 4);
+        c.charLength = sqlite3_column_int(stmt, 5);
+        c.charUsed = text(6);
+        c.nullable = text(7) != QLatin1String("N");
+        c.dataDefault = text(8);
+        c.identity = text(9) == QLatin1String("YES");
+        c.defaultOnNull = text(10) == QLatin1String("YES");
+        c.always = text(11) == QLatin1String("ALWAYS");
+        cols.push_back(c);
+    }
+    sqlite3_finalize(stmt);
+    return *m_columns.insert(objectId, cols);
+}
+
+int Engine::specFor(qint64 tableId, const ColumnInfo &column)
+{
+    const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+                            .arg(tableId)
+                            .arg(column.name, column.dataType)
+                            .arg(column.length)
+                            .arg(column.precision)
+                            .arg(column.scale)
+                            .arg(column.nullable)
+                            .arg(column.charLength);
+    auto it = m_specIndex.constFind(key);
+    if (it != m_specIndex.constEnd())
+        return *it;
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT owner, name FROM veld_objects WHERE object_id = ?", -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, tableId);
+    ColumnSpec spec;
+    spec.column = column;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        spec.qualified =
+            QStringLiteral("\"%1\".\"%2\".\"%3\"")
+                .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))), column.name);
+    sqlite3_finalize(stmt);
+    m_specs.push_back(spec);
+    int id = int(m_specs.size()) - 1;
+    m_specIndex.insert(key, id);
+    return id;
+}
+
+QString Engine::viewQuery(qint64 viewId, QString *owner)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(m_db,
+                       "SELECT v.text, o.owner FROM veld_views v JOIN veld_objects o ON o.object_id = v.object_id "
+                       "WHERE v.object_id = ?",
+                       -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, viewId);
+    QString text;
+    if (sqlite3_step(stmt) == SQLITE_ROW) {
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        *owner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+    }
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+QString Engine::nextValue(const QString &owner, const QString &name)
+{
+    const QString key = owner + u'.' + name;
+    SeqCache &cache = m_sequenceCache[key];
+    if (cache.remaining <= 0) {
+        // Take the next batch from the file: LAST_NUMBER is the first value
+        // not yet handed out to any session.
+        sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(m_db,
+                           "SELECT s.object_id, s.min_value, s.max_value, s.increment_by, s.cycle_flag, s.cache_size, "
+                           "s.last_number FROM veld_sequences s JOIN veld_objects o ON o.object_id = s.object_id "
+                           "WHERE o.owner = ? AND o.name = ?",
+                           -1, &stmt, nullptr);
+        QByteArray o = owner.toUtf8();
+        QByteArray n = name.toUtf8();
+        sqlite3_bind_text(stmt, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(stmt) != SQLITE_ROW) {
+            sqlite3_finalize(stmt);
+            m_sequenceCache.remove(key);
+            throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+        }
+        auto text = [&](int i) {
+            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
+        };
+        qint64 id = sqlite3_column_int64(stmt, 0);
+        numtext::Decimal minV, maxV, last;
+        numtext::parse(text(1), minV);
+        numtext::parse(text(2), maxV);
+        numtext::parse(text(6), last);
+        const qint64 increment = text(3).toLongLong();
+        const bool cycle = text(4) == QLatin1String("Y");
+        const int cacheSize = qMax(1, sqlite3_column_int(stmt, 5));
+        sqlite3_finalize(stmt);
+        const bool ascending = increment > 0;
+        if (ascending ? numtext::compare(last, maxV) > 0 : numtext::compare(last, minV) < 0) {
+            if (!cycle) {
+                m_sequenceCache.remove(key);
+                throw DbError(8004, QStringLiteral("ORA-08004: sequence %1.NEXTVAL %2 %3VALUE and cannot be "
+                                                   "instantiated")
+                                        .arg(name, ascending ? QStringLiteral("exceeds") : QStringLiteral("goes below"),
+                                             ascending ? QStringLiteral("MAX") : QStringLiteral("MIN")));
+            }
+            last = ascending ? minV : maxV;
+        }
+        const qint64 first = numtext::format(last).toLongLong();
+        // Values that would pass the limit are not cached.
+        int count = cacheSize;
+        for (int k = 1; k < count; ++k) {
+            numtext::Decimal v;
+            numtext::parse(QString::number(first + increment * k), v);
+            if (ascending ? numtext::compare(v, maxV) > 0 : numtext::compare(v, minV) < 0) {
+                count = k;
+                break;
+            }
+        }
+        const QString nextLast = QString::number(first + increment * count);
+        sqlite3_stmt *upd = nullptr;
+        sqlite3_prepare_v2(m_db, "UPDATE veld_sequences SET last_number = ? WHERE object_id = ?", -1, &upd, nullptr);
+        QByteArray nl = nextLast.toUtf8();
+        sqlite3_bind_text(upd, 1, nl.constData(), int(nl.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(upd, 2, id);
+        int rc = sqlite3_step(upd);
+        sqlite3_finalize(upd);
+        if (rc != SQLITE_DONE) {
+            m_sequenceCache.remove(key);
+            fail(rc);
+        }
+        cache.next = QString::number(first);
+        cache.remaining = count;
+        cache.increment = increment;
+    }
+    QString value = cache.next;
+    cache.next = QString::number(value.toLongLong() + cache.increment);
+    --cache.remaining;
+    m_currval.insert(key, value);
+    return value;
+}
+
+QString Engine::currentValue(const QString &owner, const QString &name)
+{
+    auto it = m_currval.constFind(owner + u'.' + name);
+    if (it == m_currval.constEnd())
+        throw DbError(8002,
+                      QStringLiteral("ORA-08002: sequence %1.CURRVAL is not yet defined in this session").arg(name));
+    return *it;
+}
+
+qint64 Engine::execute(const QString &sql)
+{
+    checkCatalogueVersion();
+    QVector<Token> tokens = tokenize(sql);
+    if (tokens.size() <= 1)
+        throw DbError(900, QStringLiteral("ORA-00900: invalid SQL statement"));
+    const Token &first = tokens[0];
+    if (first.is("COMMIT") || first.is("ROLLBACK") || first.is("SAVEPOINT") ||
+        (first.is("SET") && tokens[1].is("TRANSACTION")))
+        return 0;
+    if (first.is("BEGIN") || first.is("DECLARE")) {
+        runBlock(tokens, sql);
+        return 0;
+    }
+    if (first.is("CALL") || first.is("EXEC") || first.is("EXECUTE"))
+        throw DbError(6550, QStringLiteral("ORA-06550: line 1, column 1: the embedded engine does not run PL/SQL"));
+    if (first.is("SELECT") || first.is("WITH") || first.isOp("(")) {
+        Query q = prepareQuery(sql);
+        qint64 rows = 0;
+        try {
+            while (step(q.stmt))
+                ++rows;
+        } catch (...) {
+            sqlite3_finalize(q.stmt);
+            throw;
+        }
+        sqlite3_finalize(q.stmt);
+        return rows;
+    }
+    if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))
+        return runDml(sql);
+    if (first.is("MERGE"))
+        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support MERGE"));
+    runDdl(tokens, sql);
+    return 0;
+}
+
+qint64 Engine::runDml(const QString &sql)
+{
+    QString translated;
+    auto it = m_translated.constFind(sql);
+    if (it != m_translated.constEnd()) {
+        translated = it->sql;
+    } else {
+        QVector<Token> tokens = tokenize(sql);
+        Rewriter rw(*this, sql, tokens, m_schema);
+        translated = rw.dml();
+        if (m_translated.size() > 2000)
+            m_translated.clear();
+        m_translated.insert(sql, {translated, false});
+    }
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray utf8 = translated.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc, translated);
+    }
+    rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        try {
+            fail(rc, translated);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            m_sequenceCache.clear();
+            throw;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return sqlite3_changes64(m_db);
+}
+
+Engine::Query Engine::prepareQuery(const QString &sql)
+{
+    checkCatalogueVersion();
+    QVector<Token> tokens = tokenize(sql);
+    QueryShape shape;
+    Rewriter rw(*this, sql, tokens, m_schema);
+    QString translated = rw.query(&shape);
+    Query q;
+    QByteArray utf8 = translated.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &q.stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(q.stmt);
+        fail(rc, translated);
+    }
+    q.baseTable = shape.baseTable;
+    const int n = sqlite3_column_count(q.stmt);
+    for (int c = 0; c < n; ++c) {
+        QString name = QString::fromUtf8(sqlite3_column_name(q.stmt, c));
+        if (!shape.quotedNames.contains(name))
+            name = name.toUpper();
+        ColumnInfo info;
+        const char *table = sqlite3_column_table_name(q.stmt, c);
+        const char *origin = sqlite3_column_origin_name(q.stmt, c);
+        if (table && origin) {
+            const QString t = QString::fromUtf8(table);
+            const QString o = QString::fromUtf8(origin);
+            if (t.startsWith(u't') && t.size() > 1 && t.at(1).isDigit()) {
+                for (const ColumnInfo &ci : columnsOf(t.mid(1).toLongLong())) {
+                    if (ci.name.compare(o, Qt::CaseInsensitive) == 0) {
+                        info = ci;
+                        break;
+                    }
+                }
+            }
+        }
+        if (info.dataType.isEmpty()) {
+            // Dictionary views and expressions.
+            QString viewType;
+            const char *decl = sqlite3_column_decltype(q.stmt, c);
+            Q_UNUSED(decl);
+            for (int l = 0; l < 1; ++l)
+                viewType.clear();
+            if (shape.dateColumns.contains(QString::fromUtf8(sqlite3_column_name(q.stmt, c))) ||
+                shape.dateColumns.contains(name))
+                info.dataType = QStringLiteral("DATE");
+        }
+        info.name = name;
+        q.columns.push_back(info);
+        q.names << name;
+    }
+    return q;
+}
+
+bool Engine::step(sqlite3_stmt *stmt)
+{
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    fail(rc);
+}
+
+void Engine::runDdl(const QVector<Token> &tokens, const QString &sql)
+{
+    begin();
+    try {
+        DdlRunner runner(*this, sql, tokens);
+        runner.run();
+        exec(QStringLiteral("UPDATE veld_meta SET value = value + 1 WHERE key = 'ddl'"));
+        commit();
+    } catch (...) {
+        rollback();
+        catalogueChanged();
+        m_ddlCounter = -1;
+        throw;
+    }
+    catalogueChanged();
+    m_ddlCounter = -1;
+}
+
+void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
+{
+    auto noPlsql = [&](const Token &at) {
+        throw DbError(6550, QStringLiteral("ORA-06550: line %1, column %2: the embedded engine does not run PL/SQL; "
+                                           "only a block of plain SQL statements can run")
+                                .arg(at.line)
+                                .arg(1));
+    };
+    if (!tokens[0].is("BEGIN"))
+        noPlsql(tokens[0]);
+    int end = int(tokens.size()) - 1;
+    while (end > 0 && (tokens[end - 1].isOp(";") || tokens[end - 1].isOp("/")))
+        --end;
+    if (end < 2 || !tokens[end - 1].is("END"))
+        throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: PLS-00103: Encountered the symbol "
+                                           "\"end-of-file\"")
+                                .arg(tokens[end > 0 ? end - 1 : 0].line));
+    QStringList statements;
+    int s = 1;
+    int depth = 0;
+    for (int k = 1; k < end - 1; ++k) {
+        if (tokens[k].isOp("("))
+            ++depth;
+        else if (tokens[k].isOp(")"))
+            --depth;
+        if (depth == 0 && tokens[k].isOp(";")) {
+            if (k > s) {
+                const Token &head = tokens[s];
+                if (!(head.is("INSERT") || head.is("UPDATE") || head.is("DELETE") || head.is("NULL") ||
+                      head.is("COMMIT") || head.is("ROLLBACK")))
+                    noPlsql(head);
+                if (head.is("INSERT") || head.is("UPDATE") || head.is("DELETE"))
+                    statements << sourceBetween(sql, tokens[s], tokens[k - 1]);
+            }
+            s = k + 1;
+        }
+    }
+    if (s < end - 1)
+        noPlsql(tokens[s]);
+    exec(QStringLiteral("SAVEPOINT veld_block"));
+    try {
+        for (const QString &st : statements)
+            runDml(st);
+        exec(QStringLiteral("RELEASE veld_block"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO veld_block", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE veld_block", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+sqlite3_stmt *Engine::prepareInsert(qint64 tableId, const QStringList &names)
+{
+    checkCatalogueVersion();
+    sqlite3_stmt *info = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT owner, name FROM veld_objects WHERE object_id = ?", -1, &info, nullptr);
+    sqlite3_bind_int64(info, 1, tableId);
+    QString owner;
+    QString name;
+    if (sqlite3_step(info) == SQLITE_ROW) {
+        owner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
+        name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
+    }
+    sqlite3_finalize(info);
+    QStringList cols;
+    QStringList params;
+    for (int k = 0; k < names.size(); ++k) {
+        cols << quoteSqlite(names[k]);
+        params << QStringLiteral(":%1").arg(k + 1);
+    }
+    QString sql = QStringLiteral("INSERT INTO %1.%2 (%3) VALUES (%4)")
+                      .arg(quoteSqlite(owner), quoteSqlite(name), cols.join(u','), params.join(u','));
+    QVector<Token> tokens = tokenize(sql);
+    Rewriter rw(*this, sql, tokens, m_schema);
+    QString translated = rw.dml();
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray utf8 = translated.toUtf8();
+    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc, translated);
+    }
+    return stmt;
+}
+
+qint64 Engine::runPrepared(sqlite3_stmt *stmt)
+{
+    int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
+        sqlite3_reset(stmt);
+        m_sequenceCache.clear();
+        fail(rc);
+    }
+    sqlite3_reset(stmt);
+    return sqlite3_changes64(m_db);
+}
+
+} // namespace veld::engine
+
+namespace veld::engine
+{
+
+void Engine::impersonate(const QString &user)
+{
+    m_user = m_schema = user;
+    m_functions.user = user;
+    catalogueChanged();
+}
+
+} // namespace veld::engine

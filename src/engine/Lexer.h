@@ -1,0 +1,35 @@
+#pragma once
+// The Oracle-aware tokenizer every statement goes through: quoted
+// identifiers, '' inside literals, q'[...]' and N'...' literals, -- and /* */
+// comments (dropped), multi-character operators.
+
+#include <QString>
+#include <QVector>
+
+namespace veld::engine
+{
+
+struct Token {
+    enum Kind { Word, Quoted, String, Number, Op, End };
+    Kind kind = End;
+    // Word: upper-cased; Quoted: the name between the quotes; String: the
+    // literal's value with quotes undone; Number and Op: as written.
+    QString text;
+    int pos = 0; // offset of the first character in the statement text
+    int end = 0; // offset just past the last character
+    int line = 1;
+
+    bool is(const char *word) const { return kind == Word && text == QLatin1String(word); }
+    bool isOp(const char *op) const { return kind == Op && text == QLatin1String(op); }
+    bool isName() const { return kind == Word || kind == Quoted; }
+};
+
+// Splits `sql` into tokens, ending with one End token. Throws DbError
+// ORA-01756 for a literal that is not closed.
+QVector<Token> tokenize(const QString &sql);
+
+// The statement text between two tokens as written (from the start of
+// `first` to the end of `last`).
+QString sourceBetween(const QString &sql, const Token &first, const Token &last);
+
+} // namespace veld::engine

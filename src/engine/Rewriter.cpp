@@ -1,0 +1,1083 @@
+#include "engine/Rewriter.h"
+
+#include "engine/DictionaryColumns.h"
+#include "engine/Engine.h"
+#include "startup/DatabaseSession.h"
+
+namespace veld::engine
+{
+namespace
+{
+
+// Words that end a table reference or can never be a table alias.
+const QSet<QString> &clauseWords()
+{
+    static const QSet<QString> s = {
+        QStringLiteral("WHERE"),    QStringLiteral("JOIN"),      QStringLiteral("INNER"),   QStringLiteral("LEFT"),
+        QStringLiteral("RIGHT"),    QStringLiteral("FULL"),      QStringLiteral("CROSS"),   QStringLiteral("NATURAL"),
+        QStringLiteral("ON"),       QStringLiteral("USING"),     QStringLiteral("GROUP"),   QStringLiteral("ORDER"),
+        QStringLiteral("HAVING"),   QStringLiteral("UNION"),     QStringLiteral("MINUS"),   QStringLiteral("INTERSECT"),
+        QStringLiteral("EXCEPT"),   QStringLiteral("CONNECT"),   QStringLiteral("START"),   QStringLiteral("SET"),
+        QStringLiteral("VALUES"),   QStringLiteral("FETCH"),     QStringLiteral("OFFSET"),  QStringLiteral("FOR"),
+        QStringLiteral("WITH"),     QStringLiteral("SELECT"),    QStringLiteral("OUTER"),   QStringLiteral("PARTITION"),
+        QStringLiteral("LIMIT"),    QStringLiteral("RETURNING"), QStringLiteral("MODEL"),   QStringLiteral("PIVOT"),
+        QStringLiteral("UNPIVOT"),  QStringLiteral("WINDOW"),    QStringLiteral("AND"),     QStringLiteral("OR"),
+        QStringLiteral("THEN"),     QStringLiteral("ELSE"),      QStringLiteral("END"),     QStringLiteral("WHEN"),
+        QStringLiteral("FROM"),     QStringLiteral("AS"),        QStringLiteral("IS"),      QStringLiteral("IN"),
+        QStringLiteral("NOT"),      QStringLiteral("LIKE"),      QStringLiteral("BETWEEN"), QStringLiteral("NULL"),
+        QStringLiteral("DISTINCT"), QStringLiteral("UNIQUE"),    QStringLiteral("ALL"),     QStringLiteral("ASC"),
+        QStringLiteral("DESC"),     QStringLiteral("NULLS"),     QStringLiteral("CASE"),    QStringLiteral("BY"),
+        QStringLiteral("ESCAPE"),   QStringLiteral("EXISTS"),    QStringLiteral("ANY"),     QStringLiteral("SOME"),
+        QStringLiteral("PRIOR"),    QStringLiteral("INTO"),      QStringLiteral("OVER"),    QStringLiteral("WITHIN"),
+        QStringLiteral("KEEP"),     QStringLiteral("MERGE"),
+    };
+    return s;
+}
+
+// Functions SQLite provides with Oracle's meaning; every other Oracle function
+// goes to the function library under ora_<name>.
+const QHash<QString, QString> &nativeFunctions()
+{
+    static const QHash<QString, QString> m = {
+        {QStringLiteral("COUNT"), QStringLiteral("count")},
+        {QStringLiteral("SUM"), QStringLiteral("sum")},
+        {QStringLiteral("AVG"), QStringLiteral("avg")},
+        {QStringLiteral("MIN"), QStringLiteral("min")},
+        {QStringLiteral("MAX"), QStringLiteral("max")},
+        {QStringLiteral("COALESCE"), QStringLiteral("coalesce")},
+        {QStringLiteral("NULLIF"), QStringLiteral("nullif")},
+        {QStringLiteral("NVL"), QStringLiteral("ifnull")},
+        {QStringLiteral("CAST"), QStringLiteral("CAST")},
+        {QStringLiteral("ROW_NUMBER"), QStringLiteral("row_number")},
+        {QStringLiteral("RANK"), QStringLiteral("rank")},
+        {QStringLiteral("DENSE_RANK"), QStringLiteral("dense_rank")},
+        {QStringLiteral("LAG"), QStringLiteral("lag")},
+        {QStringLiteral("LEAD"), QStringLiteral("lead")},
+    };
+    return m;
+}
+
+const QSet<QString> &dateFunctions()
+{
+    static const QSet<QString> s = {QStringLiteral("TO_DATE"),           QStringLiteral("ADD_MONTHS"),
+                                    QStringLiteral("LAST_DAY"),          QStringLiteral("NEXT_DAY"),
+                                    QStringLiteral("SYSDATE"),           QStringLiteral("SYSTIMESTAMP"),
+                                    QStringLiteral("CURRENT_DATE"),      QStringLiteral("TO_TIMESTAMP"),
+                                    QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIMESTAMP")};
+    return s;
+}
+
+// Functions whose result has the type of their first argument.
+const QSet<QString> &passThroughFunctions()
+{
+    static const QSet<QString> s = {QStringLiteral("TRUNC"), QStringLiteral("ROUND"),    QStringLiteral("NVL"),
+                                    QStringLiteral("MIN"),   QStringLiteral("MAX"),      QStringLiteral("GREATEST"),
+                                    QStringLiteral("LEAST"), QStringLiteral("COALESCE"), QStringLiteral("NVL2")};
+    return s;
+}
+
+QString quoteText(const QString &text)
+{
+    QString out = text;
+    out.replace(u'\'', QLatin1String("''"));
+    return u'\'' + out + u'\'';
+}
+
+} // namespace
+
+Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tokens, const QString &schema)
+    : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema)
+{
+    const int n = int(m_t.size());
+    m_match.fill(-1, n);
+    m_open.fill(0, n);
+    m_close.fill(0, n);
+    QVector<int> stack;
+    for (int i = 0; i < n; ++i) {
+        if (m_t[i].isOp("(")) {
+            stack.push_back(i);
+        } else if (m_t[i].isOp(")")) {
+            if (stack.isEmpty())
+                throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+            int open = stack.takeLast();
+            m_match[open] = i;
+            m_match[i] = open;
+        }
+    }
+    if (!stack.isEmpty())
+        throw DbError(907, QStringLiteral("ORA-00907: missing right parenthesis"));
+    concatWraps(0, n);
+}
+
+void Rewriter::invalidIdentifier(const QString &name) const
+{
+    throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name));
+}
+
+QString Rewriter::nameAt(int i) const
+{
+    return m_t[i].text;
+}
+
+int Rewriter::operandStart(int j) const
+{
+    if (j < 0)
+        return 0;
+    int s = j;
+    const Token &t = m_t[j];
+    if (t.isOp(")")) {
+        s = m_match[j];
+        if (s > 0 && m_t[s - 1].kind == Token::Word && !clauseWords().contains(m_t[s - 1].text))
+            --s;
+    } else if (t.kind == Token::String && j > 0 && (m_t[j - 1].is("DATE") || m_t[j - 1].is("TIMESTAMP"))) {
+        s = j - 1;
+    }
+    while (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
+        s -= 2;
+    return s;
+}
+
+int Rewriter::operandEnd(int j) const
+{
+    const int n = int(m_t.size());
+    if (j >= n - 1)
+        return n - 2;
+    if (m_t[j].isOp("-") || m_t[j].isOp("+"))
+        ++j;
+    const Token &t = m_t[j];
+    if (t.isOp("("))
+        return m_match[j];
+    if ((t.is("DATE") || t.is("TIMESTAMP")) && m_t[j + 1].kind == Token::String)
+        return j + 1;
+    if (t.isName()) {
+        int e = j;
+        while (e + 2 < n && m_t[e + 1].isOp(".") && m_t[e + 2].isName())
+            e += 2;
+        if (e + 1 < n && m_t[e + 1].isOp("("))
+            return m_match[e + 1];
+        return e;
+    }
+    return j;
+}
+
+void Rewriter::concatWraps(int from, int to)
+{
+    for (int k = from; k < to; ++k) {
+        if (!m_t[k].isOp("||"))
+            continue;
+        int ls = operandStart(k - 1);
+        int le = k - 1;
+        // The left operand was already wrapped when it is the right operand of an earlier ||.
+        if (!(ls > 0 && m_t[ls - 1].isOp("||"))) {
+            m_open[ls]++;
+            m_close[le]++;
+        }
+        int re = operandEnd(k + 1);
+        m_open[k + 1]++;
+        m_close[re]++;
+    }
+}
+
+QString Rewriter::columnType(const QString &qualifier, const QString &column)
+{
+    for (int l = int(m_levels.size()) - 1; l >= 0; --l) {
+        for (const TableRef &ref : m_levels[l].tables) {
+            if (!qualifier.isEmpty() && ref.alias != qualifier)
+                continue;
+            if (!ref.dictionary.isEmpty()) {
+                QString type = dictionaryColumnType(ref.dictionary, column);
+                if (!type.isEmpty())
+                    return type;
+                continue;
+            }
+            for (const ColumnInfo &c : m_engine.columnsOf(ref.id))
+                if (c.name == column)
+                    return c.dataType;
+        }
+    }
+    if (m_exprTable) {
+        for (const ColumnInfo &c : m_engine.columnsOf(m_exprTable))
+            if (c.name == column)
+                return c.dataType;
+    }
+    return {};
+}
+
+bool Rewriter::isDateExpression(int from, int to)
+{
+    while (to - from >= 2 && m_t[from].isOp("(") && m_match[from] == to - 1) {
+        ++from;
+        --to;
+    }
+    if (from >= to)
+        return false;
+    // DATE - DATE is a number of days.
+    int depth = 0;
+    for (int k = from; k < to; ++k) {
+        if (m_t[k].isOp("("))
+            ++depth;
+        else if (m_t[k].isOp(")"))
+            --depth;
+        else if (depth == 0 && k > from && m_t[k].isOp("-")) {
+            int e = operandEnd(k + 1);
+            if (isDateExpression(k + 1, e + 1))
+                return false;
+        } else if (depth == 0 && k > from && (m_t[k].isOp("||") || m_t[k].isOp("*") || m_t[k].isOp("/")))
+            return false;
+    }
+    const Token &t = m_t[from];
+    if ((t.is("DATE") || t.is("TIMESTAMP")) && from + 1 < to && m_t[from + 1].kind == Token::String)
+        return true;
+    if (t.kind == Token::Word && dateFunctions().contains(t.text))
+        return true;
+    if (t.is("CAST")) {
+        int close = from + 1 < to ? m_match[from + 1] : -1;
+        return close > 0 && m_t[close - 1].is("DATE");
+    }
+    if (t.kind == Token::Word && from + 1 < to && m_t[from + 1].isOp("(") && passThroughFunctions().contains(t.text)) {
+        int open = from + 1;
+        int close = m_match[open];
+        int argEnd = open + 1;
+        int d = 0;
+        while (argEnd < close) {
+            if (m_t[argEnd].isOp("("))
+                ++d;
+            else if (m_t[argEnd].isOp(")"))
+                --d;
+            else if (d == 0 && m_t[argEnd].isOp(","))
+                break;
+            ++argEnd;
+        }
+        if (t.is("NVL2")) {
+            // NVL2(x, a, b) has the type of a.
+            int s = argEnd + 1;
+            int e = s;
+            d = 0;
+            while (e < close) {
+                if (m_t[e].isOp("("))
+                    ++d;
+                else if (m_t[e].isOp(")"))
+                    --d;
+                else if (d == 0 && m_t[e].isOp(","))
+                    break;
+                ++e;
+            }
+            return isDateExpression(s, e);
+        }
+        return isDateExpression(open + 1, argEnd);
+    }
+    if (t.isName()) {
+        QString qualifier;
+        QString column = t.text;
+        if (from + 2 < to + 1 && from + 2 <= to - 1 && m_t[from + 1].isOp(".") && m_t[from + 2].isName()) {
+            qualifier = t.text;
+            column = m_t[from + 2].text;
+        }
+        QString type = columnType(qualifier, column);
+        return type == QLatin1String("DATE") || type.startsWith(QLatin1String("TIMESTAMP"));
+    }
+    return false;
+}
+
+QString Rewriter::functionName(int i)
+{
+    const QString &name = m_t[i].text;
+    auto native = nativeFunctions().constFind(name);
+    if (native != nativeFunctions().constEnd())
+        return *native;
+    const int open = i + 1;
+    const int close = m_match[open];
+    if (name == QLatin1String("TO_CHAR") || name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) {
+        int argEnd = open + 1;
+        int d = 0;
+        while (argEnd < close) {
+            if (m_t[argEnd].isOp("("))
+                ++d;
+            else if (m_t[argEnd].isOp(")"))
+                --d;
+            else if (d == 0 && m_t[argEnd].isOp(","))
+                break;
+            ++argEnd;
+        }
+        if (isDateExpression(open + 1, argEnd)) {
+            if (name == QLatin1String("TO_CHAR"))
+                return QStringLiteral("veld_to_char_date");
+            return name == QLatin1String("TRUNC") ? QStringLiteral("veld_trunc_date")
+                                                  : QStringLiteral("veld_round_date");
+        }
+    }
+    QString library = QStringLiteral("ora_") + name.toLower();
+    if (m_engine.hasFunction(library))
+        return library;
+    if (m_engine.hasFunction(name.toLower()))
+        return name.toLower();
+    // A stored function: the engine keeps its source but does not run it.
+    ObjectRef ref = m_engine.resolve(QString(), name);
+    if (ref.valid() && (ref.type == QLatin1String("FUNCTION") || ref.type == QLatin1String("PROCEDURE") ||
+                        ref.type == QLatin1String("PACKAGE")))
+        throw DbError(6550, QStringLiteral("ORA-06550: line %1, column %2: the embedded engine does not run "
+                                           "PL/SQL (%3.%4)")
+                                .arg(m_t[i].line)
+                                .arg(1)
+                                .arg(ref.owner, ref.name));
+    invalidIdentifier(name);
+}
+
+void Rewriter::tableReference(int &i, int to)
+{
+    Level &level = m_levels.last();
+    QString owner;
+    QString name = m_t[i].text;
+    int last = i;
+    if (i + 2 < to && m_t[i + 1].isOp(".") && m_t[i + 2].isName()) {
+        owner = name;
+        name = m_t[i + 2].text;
+        last = i + 2;
+    }
+    if (last + 1 < to && m_t[last + 1].isOp("@"))
+        throw DbError(2019, QStringLiteral("ORA-02019: connection description for remote database not found"));
+    QString alias = name;
+    int next = last + 1;
+    if (next < to && m_t[next].is("AS") && next + 1 < to && m_t[next + 1].isName())
+        ++next;
+    if (next < to && m_t[next].isName() && !(m_t[next].kind == Token::Word && clauseWords().contains(m_t[next].text))) {
+        alias = m_t[next].text;
+        last = next;
+    }
+    TableRef ref;
+    ref.alias = alias;
+    QString emitted;
+    if (owner.isEmpty() && m_cte.contains(name)) {
+        emitted = u'"' + name + u'"';
+    } else {
+        ObjectRef obj = m_engine.resolve(owner, name);
+        if (!obj.valid())
+            throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+        if (obj.builtin) {
+            ref.dictionary = obj.name;
+            emitted = QStringLiteral("temp.\"") + obj.name + u'"';
+        } else if (obj.type == QLatin1String("TABLE")) {
+            ref.id = obj.id;
+            emitted = tableStorageName(obj.id);
+        } else if (obj.type == QLatin1String("VIEW")) {
+            ref.id = obj.id;
+            if (m_depth > 20)
+                throw DbError(1731, QStringLiteral("ORA-01731: circular view definition encountered"));
+            QString viewOwner;
+            QString text = m_engine.viewQuery(obj.id, &viewOwner);
+            QVector<Token> tokens = tokenize(text);
+            Rewriter inner(m_engine, text, tokens, viewOwner);
+            inner.m_depth = m_depth + 1;
+            QString body = inner.query(nullptr);
+            QStringList names;
+            for (const ColumnInfo &c : m_engine.columnsOf(obj.id))
+                names << u'"' + c.name + u'"';
+            emitted = QStringLiteral("(WITH \"v$\"(%1) AS (%2) SELECT * FROM \"v$\")").arg(names.join(u','), body);
+        } else {
+            throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+        }
+    }
+    m_out += u' ' + emitted + QStringLiteral(" AS \"") + alias + u'"';
+    level.tables.push_back(ref);
+    level.expectTable = false;
+    i = last + 1;
+}
+
+void Rewriter::finishSelectItem(int end)
+{
+    Level &level = m_levels.last();
+    if (!level.topSelect || level.itemStart < 0 || !m_shape)
+        return;
+    int s = level.itemStart;
+    level.itemStart = -1;
+    if (s < end && (m_t[s].is("DISTINCT") || m_t[s].is("UNIQUE") || m_t[s].is("ALL")))
+        ++s;
+    if (s >= end)
+        return;
+    const int count = end - s;
+    const Token &last = m_t[end - 1];
+    // A plain column (a, t.a) or a star keeps its own name.
+    bool simple = true;
+    for (int k = s; k < end; ++k) {
+        bool even = (k - s) % 2 == 0;
+        if (even ? !(m_t[k].isName() || m_t[k].isOp("*")) : !m_t[k].isOp("."))
+            simple = false;
+    }
+    if (simple) {
+        if (isDateExpression(s, end))
+            m_shape->dateColumns.insert(last.text);
+        return;
+    }
+    bool hasAlias = false;
+    if (count >= 2 && last.isName() &&
+        !(last.kind == Token::Word && (last.text == QLatin1String("END") || clauseWords().contains(last.text) ||
+                                       last.text == QLatin1String("NULL")))) {
+        const Token &before = m_t[end - 2];
+        if (before.is("AS") || before.isOp(")") || before.isName() || before.kind == Token::String ||
+            before.kind == Token::Number)
+            hasAlias = !before.isOp(".");
+        if (before.is("END"))
+            hasAlias = true;
+    }
+    if (hasAlias) {
+        if (isDateExpression(s, m_t[end - 2].is("AS") ? end - 2 : end - 1))
+            m_shape->dateColumns.insert(last.text);
+        return;
+    }
+    QString name;
+    for (int k = s; k < end; ++k) {
+        const Token &t = m_t[k];
+        if (t.kind == Token::Word)
+            name += t.text;
+        else
+            name += m_sql.mid(t.pos, t.end - t.pos);
+    }
+    name.replace(u'"', QString());
+    m_out += QStringLiteral(" AS \"") + name + u'"';
+    if (isDateExpression(s, end))
+        m_shape->dateColumns.insert(name);
+}
+
+void Rewriter::emitToken(int &i, int to)
+{
+    const Token &t = m_t[i];
+    const int first = i;
+    for (int k = 0; k < m_open[i]; ++k)
+        m_out += QStringLiteral(" IFNULL(");
+    auto closeRange = [&](int last) {
+        for (int k = first; k <= last; ++k)
+            for (int c = 0; c < m_close[k]; ++c)
+                m_out += QStringLiteral(",'')");
+    };
+    Level &level = m_levels.last();
+
+    if (t.kind == Token::Op) {
+        if (t.text == QLatin1String("(")) {
+            if (i + 2 < to && m_t[i + 1].isOp("+") && m_t[i + 2].isOp(")"))
+                throw DbError(1416, QStringLiteral("ORA-01416: the embedded engine does not support the (+) outer "
+                                                   "join operator; use LEFT JOIN"));
+            bool tableSubquery = level.clause == Level::From && level.expectTable;
+            if (tableSubquery)
+                level.expectTable = false;
+            m_out += QStringLiteral(" (");
+            Level inner;
+            m_levels.push_back(inner);
+            m_levels.last().aliasAllowed = tableSubquery;
+            ++i;
+            return;
+        }
+        if (t.text == QLatin1String(")")) {
+            Level done = m_levels.takeLast();
+            if (m_levels.isEmpty())
+                throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+            if (!done.limit.isEmpty())
+                m_out += QStringLiteral(" LIMIT ") + done.limit;
+            m_out += QStringLiteral(")");
+            closeRange(i);
+            ++i;
+            if (done.aliasAllowed && i < to && m_t[i].isName() &&
+                !(m_t[i].kind == Token::Word && clauseWords().contains(m_t[i].text))) {
+                m_out += QStringLiteral(" AS \"") + m_t[i].text + u'"';
+                ++i;
+            }
+            return;
+        }
+        if (t.text == QLatin1String(",")) {
+            if (level.clause == Level::SelectList) {
+                finishSelectItem(i);
+                m_out += QStringLiteral(",");
+                level.itemStart = i + 1;
+                ++i;
+                return;
+            }
+            if (level.clause == Level::From)
+                level.expectTable = true;
+            m_out += QStringLiteral(",");
+            ++i;
+            return;
+        }
+        if (t.text == QLatin1String(":") && i + 1 < to && m_t[i + 1].pos == t.end &&
+            (m_t[i + 1].kind == Token::Number || m_t[i + 1].kind == Token::Word)) {
+            m_out += QStringLiteral(" :") + m_t[i + 1].text;
+            closeRange(i + 1);
+            i += 2;
+            return;
+        }
+        if (t.text == QLatin1String("!=") || t.text == QLatin1String("^="))
+            m_out += QStringLiteral(" <>");
+        else
+            m_out += u' ' + t.text;
+        closeRange(i);
+        ++i;
+        return;
+    }
+    if (t.kind == Token::String) {
+        m_out += t.text.isEmpty() ? QStringLiteral(" NULL") : u' ' + quoteText(t.text);
+        closeRange(i);
+        ++i;
+        return;
+    }
+    if (t.kind == Token::Number) {
+        QString n = t.text;
+        if (n.endsWith(u'f', Qt::CaseInsensitive) || n.endsWith(u'd', Qt::CaseInsensitive))
+            n.chop(1);
+        m_out += u' ' + n;
+        closeRange(i);
+        ++i;
+        return;
+    }
+    if (t.kind == Token::Quoted) {
+        if (m_shape)
+            m_shape->quotedNames.insert(t.text);
+        if (level.clause == Level::From && level.expectTable) {
+            tableReference(i, to);
+            return;
+        }
+    }
+    if (t.kind == Token::Word) {
+        const QString &w = t.text;
+        if (level.clause == Level::From && level.expectTable && !clauseWords().contains(w) &&
+            w != QLatin1String("LATERAL")) {
+            tableReference(i, to);
+            return;
+        }
+        if (w == QLatin1String("SELECT")) {
+            level.clause = Level::SelectList;
+            level.topSelect = m_levels.size() == 1;
+            level.itemStart = i + 1;
+            m_out += QStringLiteral(" SELECT");
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("FROM")) {
+            if (level.clause == Level::SelectList)
+                finishSelectItem(i);
+            level.clause = Level::From;
+            level.expectTable = true;
+            m_out += QStringLiteral(" FROM");
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("JOIN")) {
+            level.clause = Level::From;
+            level.expectTable = true;
+            m_out += QStringLiteral(" JOIN");
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("WHERE") || w == QLatin1String("GROUP") || w == QLatin1String("HAVING") ||
+            w == QLatin1String("ORDER") || w == QLatin1String("ON") || w == QLatin1String("USING")) {
+            level.clause = Level::Where;
+            level.expectTable = false;
+            m_out += u' ' + w;
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("UNION") || w == QLatin1String("INTERSECT") || w == QLatin1String("MINUS") ||
+            w == QLatin1String("EXCEPT")) {
+            level.clause = Level::Other;
+            level.expectTable = false;
+            m_out += w == QLatin1String("MINUS") ? QStringLiteral(" EXCEPT") : u' ' + w;
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("WITH") && level.clause == Level::Other) {
+            // WITH name [(columns)] AS (query), ...: remember the names.
+            int k = i + 1;
+            while (k < to && m_t[k].isName()) {
+                m_cte.insert(m_t[k].text);
+                int j = k + 1;
+                if (j < to && m_t[j].isOp("("))
+                    j = m_match[j] + 1;
+                if (j < to && m_t[j].is("AS") && j + 1 < to && m_t[j + 1].isOp("("))
+                    j = m_match[j + 1] + 1;
+                if (j < to && m_t[j].isOp(","))
+                    k = j + 1;
+                else
+                    break;
+            }
+            m_out += QStringLiteral(" WITH");
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("FETCH") && i + 3 < to && (m_t[i + 1].is("FIRST") || m_t[i + 1].is("NEXT")) &&
+            m_t[i + 2].kind == Token::Number) {
+            level.limit = m_t[i + 2].text;
+            i += 3;
+            while (i < to && (m_t[i].is("ROW") || m_t[i].is("ROWS") || m_t[i].is("ONLY")))
+                ++i;
+            return;
+        }
+        if (w == QLatin1String("CONNECT") || (w == QLatin1String("START") && i + 1 < to && m_t[i + 1].is("WITH")))
+            throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support hierarchical queries "
+                                              "(CONNECT BY)"));
+        if ((w == QLatin1String("DATE") || w == QLatin1String("TIMESTAMP")) && i + 1 < to &&
+            m_t[i + 1].kind == Token::String) {
+            m_out += QStringLiteral(" julianday(") + quoteText(m_t[i + 1].text) + u')';
+            closeRange(i + 1);
+            i += 2;
+            return;
+        }
+        if (w == QLatin1String("ROWNUM")) {
+            if (level.clause == Level::Where && i + 2 < to && m_t[i + 2].kind == Token::Number &&
+                (m_t[i + 1].isOp("<=") || m_t[i + 1].isOp("<") || m_t[i + 1].isOp("="))) {
+                qint64 n = m_t[i + 2].text.toLongLong();
+                if (m_t[i + 1].isOp("<"))
+                    --n;
+                if (m_t[i + 1].isOp("=") && n != 1)
+                    n = 0;
+                level.limit = QString::number(qMax<qint64>(0, n));
+                m_out += QStringLiteral(" 1 = 1");
+                i += 3;
+                return;
+            }
+            m_out += QStringLiteral(" row_number() OVER ()");
+            closeRange(i);
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("SYSDATE") || w == QLatin1String("CURRENT_DATE")) {
+            m_out += QStringLiteral(" veld_now()");
+            closeRange(i);
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("SYSTIMESTAMP") || w == QLatin1String("CURRENT_TIMESTAMP") ||
+            w == QLatin1String("LOCALTIMESTAMP")) {
+            m_out += QStringLiteral(" veld_now()");
+            closeRange(i);
+            ++i;
+            if (i + 2 < to && m_t[i].isOp("(") && m_t[i + 2].isOp(")"))
+                i += 3;
+            return;
+        }
+        if (w == QLatin1String("USER") && !(i + 1 < to && m_t[i + 1].isOp("."))) {
+            m_out += QStringLiteral(" veld_user()");
+            closeRange(i);
+            ++i;
+            return;
+        }
+        if (w == QLatin1String("LISTAGG") && i + 1 < to && m_t[i + 1].isOp("(")) {
+            m_out += QStringLiteral(" group_concat");
+            int close = m_match[i + 1];
+            ++i;
+            // The arguments are emitted by the main loop; the WITHIN GROUP
+            // (...) clause after them has no SQLite counterpart.
+            QString saved = m_out;
+            m_out.clear();
+            int j = i;
+            while (j <= close)
+                emitToken(j, to);
+            saved += m_out;
+            m_out = saved;
+            i = close + 1;
+            if (i + 2 < to && m_t[i].is("WITHIN") && m_t[i + 1].is("GROUP") && m_t[i + 2].isOp("("))
+                i = m_match[i + 2] + 1;
+            return;
+        }
+        if (w == QLatin1String("TRIM") && i + 1 < to && m_t[i + 1].isOp("(")) {
+            int open = i + 1;
+            int close = m_match[open];
+            int fromAt = -1;
+            int d = 0;
+            for (int k = open + 1; k < close; ++k) {
+                if (m_t[k].isOp("("))
+                    ++d;
+                else if (m_t[k].isOp(")"))
+                    --d;
+                else if (d == 0 && m_t[k].is("FROM"))
+                    fromAt = k;
+            }
+            if (fromAt > 0) {
+                int s = open + 1;
+                QString mode = QStringLiteral("BOTH");
+                if (m_t[s].is("LEADING") || m_t[s].is("TRAILING") || m_t[s].is("BOTH"))
+                    mode = m_t[s++].text;
+                QString set = s < fromAt ? emitRange(s, fromAt) : QStringLiteral(" ' '");
+                QString value = emitRange(fromAt + 1, close);
+                m_out += QStringLiteral(" ora_trim('%1',%2,%3)").arg(mode, set, value);
+                closeRange(close);
+                i = close + 1;
+                return;
+            }
+        }
+        // Names: a.b, owner.table.column, sequence.NEXTVAL.
+        int last = i;
+        while (last + 2 < to && m_t[last + 1].isOp(".") && m_t[last + 2].isName())
+            last += 2;
+        const int parts = (last - i) / 2 + 1;
+        if (parts >= 2 && (m_t[last].is("NEXTVAL") || m_t[last].is("CURRVAL"))) {
+            QString owner = parts == 3 ? m_t[i].text : QString();
+            QString seqName = m_t[last - 2].text;
+            ObjectRef seq = m_engine.resolve(owner, seqName);
+            if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
+                throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+            m_out += QStringLiteral(" veld_%1(%2, %3)")
+                         .arg(m_t[last].is("NEXTVAL") ? QStringLiteral("nextval") : QStringLiteral("currval"),
+                              quoteText(seq.owner), quoteText(seq.name));
+            closeRange(last);
+            i = last + 1;
+            return;
+        }
+        if (last + 1 < to && m_t[last + 1].isOp("(") && parts == 1 && !clauseWords().contains(w)) {
+            m_out += u' ' + functionName(i);
+            closeRange(i);
+            ++i;
+            return;
+        }
+        if (parts >= 2 && last + 1 < to && m_t[last + 1].isOp("(")) {
+            ObjectRef ref = m_engine.resolve(parts == 3 ? m_t[i].text : QString(), m_t[parts == 3 ? i + 2 : i].text);
+            throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: the embedded engine does not run "
+                                               "PL/SQL (%2)")
+                                    .arg(t.line)
+                                    .arg(sourceBetween(m_sql, m_t[i], m_t[last])));
+        }
+        int start = parts == 3 ? i + 2 : i;
+        QString text;
+        for (int k = start; k <= last; ++k) {
+            const Token &p = m_t[k];
+            if (p.kind == Token::Quoted) {
+                text += u'"' + p.text + u'"';
+                if (m_shape)
+                    m_shape->quotedNames.insert(p.text);
+            } else if (Engine::needsQuotes(p.text)) {
+                text += u'"' + p.text + u'"';
+            } else {
+                text += p.text;
+            }
+        }
+        if (w == QLatin1String("ROWID") && parts == 1)
+            text = QStringLiteral("rowid");
+        m_out += u' ' + text;
+        closeRange(last);
+        i = last + 1;
+        return;
+    }
+    m_out += u' ' + t.text;
+    closeRange(i);
+    ++i;
+}
+
+QString Rewriter::emitRange(int from, int to)
+{
+    QString saved = m_out;
+    m_out.clear();
+    const int depth = int(m_levels.size());
+    if (m_levels.isEmpty())
+        m_levels.push_back(Level());
+    int i = from;
+    while (i < to)
+        emitToken(i, to);
+    while (int(m_levels.size()) > qMax(depth, 1)) {
+        Level done = m_levels.takeLast();
+        Q_UNUSED(done);
+    }
+    QString result = m_out;
+    m_out = saved;
+    return result;
+}
+
+QString Rewriter::translateSelectBody(int from, int to)
+{
+    m_levels.clear();
+    m_levels.push_back(Level());
+    QString saved = m_out;
+    m_out.clear();
+    int i = from;
+    while (i < to)
+        emitToken(i, to);
+    Level &top = m_levels.first();
+    if (top.clause == Level::SelectList)
+        finishSelectItem(to);
+    if (!top.limit.isEmpty())
+        m_out += QStringLiteral(" LIMIT ") + top.limit;
+    if (m_shape && top.tables.size() == 1 && top.tables.first().id != 0) {
+        ObjectRef obj;
+        qint64 id = top.tables.first().id;
+        m_shape->baseTable = id;
+    }
+    QString result = m_out;
+    m_out = saved;
+    m_levels.clear();
+    return result;
+}
+
+QString Rewriter::query(QueryShape *shape)
+{
+    m_shape = shape;
+    int to = int(m_t.size()) - 1;
+    while (to > 0 && m_t[to - 1].isOp(";"))
+        --to;
+    return translateSelectBody(0, to);
+}
+
+QString Rewriter::expression(int from, int to, qint64 tableId)
+{
+    m_exprTable = tableId;
+    m_levels.clear();
+    Level level;
+    level.clause = Level::Where;
+    m_levels.push_back(level);
+    QString saved = m_out;
+    m_out.clear();
+    int i = from;
+    while (i < to)
+        emitToken(i, to);
+    QString result = m_out;
+    m_out = saved;
+    m_levels.clear();
+    return result;
+}
+
+qint64 Rewriter::targetTable(int &i, QString *alias)
+{
+    QString owner;
+    QString name = m_t[i].text;
+    if (!m_t[i].isName())
+        throw DbError(903, QStringLiteral("ORA-00903: invalid table name"));
+    if (m_t[i + 1].isOp(".") && m_t[i + 2].isName()) {
+        owner = name;
+        name = m_t[i + 2].text;
+        i += 2;
+    }
+    ++i;
+    ObjectRef obj = m_engine.resolve(owner, name);
+    if (!obj.valid())
+        throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    if (obj.builtin)
+        throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
+    if (obj.type == QLatin1String("VIEW"))
+        throw DbError(1732, QStringLiteral("ORA-01732: data manipulation operation not legal on this view"));
+    if (obj.type != QLatin1String("TABLE"))
+        throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    *alias = obj.name;
+    if (m_t[i].isName() && !(m_t[i].kind == Token::Word && clauseWords().contains(m_t[i].text))) {
+        *alias = m_t[i].text;
+        ++i;
+    }
+    TableRef ref;
+    ref.alias = *alias;
+    ref.id = obj.id;
+    m_levels.clear();
+    Level level;
+    level.clause = Level::Where;
+    level.tables.push_back(ref);
+    m_levels.push_back(level);
+    return obj.id;
+}
+
+QString Rewriter::storeCall(qint64 tableId, const QString &column, const QString &value, bool update)
+{
+    const QVector<ColumnInfo> &cols = m_engine.columnsOf(tableId);
+    for (const ColumnInfo &c : cols) {
+        if (c.name != column)
+            continue;
+        int spec = m_engine.specFor(tableId, c);
+        return QStringLiteral("veld_store((%1), %2%3)")
+            .arg(value)
+            .arg(spec)
+            .arg(update ? QStringLiteral(", 1") : QString());
+    }
+    invalidIdentifier(column);
+}
+
+QString Rewriter::defaultValue(qint64 tableId, int columnIndex)
+{
+    const ColumnInfo &c = m_engine.columnsOf(tableId)[columnIndex];
+    if (c.identity)
+        return QStringLiteral("veld_nextval(%1, %2)")
+            .arg(quoteText(m_engine.objectOwner(tableId)), quoteText(QStringLiteral("ISEQ$$_%1").arg(tableId)));
+    if (c.dataDefault.trimmed().isEmpty())
+        return QStringLiteral("NULL");
+    QVector<Token> tokens = tokenize(c.dataDefault);
+    Rewriter inner(m_engine, c.dataDefault, tokens, m_schema);
+    return inner.expression(0, int(tokens.size()) - 1, 0);
+}
+
+QString Rewriter::insertStatement(int i)
+{
+    // INSERT INTO t [alias] [(columns)] VALUES (...) | query
+    if (!m_t[i].is("INTO"))
+        throw DbError(925, QStringLiteral("ORA-00925: missing INTO keyword"));
+    ++i;
+    QString alias;
+    qint64 table = targetTable(i, &alias);
+    const QVector<ColumnInfo> cols = m_engine.columnsOf(table);
+    QStringList names;
+    if (m_t[i].isOp("(") && !(m_t[i + 1].is("SELECT") || m_t[i + 1].is("WITH"))) {
+        int close = m_match[i];
+        for (int k = i + 1; k < close; ++k) {
+            if (m_t[k].isOp(","))
+                continue;
+            int last = k;
+            while (m_t[last + 1].isOp(".") && m_t[last + 2].isName())
+                last += 2;
+            QString name = m_t[last].text;
+            bool found = false;
+            for (const ColumnInfo &c : cols)
+                found = found || c.name == name;
+            if (!found)
+                invalidIdentifier(name);
+            names << name;
+            k = last;
+        }
+        i = close + 1;
+    } else {
+        for (const ColumnInfo &c : cols)
+            names << c.name;
+    }
+    for (int c = 0; c < cols.size(); ++c) {
+        if (cols[c].identity && cols[c].always && names.contains(cols[c].name))
+            throw DbError(32795, QStringLiteral("ORA-32795: cannot insert into a generated always identity column"));
+    }
+    int end = int(m_t.size()) - 1;
+    while (end > i && m_t[end - 1].isOp(";"))
+        --end;
+    QStringList values;
+    QString source;
+    if (m_t[i].is("VALUES")) {
+        ++i;
+        if (!m_t[i].isOp("("))
+            throw DbError(928, QStringLiteral("ORA-00928: missing SELECT keyword"));
+        int close = m_match[i];
+        int s = i + 1;
+        int d = 0;
+        for (int k = i + 1; k <= close; ++k) {
+            if (m_t[k].isOp("("))
+                ++d;
+            else if (m_t[k].isOp(")") && k != close)
+                --d;
+            if ((d == 0 && m_t[k].isOp(",")) || k == close) {
+                if (s == k)
+                    throw DbError(936, QStringLiteral("ORA-00936: missing expression"));
+                values << emitRange(s, k);
+                s = k + 1;
+            }
+        }
+        if (close + 1 < end)
+            throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+    } else {
+        Rewriter sub(m_engine, m_sql, m_t, m_schema);
+        source = sub.translateSelectBody(i, end);
+        for (int k = 0; k < names.size(); ++k)
+            values << QStringLiteral("\"c%1\"").arg(k);
+    }
+    if (values.size() > names.size())
+        throw DbError(913, QStringLiteral("ORA-00913: too many values"));
+    if (values.size() < names.size())
+        throw DbError(947, QStringLiteral("ORA-00947: not enough values"));
+    QStringList targets;
+    QStringList stored;
+    for (int k = 0; k < names.size(); ++k) {
+        QString value = values[k];
+        for (int c = 0; c < cols.size(); ++c) {
+            if (cols[c].name == names[k] && cols[c].defaultOnNull)
+                value = QStringLiteral("coalesce((%1), %2)").arg(value, defaultValue(table, c));
+        }
+        targets << u'"' + names[k] + u'"';
+        stored << storeCall(table, names[k], value, false);
+    }
+    for (int c = 0; c < cols.size(); ++c) {
+        if (names.contains(cols[c].name))
+            continue;
+        bool hasDefault = cols[c].identity || !cols[c].dataDefault.trimmed().isEmpty();
+        if (!hasDefault && cols[c].nullable)
+            continue;
+        targets << u'"' + cols[c].name + u'"';
+        stored << storeCall(table, cols[c].name, defaultValue(table, c), false);
+    }
+    const QString storage = tableStorageName(table);
+    if (source.isEmpty())
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(storage, targets.join(u','), stored.join(u','));
+    QStringList cnames;
+    for (int k = 0; k < names.size(); ++k)
+        cnames << QStringLiteral("\"c%1\"").arg(k);
+    return QStringLiteral("WITH \"src$\"(%1) AS (%2) INSERT INTO %3 (%4) SELECT %5 FROM \"src$\"")
+        .arg(cnames.join(u','), source, storage, targets.join(u','), stored.join(u','));
+}
+
+QString Rewriter::updateStatement(int i)
+{
+    QString alias;
+    qint64 table = targetTable(i, &alias);
+    if (!m_t[i].is("SET"))
+        throw DbError(971, QStringLiteral("ORA-00971: missing SET keyword"));
+    ++i;
+    int end = int(m_t.size()) - 1;
+    while (end > i && m_t[end - 1].isOp(";"))
+        --end;
+    int whereAt = end;
+    int d = 0;
+    for (int k = i; k < end; ++k) {
+        if (m_t[k].isOp("("))
+            ++d;
+        else if (m_t[k].isOp(")"))
+            --d;
+        else if (d == 0 && m_t[k].is("WHERE")) {
+            whereAt = k;
+            break;
+        }
+    }
+    QStringList sets;
+    int s = i;
+    d = 0;
+    for (int k = i; k <= whereAt; ++k) {
+        if (k < whereAt && m_t[k].isOp("("))
+            ++d;
+        else if (k < whereAt && m_t[k].isOp(")"))
+            --d;
+        if (k == whereAt || (d == 0 && m_t[k].isOp(","))) {
+            int c = s;
+            while (c + 2 < k && m_t[c + 1].isOp("."))
+                c += 2;
+            if (!m_t[c].isName() || !m_t[c + 1].isOp("="))
+                throw DbError(927, QStringLiteral("ORA-00927: missing equal sign"));
+            QString column = m_t[c].text;
+            if (c + 2 >= k)
+                throw DbError(936, QStringLiteral("ORA-00936: missing expression"));
+            QString value = emitRange(c + 2, k);
+            const QVector<ColumnInfo> &cols = m_engine.columnsOf(table);
+            for (const ColumnInfo &col : cols)
+                if (col.name == column && col.identity && col.always)
+                    throw DbError(32796, QStringLiteral("ORA-32796: cannot update a generated always identity column"));
+            sets << u'"' + column + QStringLiteral("\" = ") + storeCall(table, column, value, true);
+            s = k + 1;
+        }
+    }
+    QString sql = QStringLiteral("UPDATE %1 AS \"%2\" SET %3").arg(tableStorageName(table), alias, sets.join(u','));
+    if (whereAt < end)
+        sql += QStringLiteral(" WHERE") + emitRange(whereAt + 1, end);
+    return sql;
+}
+
+QString Rewriter::deleteStatement(int i)
+{
+    if (m_t[i].is("FROM"))
+        ++i;
+    QString alias;
+    qint64 table = targetTable(i, &alias);
+    int end = int(m_t.size()) - 1;
+    while (end > i && m_t[end - 1].isOp(";"))
+        --end;
+    QString sql = QStringLiteral("DELETE FROM %1 AS \"%2\"").arg(tableStorageName(table), alias);
+    if (i < end) {
+        if (!m_t[i].is("WHERE"))
+            throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+        sql += QStringLiteral(" WHERE") + emitRange(i + 1, end);
+    }
+    return sql;
+}
+
+QString Rewriter::dml()
+{
+    const Token &first = m_t[0];
+    if (first.is("INSERT"))
+        return insertStatement(1);
+    if (first.is("UPDATE"))
+        return updateStatement(1);
+    if (first.is("DELETE"))
+        return deleteStatement(1);
+    throw DbError(900, QStringLiteral("ORA-00900: invalid SQL statement"));
+}
+
+} // namespace veld::engine

@@ -1,0 +1,262 @@
+#include "engine/StoreFunctions.h"
+
+#include "engine/Engine.h"
+#include "startup/DatabaseSession.h"
+#include "util/NumberText.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace veld::engine
+{
+namespace
+{
+
+constexpr double kUnixEpochJulian = 2440587.5;
+
+void error(sqlite3_context *ctx, const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+QString textOf(sqlite3_value *v)
+{
+    const unsigned char *p = sqlite3_value_text(v);
+    return p ? QString::fromUtf8(reinterpret_cast<const char *>(p), sqlite3_value_bytes(v)) : QString();
+}
+
+QString numberText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    return numtext::normalize(QString::number(sqlite3_value_double(v), 'g', 15));
+}
+
+void resultNumber(sqlite3_context *ctx, const numtext::Decimal &d)
+{
+    if (d.isZero()) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    if (d.exponent >= 0 && d.significantDigits() + d.exponent <= 18) {
+        QString text = numtext::format(d);
+        sqlite3_result_int64(ctx, text.toLongLong());
+        return;
+    }
+    sqlite3_result_double(ctx, numtext::format(d).toDouble());
+}
+
+void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
+{
+    numtext::Decimal d;
+    int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER && spec.column.scale <= 0 && spec.column.precision < 0) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(v));
+        return;
+    }
+    QString text = (type == SQLITE_INTEGER || type == SQLITE_FLOAT) ? numberText(v) : textOf(v).trimmed();
+    if (!numtext::parse(text, d)) {
+        error(ctx, QStringLiteral("ORA-01722: invalid number"));
+        return;
+    }
+    const ColumnInfo &c = spec.column;
+    if (c.dataType == QLatin1String("NUMBER") && (c.precision >= 0 || c.scale >= 0)) {
+        int scale = c.scale < 0 ? 0 : c.scale;
+        d = numtext::roundToScale(d, scale);
+        int precision = c.precision < 0 ? 38 : c.precision;
+        if (!d.isZero() && d.magnitude() + 1 > precision - scale) {
+            error(ctx, QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"));
+            return;
+        }
+    }
+    resultNumber(ctx, d);
+}
+
+void storeDate(sqlite3_context *ctx, sqlite3_value *v, bool keepFraction)
+{
+    int type = sqlite3_value_type(v);
+    double jd = 0;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        jd = sqlite3_value_double(v);
+    } else {
+        QDateTime dt;
+        if (!parseDateText(textOf(v).trimmed(), &dt)) {
+            error(ctx, QStringLiteral("ORA-01861: literal does not match format string"));
+            return;
+        }
+        jd = julianOf(dt);
+    }
+    if (!keepFraction)
+        jd = kUnixEpochJulian + std::round((jd - kUnixEpochJulian) * 86400.0) / 86400.0;
+    sqlite3_result_double(ctx, jd);
+}
+
+void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
+{
+    int type = sqlite3_value_type(v);
+    QString text;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        text = numberText(v);
+    else
+        text = textOf(v);
+    const ColumnInfo &c = spec.column;
+    const bool fixed = c.dataType == QLatin1String("CHAR") || c.dataType == QLatin1String("NCHAR");
+    const bool chars = c.charUsed == QLatin1String("C");
+    const int limit = c.charLength > 0 ? c.charLength : c.length;
+    if (limit > 0 && c.dataType != QLatin1String("CLOB") && c.dataType != QLatin1String("NCLOB") &&
+        c.dataType != QLatin1String("LONG")) {
+        int actual = chars ? int(text.size()) : int(text.toUtf8().size());
+        if (actual > limit) {
+            error(ctx, QStringLiteral("ORA-12899: value too large for column %1 (actual: %2, maximum: %3)")
+                           .arg(spec.qualified)
+                           .arg(actual)
+                           .arg(limit));
+            return;
+        }
+        if (fixed && actual < limit)
+            text += QString(limit - actual, u' ');
+    }
+    QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
+    const ColumnSpec &spec = engine->spec(sqlite3_value_int(argv[1]));
+    const bool update = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    sqlite3_value *v = argv[0];
+    int type = sqlite3_value_type(v);
+    bool isNull = type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+    if (isNull) {
+        if (!spec.column.nullable) {
+            if (update)
+                error(ctx, QStringLiteral("ORA-01407: cannot update (%1) to NULL").arg(spec.qualified));
+            else
+                error(ctx, QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(spec.qualified));
+            return;
+        }
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString &t = spec.column.dataType;
+    if (t == QLatin1String("NUMBER") || t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("BINARY_"))) {
+        storeNumber(ctx, v, spec);
+    } else if (t == QLatin1String("DATE")) {
+        storeDate(ctx, v, false);
+    } else if (t.startsWith(QLatin1String("TIMESTAMP"))) {
+        storeDate(ctx, v, true);
+    } else if (t == QLatin1String("RAW") || t == QLatin1String("BLOB") || t == QLatin1String("LONG RAW")) {
+        if (type == SQLITE_BLOB) {
+            sqlite3_result_value(ctx, v);
+        } else {
+            QByteArray bytes = QByteArray::fromHex(textOf(v).toLatin1());
+            sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+    } else {
+        storeText(ctx, v, spec);
+    }
+}
+
+void sequenceFunction(sqlite3_context *ctx, int, sqlite3_value **argv, bool next)
+{
+    auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
+    try {
+        QString value = next ? engine->nextValue(textOf(argv[0]), textOf(argv[1]))
+                             : engine->currentValue(textOf(argv[0]), textOf(argv[1]));
+        bool ok = false;
+        qint64 n = value.toLongLong(&ok);
+        if (ok)
+            sqlite3_result_int64(ctx, n);
+        else
+            sqlite3_result_double(ctx, value.toDouble());
+    } catch (const DbError &e) {
+        error(ctx, e.text());
+    }
+}
+
+void resultText(sqlite3_context *ctx, const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+double julianOf(const QDateTime &dt)
+{
+    QDateTime utc(dt.date(), dt.time(), Qt::UTC);
+    return kUnixEpochJulian + double(utc.toSecsSinceEpoch()) / 86400.0 + dt.time().msec() / 86400000.0;
+}
+
+QDateTime dateOfJulian(double jd)
+{
+    qint64 secs = qint64(std::llround((jd - kUnixEpochJulian) * 86400.0));
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+}
+
+bool parseDateText(const QString &text, QDateTime *out)
+{
+    static const QRegularExpression full(
+        QStringLiteral("^(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    QRegularExpressionMatch m = full.match(text);
+    if (!m.hasMatch())
+        return false;
+    int year = m.captured(1).toInt();
+    if (m.captured(1).size() <= 2) {
+        // RR: 00-49 this century, 50-99 the previous one (for years 2000-2049).
+        int current = QDate::currentDate().year();
+        int century = current / 100 * 100;
+        int yy = current % 100;
+        year += century;
+        if (m.captured(1).toInt() >= 50 && yy < 50)
+            year -= 100;
+        else if (m.captured(1).toInt() < 50 && yy >= 50)
+            year += 100;
+    }
+    QDate d(year, m.captured(2).toInt(), m.captured(3).toInt());
+    QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || !t.isValid())
+        return false;
+    *out = QDateTime(d, t, Qt::UTC);
+    return true;
+}
+
+void registerStoreFunctions(sqlite3 *db, Engine *engine)
+{
+    const int flags = SQLITE_UTF8;
+    sqlite3_create_function_v2(db, "veld_store", 2, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "veld_store", 3, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_nextval", 2, flags, engine,
+        [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, true); }, nullptr, nullptr,
+        nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_currval", 2, flags, engine,
+        [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, false); }, nullptr, nullptr,
+        nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_current_schema", 0, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **) {
+            resultText(c, static_cast<Engine *>(sqlite3_user_data(c))->currentSchema());
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_user", 0, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **) {
+            resultText(c, static_cast<Engine *>(sqlite3_user_data(c))->user());
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_now", 0, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **) { sqlite3_result_double(c, julianNow()); }, nullptr, nullptr,
+        nullptr);
+}
+
+} // namespace veld::engine
