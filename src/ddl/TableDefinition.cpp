@@ -1,6 +1,7 @@
 #include "ddl/TableDefinition.h"
 
 #include "ddl/CatalogQuery.h"
+#include "ddl/CreateScripts.h"
 #include "startup/ObjectNames.h"
 #include "startup/StatementExecution.h"
 #include "util/Prompts.h"
@@ -409,6 +410,14 @@ void LoadTableComment(AppState &state, const QString &qualifiedName)
 
 bool LoadTableDefinition(AppState &state, const QString &qualifiedName)
 {
+    const bool hasUnsupportedColumn = LoadTableDefinitionWithoutComments(state, qualifiedName);
+    LoadColumnComments(state, qualifiedName);
+    LoadTableComment(state, qualifiedName);
+    return hasUnsupportedColumn;
+}
+
+bool LoadTableDefinitionWithoutComments(AppState &state, const QString &qualifiedName)
+{
     ResetTableDefinition(state);
     LoadConstraints(state, qualifiedName);
     LoadReferencedKeys(state, qualifiedName);
@@ -417,9 +426,27 @@ bool LoadTableDefinition(AppState &state, const QString &qualifiedName)
     BuildPrimaryKeyColumnList(state);
     MarkConstraintColumns(state);
     LoadColumnDefaults(state, qualifiedName);
+    return hasUnsupportedColumn;
+}
+
+BrowserLoadResult LoadTableDefinitionForBrowser(AppState &state, const QString &qualifiedName)
+{
+    BrowserLoadResult result;
+    ResetTableDefinition(state);
+    LoadConstraints(state, qualifiedName);
+    LoadReferencedKeys(state, qualifiedName);
+    BuildPrimaryKeyMarker(state);
+    result.hasUnsupportedColumn = LoadColumns(state, qualifiedName);
+    if (CurrentTableDefinition(state).Columns.empty())
+        return result;
+    result.openable = true;
+    BuildPrimaryKeyColumnList(state);
+    MarkConstraintColumns(state);
     LoadColumnComments(state, qualifiedName);
     LoadTableComment(state, qualifiedName);
-    return hasUnsupportedColumn;
+    if (!CurrentTableDefinition(state).IsTable)
+        LoadViewText(state, qualifiedName);
+    return result;
 }
 
 QString GetConstraintColumns(AppState &state, const QString &tableName, const QString &constraintName)

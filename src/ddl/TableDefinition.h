@@ -69,6 +69,18 @@ void DescribeColumnType(ColumnDefinition &column, int dataTypeCode, int maxSize,
 // load goes on. Returns the HasUnsupportedColumn flag of the column step.
 bool LoadTableDefinition(AppState &state, const QString &qualifiedName);
 
+// The load of the table alteration screen: steps 1 to 8, without comments.
+bool LoadTableDefinitionWithoutComments(AppState &state, const QString &qualifiedName);
+
+// The load of the data browser: steps 1 to 5; when columns were found, steps
+// 6, 7, 9 and 10 and, for a view (IsTable false), its query text. Defaults are
+// not read.
+struct BrowserLoadResult {
+    bool openable = false; // the table has columns
+    bool hasUnsupportedColumn = false;
+};
+BrowserLoadResult LoadTableDefinitionForBrowser(AppState &state, const QString &qualifiedName);
+
 // The steps, for screens that run a part of the load. Each reads and writes
 // the current definition; database failures are shown and end only the step.
 void ResetTableDefinition(AppState &state);

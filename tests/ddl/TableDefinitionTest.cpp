@@ -165,6 +165,37 @@ TEST_F(TableDefinitionLoad, KeysFollowColumnOrderAndUniqueGroupsFollowConstraint
     EXPECT_EQ(def().Columns[3].Comment, QStringLiteral("名前"));
 }
 
+TEST_F(TableDefinitionLoad, PartialLoadsOfTheAlterationScreenAndTheDataBrowser)
+{
+    scriptTable(db, orderLineTable());
+    LoadTableDefinitionWithoutComments(app.state, "SHOP.ORDER_LINE");
+    EXPECT_EQ(db.executed.last(), defaultsSql("SHOP", "ORDER_LINE"));
+    EXPECT_EQ(def().TableComment, QString());
+    EXPECT_EQ(def().Columns[3].DefaultText, "1");
+
+    db.executed.clear();
+    def().IsTable = false;
+    db.setResult("SELECT TEXT\r\n  FROM ALL_VIEWS\r\n WHERE OWNER = 'SHOP'\r\n   AND VIEW_NAME = 'ORDER_LINE'\r\n",
+                 textRows({"TEXT"}, {{"select 1 from dual"}}));
+    const BrowserLoadResult loaded = LoadTableDefinitionForBrowser(app.state, "SHOP.ORDER_LINE");
+    EXPECT_TRUE(loaded.openable);
+    EXPECT_FALSE(loaded.hasUnsupportedColumn);
+    EXPECT_FALSE(db.executed.contains(defaultsSql("SHOP", "ORDER_LINE")));
+    EXPECT_EQ(def().Columns[3].DefaultText, QString());
+    EXPECT_EQ(def().Columns[2].ReferencedTable, "ITEM");
+    EXPECT_EQ(def().TableComment, QStringLiteral("受注明細"));
+    EXPECT_EQ(def().ViewText, "select 1 from dual");
+    expectNoProblems();
+
+    // No columns: the browser stops after the column step.
+    db.executed.clear();
+    app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("制約の取得に失敗！"));
+    app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
+    EXPECT_FALSE(LoadTableDefinitionForBrowser(app.state, "SHOP.GONE").openable);
+    EXPECT_EQ(db.executed.size(), 2);
+    expectNoProblems();
+}
+
 TEST_F(TableDefinitionLoad, TableWithoutKeysOrComments)
 {
     CatalogTable t;
