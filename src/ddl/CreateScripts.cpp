@@ -112,7 +112,7 @@ void LoadViewText(AppState &state, const QString &qualifiedName)
 QString BuildCreateViewScript(AppState &state, const QString &qualifiedName)
 {
     const TableDefinition &def = CurrentTableDefinition(state);
-    if (def.ViewText.trimmed().isEmpty())
+    if (trimBlanks(def.ViewText).isEmpty())
         return QStringLiteral("/* ") + qualifiedName + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") + kCrLf;
     const QString view = QuoteQualifiedName(SplitQualifiedName(qualifiedName).name);
     QString text = QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS ") + kCrLf + def.ViewText + kCrLf +
