@@ -12,10 +12,13 @@ namespace veld
 
 QString TextDisplayShownText(const QString &fullText)
 {
-    if (cp932::byteLength(fullText) <= kTextDisplayLimitBytes)
-        return fullText;
-    return QStringLiteral("サイズが大きいので途中までを表示しています。\r\n\r\n\r\n") +
-           F_LeftByte(fullText, kTextDisplayCutBytes);
+    QString shown = fullText;
+    if (cp932::byteLength(fullText) > kTextDisplayLimitBytes)
+        shown = QStringLiteral("サイズが大きいので途中までを表示しています。\r\n\r\n\r\n") +
+                F_LeftByte(fullText, kTextDisplayCutBytes);
+    // Values from the database show the wave dash as the full-width tilde,
+    // the character CP932 writes for it.
+    return shown.replace(QChar(0x301C), QChar(0xFF5E));
 }
 
 bool SaveDisplayedText(AppState &state, const QString &fullText)

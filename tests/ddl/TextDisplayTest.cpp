@@ -32,6 +32,7 @@ TEST(TextDisplay, CutAfter65536Bytes)
     EXPECT_EQ(TextDisplayShownText(wide), kNotice + QString(29999, u'x'));
     const QString wideExact = QString(32768, QChar(0x3042));
     EXPECT_EQ(TextDisplayShownText(wideExact), wideExact);
+    EXPECT_EQ(TextDisplayShownText(QStringLiteral("1\u301C9")), QStringLiteral("1\uFF5E9"));
 }
 
 class TextDisplaySave : public ::testing::Test
