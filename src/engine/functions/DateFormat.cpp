@@ -55,7 +55,8 @@ enum class E {
     CC,
     FF,
     FM,
-    FX
+    FX,
+    X
 };
 
 struct Element {
@@ -92,6 +93,7 @@ const Pattern kPatterns[] = {
     {"W", E::W},         {"SCC", E::SCC},
     {"CC", E::CC},       {"FF", E::FF},
     {"FM", E::FM},       {"FX", E::FX},
+    {"X", E::X},
 };
 
 bool tokenize(const QString &format, QList<Element> &out)
@@ -256,6 +258,7 @@ bool formatOracleDate(const QDateTime &value, const QString &format, const DateL
         switch (e.kind) {
         case E::Literal: s += e.text; break;
         case E::FM: fm = !fm; break;
+        case E::X: s += QLatin1Char('.'); break;
         case E::FX: break;
         case E::SYear: s += (year < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + padNumber(absYear, 4, fm); break;
         case E::YearComma: {
@@ -442,8 +445,10 @@ QStringList monthNames()
 } // namespace
 
 bool parseOracleDate(const QString &text, const QString &format, const DateLanguage &nls, const QDateTime &now,
-                     QDateTime *out, QString *error)
+                     QDateTime *out, QString *error, int *fraction)
 {
+    if (fraction)
+        *fraction = 0;
     QList<Element> elements;
     if (!tokenize(format, elements)) {
         *error = kErrFormat;
@@ -484,7 +489,7 @@ bool parseOracleDate(const QString &text, const QString &format, const DateLangu
             const bool onlyTime = std::all_of(elements.begin() + index, elements.end(), [](const Element &r) {
                 return r.kind == E::Literal || r.kind == E::HH24 || r.kind == E::HH12 || r.kind == E::MI ||
                        r.kind == E::SS || r.kind == E::SSSSS || r.kind == E::Am || r.kind == E::AmDots ||
-                       r.kind == E::FF || r.kind == E::FM || r.kind == E::FX;
+                       r.kind == E::FF || r.kind == E::X || r.kind == E::FM || r.kind == E::FX;
             });
             if (onlyTime)
                 break;
@@ -676,9 +681,22 @@ bool parseOracleDate(const QString &text, const QString &format, const DateLangu
             julian = v;
             break;
         }
-        case E::FF:
-            if (!p.number(e.digits ? e.digits : 9, &v, nullptr, error))
+        case E::FF: {
+            int digits = 0;
+            if (!p.number(e.digits ? e.digits : 9, &v, &digits, error))
                 return false;
+            if (fraction) {
+                *fraction = v;
+                for (int k = digits; k < 9; ++k)
+                    *fraction *= 10;
+            }
+            break;
+        }
+        case E::X:
+            if (!p.literal(QStringLiteral("."))) {
+                *error = QStringLiteral("ORA-01861: literal does not match format string");
+                return false;
+            }
             break;
         case E::Q:
         case E::WW:

@@ -35,8 +35,9 @@ bool formatOracleDate(const QDateTime &value, const QString &format, const DateL
 // Reads `text` with `format` as TO_DATE does, without FX: lenient punctuation,
 // fewer digits allowed, month names for MM, 4-digit years for YY/RR. Elements
 // missing from the format take the year and month of `now`, day 1, midnight.
+// `fraction`, when given, receives the FF digits in nanoseconds (TO_TIMESTAMP).
 bool parseOracleDate(const QString &text, const QString &format, const DateLanguage &nls, const QDateTime &now,
-                     QDateTime *out, QString *error);
+                     QDateTime *out, QString *error, int *fraction = nullptr);
 
 // TRUNC(date, unit) and ROUND(date, unit): `unit` is a format element such as
 // "YYYY", "Q", "MM", "DD", "DAY", "IW", "HH24", "MI"; empty means "DD".

@@ -149,6 +149,37 @@ void toDate(sqlite3_context *ctx, int n, sqlite3_value **a)
     resultDate(ctx, d);
 }
 
+// TO_TIMESTAMP(text [, format [, nls]]): like TO_DATE, keeping the
+// fractional seconds (to what a REAL Julian day holds, about 10 microseconds).
+void toTimestamp(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int t = sqlite3_value_type(a[0]);
+    if ((t == SQLITE_FLOAT || t == SQLITE_INTEGER) && isDate(a[0])) {
+        sqlite3_result_double(ctx, sqlite3_value_double(a[0]));
+        sqlite3_result_subtype(ctx, kDateSubtype);
+        return;
+    }
+    QString format = n > 1 ? text(ctx, a[1]) : nlsDateFormat(ctx);
+    // Without a format: NLS_DATE_FORMAT, completed with the time and its fraction.
+    if (n < 2 && !format.contains(QLatin1String("FF"), Qt::CaseInsensitive))
+        format += format.contains(QLatin1String("HH"), Qt::CaseInsensitive) ? QStringLiteral("XFF")
+                                                                            : QStringLiteral(" HH24:MI:SSXFF");
+    QDateTime d;
+    QString error;
+    int fraction = 0;
+    if (!parseOracleDate(text(ctx, a[0]), format, languageWith(ctx, n, a, 2), QDateTime::currentDateTime(), &d, &error,
+                         &fraction)) {
+        resultError(ctx, error);
+        return;
+    }
+    sqlite3_result_double(ctx, julianFromDateTime(d) + fraction / 1e9 / 86400.0);
+    sqlite3_result_subtype(ctx, kDateSubtype);
+}
+
 // Marks a stored DATE as a date for the functions that take either.
 void asDate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
@@ -313,13 +344,21 @@ void dateUnit(sqlite3_context *ctx, int n, sqlite3_value **a, bool round)
 }
 
 const Entry kDate[] = {
-    {"to_char", 1, 3, toChar, false},       {"to_char_date", 1, 3, toCharDate, false},
-    {"to_date", 1, 3, toDate, false},       {"as_date", 1, 1, asDate, false},
-    {"add_months", 2, 2, addMonths, false}, {"months_between", 2, 2, monthsBetween, false},
-    {"last_day", 1, 1, lastDay, false},     {"next_day", 2, 2, nextDay, false},
-    {"sysdate", 0, 0, sysdate, false},      {"systimestamp", 0, 0, systimestamp, false},
-    {"date_add", 2, 2, dateAdd, false},     {"date_diff", 2, 2, dateDiff, false},
-    {"round_date", 1, 2, roundDate, false}, {"trunc_date", 1, 2, truncDate, false},
+    {"to_char", 1, 3, toChar, false},
+    {"to_char_date", 1, 3, toCharDate, false},
+    {"to_date", 1, 3, toDate, false},
+    {"to_timestamp", 1, 3, toTimestamp, false},
+    {"as_date", 1, 1, asDate, false},
+    {"add_months", 2, 2, addMonths, false},
+    {"months_between", 2, 2, monthsBetween, false},
+    {"last_day", 1, 1, lastDay, false},
+    {"next_day", 2, 2, nextDay, false},
+    {"sysdate", 0, 0, sysdate, false},
+    {"systimestamp", 0, 0, systimestamp, false},
+    {"date_add", 2, 2, dateAdd, false},
+    {"date_diff", 2, 2, dateDiff, false},
+    {"round_date", 1, 2, roundDate, false},
+    {"trunc_date", 1, 2, truncDate, false},
 };
 
 } // namespace
