@@ -1,5 +1,6 @@
 #include "ConnectText.h"
 
+#include "engine/EngineSessionFactory.h"
 #include "startup/DatabaseSession.h"
 
 #include <QFileInfo>
@@ -34,20 +35,13 @@ bool createDatabase(const QString &path, const QString &user, const QString &pas
         *error = QStringLiteral("veldsql: %1 already exists; a new database needs a new file").arg(path);
         return false;
     }
-#ifdef VELDSQL_HAS_ENGINE_CREATE
     try {
-        engine::Engine::create(path, user, password);
+        engine::createDatabase(path, user, password);
     } catch (const DbError &e) {
         *error = e.text();
         return false;
     }
     return true;
-#else
-    Q_UNUSED(user);
-    Q_UNUSED(password);
-    *error = QStringLiteral("veldsql: this build cannot create databases");
-    return false;
-#endif
 }
 
 } // namespace veld::veldsql

@@ -1,0 +1,125 @@
+// veldsql against the real embedded engine: database creation, scripts, the
+// program's own arguments and exit codes, and a schema written by others.
+
+#include "ConnectText.h"
+#include "ScriptRunner.h"
+#include "engine/EngineSessionFactory.h"
+#include "support/TestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QProcess>
+
+#include <ostream>
+
+void PrintTo(const QString &text, std::ostream *os);
+
+namespace
+{
+
+using namespace veld;
+
+// A runner connected through the engine's session factory.
+struct EngineHarness {
+    explicit EngineHarness(const QString &programFolder, bool tsv = true)
+        : factory(engine::makeSessionFactory(programFolder)), out(&outText), err(&errText), runner(out, err, tsv)
+    {
+        runner.setConnector([this](const QString &text) -> std::unique_ptr<Database> {
+            const veldsql::ConnectText who = veldsql::parseConnectText(text);
+            std::unique_ptr<Session> session = factory->CreateSession(who.host);
+            if (!session)
+                throw DbError(12154, QStringLiteral("ORA-12154: no session"));
+            auto db =
+                session->DbOpenDatabase(who.host, who.user + QLatin1Char('/') + who.password.value_or(QString()), 0);
+            sessions.push_back(std::move(session));
+            return db;
+        });
+    }
+    bool run(const QString &script) { return runner.runText(script, QStringLiteral("test.sql")); }
+
+    std::unique_ptr<SessionFactory> factory;
+    std::vector<std::unique_ptr<Session>> sessions;
+    QString outText, errText;
+    QTextStream out, err;
+    veldsql::ScriptRunner runner;
+};
+
+TEST(VeldSqlEngine, CreatesADatabaseAndRunsAScript)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("new.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+        << error.toStdString();
+    EXPECT_FALSE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error));
+
+    EngineHarness h(folder.path());
+    EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
+                                     "create table t (id number(5) primary key, name varchar2(10), born date);\n"
+                                     "insert into t values (1, 'A', to_date('2024-01-02 03:04:05', "
+                                     "'YYYY-MM-DD HH24:MI:SS'));\n"
+                                     "insert into t values (2, null, null);\n"
+                                     "insert into t values (1, 'dup', null);\n"
+                                     "select id, name, born from t order by id;\n")
+                          .arg(path)));
+    EXPECT_EQ(h.outText, QStringLiteral("ID\tNAME\tBORN\n1\tA\t2024-01-02 03:04:05\n2\t\t\n"));
+    EXPECT_TRUE(h.errText.contains(QStringLiteral("ERROR at line 5 of test.sql:\nORA-00001: unique constraint")))
+        << h.errText.toStdString();
+    EXPECT_EQ(h.runner.errorCount(), 1);
+
+    EngineHarness wrong(folder.path());
+    EXPECT_TRUE(wrong.run(QStringLiteral("connect admin/nope@embedded:%1\n").arg(path)));
+    EXPECT_TRUE(wrong.errText.contains(QStringLiteral("ORA-01017"))) << wrong.errText.toStdString();
+}
+
+#ifdef VELDSQL_PROGRAM
+TEST(VeldSqlEngine, ProgramReadsPasswordAndStatementsAndExitsOnError)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("prog.db"));
+    QProcess create;
+    create.start(QStringLiteral(VELDSQL_PROGRAM), {QStringLiteral("--create"), path, QStringLiteral("admin/pw")});
+    ASSERT_TRUE(create.waitForFinished(60000));
+    ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
+
+    // No password on the command line: it is the first line of standard input.
+    QProcess run;
+    run.start(QStringLiteral(VELDSQL_PROGRAM), {QStringLiteral("--tsv"), QStringLiteral("admin@embedded:") + path});
+    run.write("pw\n"
+              "whenever sqlerror exit 3\n"
+              "create table n (v number, s varchar2(5));\n"
+              "insert into n values (0.5, 'x');\n"
+              "select v, s from n;\n"
+              "insert into missing values (1);\n"
+              "select 'not reached' from dual;\n");
+    run.closeWriteChannel();
+    ASSERT_TRUE(run.waitForFinished(60000));
+    const QString err = QString::fromUtf8(run.readAllStandardError());
+    EXPECT_EQ(run.exitCode(), 3) << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()), QStringLiteral("V\tS\n0.5\tx\n"));
+    EXPECT_TRUE(err.contains(QStringLiteral("ORA-00942"))) << err.toStdString();
+}
+#endif
+
+TEST(VeldSqlEngine, LoadsTheCustomerOrdersSchema)
+{
+    const QString create = test::sharedFixture(QStringLiteral("co/co_create.sql"));
+    const QString populate = test::sharedFixture(QStringLiteral("co/co_populate.sql"));
+    if (!QFile::exists(create) || !QFile::exists(populate))
+        GTEST_SKIP() << "the CO schema fixture is not available";
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("co.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("CO"), QStringLiteral("co"), &error))
+        << error.toStdString();
+    EngineHarness h(folder.path());
+    ASSERT_TRUE(h.run(QStringLiteral("connect co/co@embedded:%1\n").arg(path)));
+    ASSERT_TRUE(h.runner.runFile(create));
+    ASSERT_TRUE(h.runner.runFile(populate));
+    h.outText.clear();
+    EXPECT_TRUE(h.run(QStringLiteral("select count(*) n from customers;\nselect count(*) n from stores;\n")));
+    EXPECT_EQ(h.outText, QStringLiteral("N\n392\nN\n23\n")) << h.errText.toStdString();
+}
+
+} // namespace
