@@ -531,7 +531,9 @@ void DdlRunner::createUser()
     expect("BY");
     if (atEnd() || !peek().isName())
         missing(988, "missing or invalid password(s)");
-    const QString password = peek().text;
+    // Passwords are case-sensitive: taken as typed.
+    const QString password =
+        peek().kind == Token::Quoted ? peek().text : m_sql.mid(peek().pos, peek().end - peek().pos);
     ++m_p;
     QString defaultTs;
     QString tempTs;

@@ -884,6 +884,12 @@ void DdlRunner::rebuildStorage(qint64 tableId, const QHash<QString, QString> &so
     m_engine.catalogueChanged();
     const QString storage = tableStorageName(tableId);
     const QString old = QStringLiteral("\"t%1_old\"").arg(tableId);
+    // Index names are global in SQLite: the old table's go before the new ones come.
+    for (const QVariantList &x :
+         rows(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                             "AND sql IS NOT NULL"),
+              {QStringLiteral("t%1").arg(tableId)}))
+        sql(QStringLiteral("DROP INDEX %1").arg(q(x[0].toString())));
     sql(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(storage, old));
     buildStorage(tableId);
     QStringList targets;

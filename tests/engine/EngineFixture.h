@@ -9,6 +9,13 @@
 
 #include <QStringList>
 
+#include <ostream>
+
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
 namespace veld::test
 {
 

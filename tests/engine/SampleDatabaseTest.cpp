@@ -1,0 +1,180 @@
+#include "EngineFixture.h"
+
+#include "engine/EngineSessionFactory.h"
+
+#include <QFile>
+
+using namespace veld;
+
+namespace
+{
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The sample database made on first use of "embedded" in a fresh program folder.
+class SampleDatabase : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        folder = new test::TestFolder;
+        QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), folder->file(QStringLiteral("veld_sample.sql")));
+        factory = engine::makeSessionFactory(folder->path()).release();
+    }
+    static void TearDownTestSuite()
+    {
+        delete factory;
+        delete folder;
+    }
+    std::unique_ptr<Database> open(const QString &userSlashPassword)
+    {
+        session = factory->CreateSession(QStringLiteral("embedded"));
+        return session->DbOpenDatabase(QStringLiteral("embedded"), userSlashPassword, 0);
+    }
+
+    static test::TestFolder *folder;
+    static SessionFactory *factory;
+    std::unique_ptr<Session> session;
+};
+
+test::TestFolder *SampleDatabase::folder = nullptr;
+SessionFactory *SampleDatabase::factory = nullptr;
+
+TEST_F(SampleDatabase, ScottDataAndDictionary)
+{
+    auto db = open(QStringLiteral("scott/tiger"));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT COUNT(*), SUM(SAL), COUNT(COMM), SUM(COMM) FROM EMP"),
+              QStringList({"14|29025|4|2200"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT ENAME, HIREDATE FROM EMP WHERE EMPNO IN (7788, 7876, 7369) ORDER BY EMPNO"),
+              QStringList({"SMITH|1980/12/17", "SCOTT|1987/04/19", "ADAMS|1987/05/23"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT OBJECT_TYPE, OBJECT_NAME, STATUS FROM ALL_OBJECTS WHERE OWNER = 'SCOTT' "
+                                "ORDER BY OBJECT_TYPE, OBJECT_NAME"),
+              QStringList({"INDEX|PK_DEPT|VALID", "INDEX|PK_EMP|VALID", "TABLE|BONUS|VALID", "TABLE|DEPT|VALID",
+                           "TABLE|EMP|VALID", "TABLE|SALGRADE|VALID"}));
+    EXPECT_EQ(
+        test::rowsOf(*db, "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_NAME, R_CONSTRAINT_NAME, DELETE_RULE, "
+                          "INDEX_NAME, GENERATED FROM USER_CONSTRAINTS ORDER BY CONSTRAINT_NAME"),
+        QStringList({"FK_DEPTNO|R|EMP|PK_DEPT|NO ACTION|<null>|USER NAME",
+                     "PK_DEPT|P|DEPT|<null>|<null>|PK_DEPT|USER NAME", "PK_EMP|P|EMP|<null>|<null>|PK_EMP|USER NAME"}));
+    EXPECT_EQ(test::rowsOf(*db,
+                           "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+                           "CHAR_LENGTH, CHAR_USED FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'EMP' ORDER BY COLUMN_ID"),
+              QStringList({"EMPNO|NUMBER|22|4|0|N|0|<null>", "ENAME|VARCHAR2|10|<null>|<null>|Y|10|B",
+                           "JOB|VARCHAR2|9|<null>|<null>|Y|9|B", "MGR|NUMBER|22|4|0|Y|0|<null>",
+                           "HIREDATE|DATE|7|<null>|<null>|Y|0|<null>", "SAL|NUMBER|22|7|2|Y|0|<null>",
+                           "COMM|NUMBER|22|7|2|Y|0|<null>", "DEPTNO|NUMBER|22|2|0|Y|0|<null>"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT COUNT(*) FROM ALL_CONSTRAINTS WHERE OWNER = 'SCOTT' AND CONSTRAINT_TYPE = 'C'"),
+              QStringList({"0"}));
+}
+
+TEST_F(SampleDatabase, AccountsAndLogon)
+{
+    EXPECT_NO_THROW(open(QStringLiteral("SYSTEM/manager")));
+    EXPECT_NO_THROW(open(QStringLiteral("shop/shop")));
+    try {
+        open(QStringLiteral("scott/wrong"));
+        ADD_FAILURE() << "a wrong password logged on";
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+        EXPECT_EQ(session->LastServerErr(), 1017);
+    }
+    auto db = open(QStringLiteral("system/manager"));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT USERNAME FROM ALL_USERS ORDER BY USERNAME"),
+              QStringList({"SCOTT", "SHOP", "SYS", "SYSTEM"}));
+    // Passwords are stored hashed, never in the clear.
+    QFile file(folder->file(QStringLiteral("veld_sample.db")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("tiger"));
+}
+
+TEST_F(SampleDatabase, ShopHasEveryObjectKind)
+{
+    auto db = open(QStringLiteral("shop/shop"));
+    EXPECT_EQ(test::rowsOf(*db,
+                           "SELECT OBJECT_TYPE, COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'SHOP' GROUP BY OBJECT_TYPE "
+                           "ORDER BY OBJECT_TYPE"),
+              QStringList({"FUNCTION|1", "INDEX|10", "PACKAGE|1", "PACKAGE BODY|1", "PROCEDURE|1", "SEQUENCE|2",
+                           "SYNONYM|1", "TABLE|4", "TRIGGER|2", "VIEW|2"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT OWNER, SYNONYM_NAME, TABLE_OWNER, TABLE_NAME FROM ALL_SYNONYMS WHERE "
+                                "TABLE_OWNER = 'SHOP' ORDER BY OWNER"),
+              QStringList({"PUBLIC|SHOP_MEMBER|SHOP|MEMBER", "SHOP|ITEMS|SHOP|ITEM"}));
+    EXPECT_EQ(
+        test::rowsOf(*db, "SELECT INDEX_NAME, INDEX_TYPE, UNIQUENESS FROM USER_INDEXES WHERE INDEX_NAME LIKE 'IX%' "
+                          "ORDER BY INDEX_NAME"),
+        QStringList({"IX_ITEM_CATEGORY|BITMAP|NONUNIQUE", "IX_MEMBER_KANA|NORMAL/REV|UNIQUE",
+                     "IX_ORDER_HEAD_DATE|FUNCTION-BASED NORMAL|NONUNIQUE", "IX_ORDER_LINE_ITEM|NORMAL|NONUNIQUE"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT TRIGGER_NAME, TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, STATUS FROM "
+                                "USER_TRIGGERS ORDER BY TRIGGER_NAME"),
+              QStringList({"TRG_ORDER_HEAD_AUDIT|AFTER STATEMENT|DELETE|ORDER_HEAD|ENABLED",
+                           "TRG_ORDER_LINE_NOTE|BEFORE EACH ROW|INSERT OR UPDATE|ORDER_LINE|ENABLED"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT LINE, TEXT FROM USER_SOURCE WHERE NAME = 'CANCEL_ORDER' ORDER BY LINE"),
+              QStringList({"1|PROCEDURE CANCEL_ORDER (P_ORDER_NO IN NUMBER) AS\n", "2|BEGIN\n",
+                           "3|  UPDATE ORDER_HEAD SET STATUS = 'CANCELLED' WHERE ORDER_NO = P_ORDER_NO;\n",
+                           "4|END CANCEL_ORDER;"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE, LAST_NUMBER FROM "
+                                "USER_SEQUENCES WHERE SEQUENCE_NAME = 'SEQ_ORDER_NO'"),
+              QStringList({"1|9999999999999999999999999999|1|N|0|1003"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT COMMENTS FROM USER_TAB_COMMENTS WHERE TABLE_NAME = 'ORDER_LINE'"),
+              QStringList({"受注明細"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT COUNT(*) FROM ITEMS"), QStringList({"4"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT ORDER_NO, TOTAL FROM V_ORDER_TOTAL ORDER BY ORDER_NO"),
+              QStringList({"1001|1210", "1002|900"}));
+}
+
+// The statements of the table definition loader give the worked example of
+// SHOP.ORDER_LINE.
+TEST_F(SampleDatabase, TableDefinitionStatementsOnOrderLine)
+{
+    auto db = open(QStringLiteral("scott/tiger"));
+    const QString constraints =
+        QStringList({"SELECT B.CONSTRAINT_NAME AS CON_NAME,", "       B.COLUMN_NAME AS COL_NAME,",
+                     "       A.CONSTRAINT_TYPE AS C_TYPE,", "       A.SEARCH_CONDITION AS C_TEXT,",
+                     "       A.DELETE_RULE AS DEL_RULE", "FROM ALL_CONSTRAINTS A, ALL_CONS_COLUMNS B",
+                     "WHERE A.CONSTRAINT_NAME = B.CONSTRAINT_NAME", "  AND A.TABLE_NAME = 'ORDER_LINE'",
+                     "  AND B.TABLE_NAME = 'ORDER_LINE'", "  AND A.OWNER = 'SHOP'", "  AND B.OWNER = 'SHOP'",
+                     "  AND A.CONSTRAINT_TYPE <> 'C'", "ORDER BY C_TYPE, CON_NAME, B.POSITION"})
+            .join(kCrLf) +
+        kCrLf;
+    EXPECT_EQ(
+        test::rowsOf(*db, constraints),
+        QStringList({"PK_ORDER_LINE|ORDER_NO|P|<null>|<null>", "PK_ORDER_LINE|LINE_NO|P|<null>|<null>",
+                     "FK_ORDER_LINE_ITEM|ITEM_CODE|R|<null>|NO ACTION", "FK_ORDER_LINE_ORDER|ORDER_NO|R|<null>|CASCADE",
+                     "UQ_ORDER_LINE|ORDER_NO|U|<null>|<null>", "UQ_ORDER_LINE|ITEM_CODE|U|<null>|<null>"}));
+    const QString referenced =
+        QStringList({"SELECT B.TABLE_NAME AS TBL_NM, B.COLUMN_NAME AS COL_NM",
+                     "  FROM ALL_CONSTRAINTS A, ALL_CONS_COLUMNS B", " WHERE A.OWNER = 'SHOP'",
+                     "   AND A.R_OWNER = B.OWNER", "   AND A.CONSTRAINT_NAME = 'FK_ORDER_LINE_ORDER'",
+                     "   AND A.R_CONSTRAINT_NAME = B.CONSTRAINT_NAME", " ORDER BY B.POSITION"})
+            .join(kCrLf);
+    EXPECT_EQ(test::rowsOf(*db, referenced), QStringList({"ORDER_HEAD|ORDER_NO"}));
+    const QString defaults =
+        QStringList({"SELECT COLUMN_NAME, DATA_DEFAULT", "  FROM ALL_TAB_COLUMNS", " WHERE OWNER = 'SHOP'",
+                     "   AND TABLE_NAME = 'ORDER_LINE'", "   AND DEFAULT_LENGTH <> 0"})
+            .join(kCrLf);
+    EXPECT_EQ(test::rowsOf(*db, defaults), QStringList({"QTY|1", "CREATED|SYSDATE"}));
+    const QString comments =
+        QStringList({"SELECT COLUMN_NAME,", "       COMMENTS", "  FROM ALL_COL_COMMENTS", " WHERE OWNER = 'SHOP'",
+                     "   AND TABLE_NAME = 'ORDER_LINE'", "   AND COMMENTS IS NOT NULL"})
+            .join(kCrLf);
+    EXPECT_EQ(test::rowsOf(*db, comments), QStringList({"ORDER_NO|受注番号", "QTY|数量"}));
+
+    std::unique_ptr<Dynaset> d =
+        db->DbCreateDynaset(QStringLiteral("SELECT * FROM \"SHOP\".\"ORDER_LINE\" WHERE 1 = 0"), 0);
+    EXPECT_TRUE(d->Eof());
+    QStringList fields;
+    for (int i = 0; i < d->Fields().Count(); ++i) {
+        Field &f = d->Fields().Item(i);
+        fields << QStringLiteral("%1 %2 %3 %4 %5 %6")
+                      .arg(f.Name())
+                      .arg(f.OraIDataType())
+                      .arg(f.OraMaxSize())
+                      .arg(f.OraPrecision())
+                      .arg(f.OraScale())
+                      .arg(f.OraNullOK() ? "null" : "notnull");
+    }
+    EXPECT_EQ(fields,
+              QStringList({"ORDER_NO 2 22 10 0 notnull", "LINE_NO 2 22 4 0 notnull", "ITEM_CODE 1 20 0 0 notnull",
+                           "QTY 2 22 7 2 notnull", "NOTE 1 200 0 0 null", "CREATED 12 7 0 0 null"}));
+}
+
+} // namespace
