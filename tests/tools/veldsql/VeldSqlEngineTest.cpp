@@ -13,6 +13,8 @@
 
 #include <ostream>
 
+#include <unistd.h>
+
 void PrintTo(const QString &text, std::ostream *os);
 
 namespace
@@ -83,8 +85,10 @@ TEST(VeldSqlEngine, ProgramReadsPasswordAndStatementsAndExitsOnError)
     ASSERT_TRUE(create.waitForFinished(60000));
     ASSERT_EQ(create.exitCode(), 0) << create.readAllStandardError().toStdString();
 
-    // No password on the command line: it is the first line of standard input.
+    // No password on the command line: without a terminal it is the first line
+    // of standard input. The child leaves the test's terminal, if any.
     QProcess run;
+    run.setChildProcessModifier([] { ::setsid(); });
     run.start(QStringLiteral(VELDSQL_PROGRAM), {QStringLiteral("--tsv"), QStringLiteral("admin@embedded:") + path});
     run.write("pw\n"
               "whenever sqlerror exit 3\n"
