@@ -1,0 +1,135 @@
+// The loader and the CREATE scripts against the embedded engine: objects made
+// by ordinary DDL come back as the scripts that would make them again.
+
+#include "ddl/CreateScripts.h"
+#include "ddl/CreateTableScript.h"
+#include "ddl/ObjectScript.h"
+#include "ddl/TableDefinition.h"
+
+#include "engine/EngineSessionFactory.h"
+#include "support/FakeServices.h"
+
+#include <gtest/gtest.h>
+
+using namespace veld;
+using namespace veld::test;
+
+namespace
+{
+
+class DdlOnEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = app.folder.path() + "/ddl.db";
+        engine::createDatabase(path, "SHOP", "secret");
+        factory = engine::makeSessionFactory(app.folder.path());
+        app.state.db.session = factory->CreateSession("embedded:" + path);
+        ASSERT_TRUE(app.state.db.session);
+        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);
+    }
+    void TearDown() override
+    {
+        app.state.db.releaseAll();
+        const QStringList problems = app.prompts.problems();
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+    void exec(const QString &sql)
+    {
+        try {
+            app.state.db.database->DbExecuteSQL(sql);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << sql.toStdString() << "\n" << e.text().toStdString();
+        }
+    }
+    TestApp app;
+    std::unique_ptr<SessionFactory> factory;
+};
+
+TEST_F(DdlOnEngine, OrderLineGivesTheEighteenLines)
+{
+    exec("CREATE TABLE ITEM (ITEM_CODE VARCHAR2(20) PRIMARY KEY)");
+    exec("CREATE TABLE ORDER_HEAD (ORDER_NO NUMBER(10) PRIMARY KEY)");
+    exec("CREATE TABLE ORDER_LINE (\n"
+         "  ORDER_NO NUMBER(10) NOT NULL,\n"
+         "  LINE_NO NUMBER(4) NOT NULL,\n"
+         "  ITEM_CODE VARCHAR2(20) NOT NULL,\n"
+         "  QTY NUMBER(7,2) DEFAULT 1,\n"
+         "  NOTE VARCHAR2(200),\n"
+         "  CREATED DATE DEFAULT SYSDATE,\n"
+         "  CONSTRAINT PK_ORDER_LINE PRIMARY KEY (ORDER_NO, LINE_NO),\n"
+         "  CONSTRAINT FK_ORDER_LINE_ITEM FOREIGN KEY (ITEM_CODE) REFERENCES ITEM (ITEM_CODE),\n"
+         "  CONSTRAINT FK_ORDER_LINE_ORDER FOREIGN KEY (ORDER_NO) REFERENCES ORDER_HEAD (ORDER_NO) ON DELETE CASCADE,\n"
+         "  CONSTRAINT UQ_ORDER_LINE UNIQUE (ORDER_NO, ITEM_CODE),\n"
+         "  CONSTRAINT CK_ORDER_LINE_QTY CHECK (QTY > 0))");
+    // Made NOT NULL afterwards: inline, the blank before NOT NULL would become
+    // part of the stored default text, as Oracle keeps it.
+    exec("ALTER TABLE ORDER_LINE MODIFY (QTY NOT NULL)");
+    exec(QStringLiteral("COMMENT ON TABLE ORDER_LINE IS '受注明細'"));
+    exec(QStringLiteral("COMMENT ON COLUMN ORDER_LINE.ORDER_NO IS '受注番号'"));
+    exec(QStringLiteral("COMMENT ON COLUMN ORDER_LINE.QTY IS '数量'"));
+
+    const ObjectScript script = BuildObjectCreateScript(app.state, 0, {"SHOP.ORDER_LINE"});
+    const QString expected = QStringLiteral(
+        "CREATE TABLE \"SHOP\".\"ORDER_LINE\"\r\n"
+        "(\"ORDER_NO\"  number(10)    NOT NULL,\r\n"
+        " \"LINE_NO\"   number(4)     NOT NULL,\r\n"
+        " \"ITEM_CODE\" varchar2(20)  NOT NULL,\r\n"
+        " \"QTY\"       number(7, 2)  DEFAULT 1 NOT NULL,\r\n"
+        " \"NOTE\"      varchar2(200),\r\n"
+        " \"CREATED\"   date          DEFAULT SYSDATE,\r\n"
+        " CONSTRAINT \"PK_ORDER_LINE\" PRIMARY KEY (\"ORDER_NO\", \"LINE_NO\"),\r\n"
+        " CONSTRAINT \"FK_ORDER_LINE_ITEM\" FOREIGN KEY (\"ITEM_CODE\") REFERENCES \"ITEM\"(\"ITEM_CODE\"),\r\n"
+        " CONSTRAINT \"FK_ORDER_LINE_ORDER\" FOREIGN KEY (\"ORDER_NO\") REFERENCES \"ORDER_HEAD\"(\"ORDER_NO\") ON "
+        "DELETE CASCADE,\r\n"
+        " CONSTRAINT \"UQ_ORDER_LINE\" UNIQUE (\"ORDER_NO\", \"ITEM_CODE\"))\r\n"
+        "/\r\n"
+        "COMMENT ON TABLE \"SHOP\".\"ORDER_LINE\" IS '受注明細'\r\n"
+        "/\r\n"
+        "COMMENT ON COLUMN \"SHOP\".\"ORDER_LINE\".\"ORDER_NO\" IS '受注番号'\r\n"
+        "/\r\n"
+        "COMMENT ON COLUMN \"SHOP\".\"ORDER_LINE\".\"QTY\" IS '数量'\r\n"
+        "/\r\n");
+    EXPECT_EQ(script.text.toStdString(), expected.toStdString());
+
+    // The script makes the same table again; its inline DEFAULT 1 NOT NULL now
+    // stores the default with the blank that follows it.
+    exec("DROP TABLE ORDER_LINE");
+    QString statement;
+    for (const QString &line : script.text.split("\r\n")) {
+        if (line == "/") {
+            exec(statement);
+            statement.clear();
+        } else {
+            statement += (statement.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+        }
+    }
+    QString again = expected;
+    again.replace("DEFAULT 1 NOT NULL", "DEFAULT 1  NOT NULL");
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 0, {"SHOP.ORDER_LINE"}).text.toStdString(), again.toStdString());
+}
+
+TEST_F(DdlOnEngine, OtherObjectKinds)
+{
+    exec("CREATE TABLE EMP (EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), DEPTNO NUMBER(2))");
+    exec("CREATE VIEW V_EMP AS SELECT EMPNO, ENAME FROM EMP");
+    exec(QStringLiteral("COMMENT ON COLUMN V_EMP.ENAME IS '氏名'"));
+    exec("CREATE UNIQUE INDEX IX_EMP ON EMP (DEPTNO, ENAME DESC)");
+    exec("CREATE SEQUENCE SEQ_EMP INCREMENT BY 5 MAXVALUE 1000 MINVALUE 1 CYCLE NOCACHE");
+    exec("CREATE SYNONYM S_EMP FOR EMP");
+
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 1, {"SHOP.V_EMP"}).text.toStdString(),
+              QStringLiteral("CREATE VIEW \"V_EMP\" AS \r\nSELECT EMPNO, ENAME FROM EMP\r\n/\r\n\r\n"
+                             "COMMENT ON COLUMN \"V_EMP\".\"ENAME\" IS '氏名'\r\n/\r\n")
+                  .toStdString());
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, {"SHOP.IX_EMP", "UQ", "NORMAL", "SHOP.EMP"}).text.toStdString(),
+              "CREATE UNIQUE INDEX \"SHOP\".\"IX_EMP\"\r\nON \"SHOP\".\"EMP\"(\"DEPTNO\" ASC, \"ENAME\" DESC)\r\n/");
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 9, {"SHOP.SEQ_EMP"}).text.toStdString(),
+              "CREATE SEQUENCE SEQ_EMP\r\n       INCREMENT BY 5\r\n       MAXVALUE 1000\r\n       MINVALUE 1\r\n"
+              "       CYCLE\r\n       NOCACHE\r\n/\r\n");
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 10, {"SHOP.S_EMP"}).text.toStdString(),
+              "CREATE SYNONYM \"S_EMP\"\r\n       FOR \"SHOP\".\"EMP\"\r\n/\r\n");
+}
+
+} // namespace
