@@ -56,6 +56,10 @@ QString text(sqlite3_context *ctx, sqlite3_value *v)
             return out;
         }
         return oracleNumberText(numberText(v));
+    case SQLITE_BLOB:
+        // RAW converts to text as upper-case hexadecimal, as in Oracle.
+        return QString::fromLatin1(
+            QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)).toHex().toUpper());
     default: return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
     }
 }
@@ -180,17 +184,22 @@ void resultDate(sqlite3_context *ctx, const QDateTime &d)
     resultJulian(ctx, julianFromDateTime(d));
 }
 
-bool compareValues(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int *result)
+bool isNumeric(sqlite3_value *v)
 {
-    const int ta = sqlite3_value_type(a);
-    if (ta == SQLITE_INTEGER || ta == SQLITE_FLOAT) {
-        const int tb = sqlite3_value_type(b);
+    const int t = sqlite3_value_type(v);
+    return t == SQLITE_INTEGER || t == SQLITE_FLOAT;
+}
+
+bool compareAs(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, bool numeric, int *result)
+{
+    if (numeric) {
+        const int ta = sqlite3_value_type(a), tb = sqlite3_value_type(b);
         if (ta == SQLITE_INTEGER && tb == SQLITE_INTEGER) {
             const qint64 x = sqlite3_value_int64(a), y = sqlite3_value_int64(b);
             *result = x < y ? -1 : (x > y ? 1 : 0);
             return true;
         }
-        if (tb == SQLITE_INTEGER || tb == SQLITE_FLOAT) {
+        if (isNumeric(a) && isNumeric(b)) {
             const double x = sqlite3_value_double(a), y = sqlite3_value_double(b);
             *result = x < y ? -1 : (x > y ? 1 : 0);
             return true;
@@ -201,8 +210,6 @@ bool compareValues(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int
         *result = numtext::compare(x, y);
         return true;
     }
-    // Text compares by its bytes (code point order in UTF-8), as binary
-    // collation does.
     const QByteArray x = text(ctx, a).toUtf8();
     const QByteArray y = text(ctx, b).toUtf8();
     *result = x < y ? -1 : (x > y ? 1 : 0);

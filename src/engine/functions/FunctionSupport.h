@@ -45,9 +45,12 @@ bool getDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out);
 void resultDate(sqlite3_context *ctx, const QDateTime &d);
 void resultJulian(sqlite3_context *ctx, double julian); // rounded to the second
 
-// Oracle's ordering of two values, converting the second to the first's kind
-// (number or text); false with ORA-01722 set when that fails.
-bool compareValues(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int *result);
+bool isNumeric(sqlite3_value *v); // INTEGER or REAL (numbers and dates)
+
+// Oracle's ordering of two values compared as numbers (`numeric`) or as text
+// (by UTF-8 bytes, as binary comparison does); false with ORA-01722 set when a
+// value does not read as a number.
+bool compareAs(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, bool numeric, int *result);
 
 // ROUND and TRUNC of a date (the numeric forms hand dates over to these).
 void roundDate(sqlite3_context *ctx, int n, sqlite3_value **a);

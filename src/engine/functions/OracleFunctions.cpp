@@ -35,7 +35,8 @@ void coalesce(sqlite3_context *ctx, int n, sqlite3_value **a)
     sqlite3_result_null(ctx);
 }
 
-// DECODE(expr, search1, result1, ..., [default]): NULL matches NULL.
+// DECODE(expr, search1, result1, ..., [default]): NULL matches NULL; expr and
+// every search compare as the type of the first search.
 void decode(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
     if (n < 3) {
@@ -43,6 +44,7 @@ void decode(sqlite3_context *ctx, int n, sqlite3_value **a)
         return;
     }
     const bool exprNull = isNull(a[0]);
+    const bool numeric = isNumeric(a[1]);
     int i = 1;
     for (; i + 1 < n; i += 2) {
         bool match = false;
@@ -50,7 +52,7 @@ void decode(sqlite3_context *ctx, int n, sqlite3_value **a)
             match = exprNull && isNull(a[i]);
         } else {
             int cmp = 0;
-            if (!compareValues(ctx, a[0], a[i], &cmp))
+            if (!compareAs(ctx, a[0], a[i], numeric, &cmp))
                 return;
             match = cmp == 0;
         }
@@ -72,7 +74,7 @@ void nullif(sqlite3_context *ctx, int, sqlite3_value **a)
         return;
     }
     int cmp = 0;
-    if (!compareValues(ctx, a[0], a[1], &cmp))
+    if (!compareAs(ctx, a[0], a[1], isNumeric(a[0]), &cmp))
         return;
     if (cmp == 0)
         sqlite3_result_null(ctx);
@@ -80,7 +82,7 @@ void nullif(sqlite3_context *ctx, int, sqlite3_value **a)
         sqlite3_result_value(ctx, a[0]);
 }
 
-// GREATEST / LEAST: any NULL gives NULL; the others compare as the first.
+// GREATEST / LEAST: any NULL gives NULL; all compare as the type of the first.
 void extreme(sqlite3_context *ctx, int n, sqlite3_value **a, int sign)
 {
     if (n < 1) {
@@ -97,7 +99,7 @@ void extreme(sqlite3_context *ctx, int n, sqlite3_value **a, int sign)
     const bool textual = sqlite3_value_type(a[0]) == SQLITE_TEXT;
     for (int i = 1; i < n; ++i) {
         int cmp = 0;
-        if (!compareValues(ctx, a[best], a[i], &cmp))
+        if (!compareAs(ctx, a[best], a[i], !textual, &cmp))
             return;
         if (cmp * sign < 0)
             best = i;

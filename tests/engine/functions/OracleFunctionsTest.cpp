@@ -71,7 +71,9 @@ TEST_F(Functions, NullHandling)
         {"ora_decode(NULL, NULL, 'null matched', 'other')", "null matched"},
         {"ora_decode(2, 1, 'one', 2, 'two', 'other')", "two"}, {"ora_decode(3, 1, 'one', 2, 'two')", "<NULL>"},
         {"ora_decode(3, 1, 'one', 'other')", "other"}, {"ora_decode('10', 10, 'num')", "num"},
-        {"ora_decode(10, 'x', 'num')", "ERR:ORA-01722: invalid number"}, {"ora_greatest(3, 10, 7)", "10"},
+        {"ora_decode(10, 'x', 'num')", "<NULL>"}, {"ora_decode('x', 10, 'num')", "ERR:ORA-01722: invalid number"},
+        {"ora_decode('010', 10, 'num')", "num"}, {"ora_decode(10, '010', 'txt', '10', 'ten')", "ten"},
+        {"ora_length(x'0aff')", "4"}, {"ora_greatest(2, '10', 3)", "10"}, {"ora_greatest(3, 10, 7)", "10"},
         {"ora_greatest('3', '10')", "3"}, {"ora_least(3, NULL, 1)", "<NULL>"}, {"ora_least('b', 'a', 'c')", "a"},
         {"ora_coalesce(1)", "ERR:ORA-00938: not enough arguments for function"});
 }
