@@ -29,6 +29,9 @@ QString sizeText(const ColumnDefinition &c)
     if (type == QLatin1String("VARCHAR2") || type == QLatin1String("RAW") || type == QLatin1String("CHAR"))
         return u'(' + QString::number(c.Size) + u')';
     if (type == QLatin1String("NUMBER")) {
+        // number(38) would round away the fractions such a column holds.
+        if (c.IsFloatingNumber)
+            return {};
         if (c.Scale != 0)
             return u'(' + QString::number(c.Size) + QStringLiteral(", ") + QString::number(c.Scale) + u')';
         return u'(' + QString::number(c.Size) + u')';

@@ -80,6 +80,9 @@ QString guidanceText(int code, int maxSize, int precision, int scale)
     }
 }
 
+// The scale the client reports for a NUMBER without precision and scale.
+constexpr int kFloatingScale = -127;
+
 int numberInputWidth(int precision, int scale)
 {
     int w = precision + 1 + (scale > 0 ? 1 : 0);
@@ -142,6 +145,7 @@ void DescribeColumnType(ColumnDefinition &column, int dataTypeCode, int maxSize,
     column.DataTypeCode = qint16(dataTypeCode);
     column.DataClass = row ? row->dataClass : qint16(kClassOther);
     column.Scale = 0;
+    column.IsFloatingNumber = false;
     column.Size = maxSize;
     int inputWidth = 10;
     switch (dataTypeCode) {
@@ -149,6 +153,9 @@ void DescribeColumnType(ColumnDefinition &column, int dataTypeCode, int maxSize,
     case OraType::Char: inputWidth = maxSize; break;
     case OraType::Number:
         column.Size = p;
+        column.IsFloatingNumber = scale == kFloatingScale;
+        if (column.IsFloatingNumber)
+            scale = 0;
         column.Scale = qint16(scale);
         inputWidth = numberInputWidth(p, scale);
         break;

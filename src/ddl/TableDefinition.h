@@ -27,6 +27,10 @@ struct ColumnDefinition {
     qint16 InputWidth = 0;
     QString TypeGuide;
     QString Comment;
+    // NUMBER reported with the scale -127, Oracle's mark of a number declared
+    // without precision and scale (or a FLOAT): it holds any value, so scripts
+    // write it without a size. Scale is 0 then.
+    bool IsFloatingNumber = false;
 };
 
 struct ConstraintEntry {

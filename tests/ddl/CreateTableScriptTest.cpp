@@ -87,6 +87,15 @@ std::vector<LayoutCase> layoutCases()
     }
     {
         TableDefinition d;
+        d.Columns = {column("AMOUNT", OraType::Number, 38), column("RATE", OraType::Number, 5)};
+        d.Columns[0].IsFloatingNumber = true;
+        d.Columns[1].Scale = -2;
+        cases.push_back(
+            {"number without precision, negative scale", d,
+             lines({u"CREATE TABLE \"S\".\"T\"", u"(\"AMOUNT\" number,", u" \"RATE\"   number(5, -2))", u"/"})});
+    }
+    {
+        TableDefinition d;
         d.Columns = {column("CODE", OraType::Char, 2, false), column("名前", OraType::Varchar2, 40)};
         d.Constraints = {{"FK_X", "R", "CODE", "", "CASCADE"}, {"SYS_C1", "X", "CODE", "", ""}};
         d.TableComment = QStringLiteral("O'Neil's");

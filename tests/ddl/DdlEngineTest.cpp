@@ -165,4 +165,24 @@ TEST_F(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
               "CREATE PUBLIC SYNONYM \"DEPT_ALL\"\r\n       FOR \"SHOP\".\"DEPT\"\r\n/\r\n");
 }
 
+TEST_F(DdlOnEngine, ColumnTypesAsTheEngineReportsThem)
+{
+    exec("CREATE TABLE T (A NUMBER, C CHAR(3), D BLOB, F RAW(16), G FLOAT, H INTEGER, K "
+         "NVARCHAR2(10))");
+    EXPECT_TRUE(LoadTableDefinition(app.state, "SHOP.T")); // BLOB and RAW cannot be edited as text
+    const std::vector<ColumnDefinition> &columns = CurrentTableDefinition(app.state).Columns;
+    ASSERT_EQ(columns.size(), 7u);
+    EXPECT_EQ(columns[0].TypeGuide, QStringLiteral("A\u3000\u3000数字列-NUMBER-(38桁)"));
+    EXPECT_EQ(columns[0].Scale, 0);
+    EXPECT_EQ(BuildCreateTableScript(app.state, "SHOP.T").toStdString(), "CREATE TABLE \"SHOP\".\"T\"\r\n"
+                                                                         "(\"A\" number,\r\n"
+                                                                         " \"C\" char(3),\r\n"
+                                                                         " \"D\" blob,\r\n"
+                                                                         " \"F\" raw(16),\r\n"
+                                                                         " \"G\" number,\r\n"
+                                                                         " \"H\" number(38),\r\n"
+                                                                         " \"K\" varchar2(20))\r\n"
+                                                                         "/\r\n");
+}
+
 } // namespace

@@ -32,6 +32,10 @@ const TypeCase kTypeCases[] = {
     {OraType::Number, 22, 0, 0, "NUMBER", 3, 38, 0, 52, u"数字列-NUMBER-(38桁)", false},
     {OraType::Number, 22, 7, 2, "NUMBER", 3, 7, 2, 12, u"数字列-NUMBER-(7桁[小数2桁])", false},
     {OraType::Number, 22, 2, 0, "NUMBER", 3, 2, 0, 3, u"数字列-NUMBER-(2桁)", false},
+    // Declared without precision and scale, and FLOAT: the client reports the scale -127.
+    {OraType::Number, 22, 0, -127, "NUMBER", 3, 38, 0, 52, u"数字列-NUMBER-(38桁)", false},
+    {OraType::Number, 22, 126, -127, "NUMBER", 3, 126, 0, 169, u"数字列-NUMBER-(126桁)", false},
+    {OraType::Number, 22, 5, -2, "NUMBER", 3, 5, -2, 8, u"数字列-NUMBER-(5桁[小数-2桁])", false},
     {OraType::Integer, 22, 0, 0, "?????", 3, 38, 0, 39, u"数字列-SMALLINT-(38桁)", false},
     {OraType::Float, 22, 126, 0, "?????", 3, 126, 0, 126, u"数字列-FLOAT-(126桁)", false},
     {OraType::Long, 0, 0, 0, "LONG", 0, 0, 0, 10, u"可変長文字列-LONG-(最大2,147,483,647バイト)", false},
@@ -60,6 +64,7 @@ TEST(TableDefinitionTypes, EachCodeGivesItsNameSizesAndGuide)
         EXPECT_EQ(col.InputWidth, c.inputWidth);
         EXPECT_EQ(col.TypeGuide, QStringLiteral("AMOUNT\u3000\u3000") + QString::fromUtf16(c.guide));
         EXPECT_EQ(unsupported, c.unsupported);
+        EXPECT_EQ(col.IsFloatingNumber, c.scale == -127);
     }
 }
 
