@@ -118,6 +118,7 @@ TEST_F(DdlOnEngine, OtherObjectKinds)
     exec("CREATE UNIQUE INDEX IX_EMP ON EMP (DEPTNO, ENAME DESC)");
     exec("CREATE SEQUENCE SEQ_EMP INCREMENT BY 5 MAXVALUE 1000 MINVALUE 1 CYCLE NOCACHE");
     exec("CREATE SYNONYM S_EMP FOR EMP");
+    exec("CREATE SEQUENCE SEQ_DEFAULT");
 
     EXPECT_EQ(BuildObjectCreateScript(app.state, 1, {"SHOP.V_EMP"}).text.toStdString(),
               QStringLiteral("CREATE VIEW \"V_EMP\" AS \r\nSELECT EMPNO, ENAME FROM EMP\r\n/\r\n\r\n"
@@ -128,6 +129,9 @@ TEST_F(DdlOnEngine, OtherObjectKinds)
     EXPECT_EQ(BuildObjectCreateScript(app.state, 9, {"SHOP.SEQ_EMP"}).text.toStdString(),
               "CREATE SEQUENCE SEQ_EMP\r\n       INCREMENT BY 5\r\n       MAXVALUE 1000\r\n       MINVALUE 1\r\n"
               "       CYCLE\r\n       NOCACHE\r\n/\r\n");
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 9, {"SHOP.SEQ_DEFAULT"}).text.toStdString(),
+              "CREATE SEQUENCE SEQ_DEFAULT\r\n       INCREMENT BY 1\r\n       MAXVALUE 9999999999999999999999999999\r\n"
+              "       MINVALUE 1\r\n       CACHE 20\r\n/\r\n");
     EXPECT_EQ(BuildObjectCreateScript(app.state, 10, {"SHOP.S_EMP"}).text.toStdString(),
               "CREATE SYNONYM \"S_EMP\"\r\n       FOR \"SHOP\".\"EMP\"\r\n/\r\n");
 }
