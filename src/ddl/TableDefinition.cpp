@@ -24,8 +24,8 @@ struct TypeRow {
     bool unsupported;
 };
 
-// Codes whose guidance and widths do not depend on the field's attributes
-// are described in DescribeColumnType; this table holds names and classes.
+// Type names, data classes and editability by code; unknown codes are
+// "?????", class 0 and not editable.
 constexpr TypeRow kTypes[] = {
     {OraType::Varchar2, "VARCHAR2", kClassCharacter, false},
     {OraType::Number, "NUMBER", kClassNumeric, false},
@@ -87,12 +87,6 @@ int numberInputWidth(int precision, int scale)
 {
     int w = precision + 1 + (scale > 0 ? 1 : 0);
     return w < 4 ? w : w + w / 3;
-}
-
-// Standard report of a failed catalogue step.
-void report(AppState &state, const DbError &e)
-{
-    ShowDatabaseError(state, e);
 }
 
 QStringList splitItems(const QString &columns)
@@ -264,7 +258,7 @@ void LoadReferencedKeys(AppState &state, const QString &qualifiedName)
             entry.ReferencedKeyText = text;
         }
     } catch (const DbError &e) {
-        report(state, e);
+        ShowDatabaseError(state, e);
     }
 }
 
@@ -314,7 +308,7 @@ bool LoadColumns(AppState &state, const QString &qualifiedName)
         def.Columns = std::move(columns);
     } catch (const DbError &e) {
         def.Columns.clear();
-        report(state, e);
+        ShowDatabaseError(state, e);
     }
     return hasUnsupportedColumn;
 }
@@ -371,7 +365,7 @@ void LoadColumnDefaults(AppState &state, const QString &qualifiedName)
         assignByColumnName(state, sql, "DATA_DEFAULT",
                            [](ColumnDefinition &c, const Value &v) { c.DefaultText = v.toText(); });
     } catch (const DbError &e) {
-        report(state, e);
+        ShowDatabaseError(state, e);
     }
 }
 
@@ -388,7 +382,7 @@ void LoadColumnComments(AppState &state, const QString &qualifiedName)
         assignByColumnName(state, sql, "COMMENTS",
                            [](ColumnDefinition &c, const Value &v) { c.Comment = trimBlanks(v.toText()); });
     } catch (const DbError &e) {
-        report(state, e);
+        ShowDatabaseError(state, e);
     }
 }
 
@@ -411,7 +405,7 @@ void LoadTableComment(AppState &state, const QString &qualifiedName)
         }
         state.db.releaseResultSet();
     } catch (const DbError &e) {
-        report(state, e);
+        ShowDatabaseError(state, e);
     }
 }
 
@@ -468,7 +462,7 @@ QString GetConstraintColumns(AppState &state, const QString &tableName, const QS
     try {
         forEachRow(state, sql, [&](FieldCollection &f) { columns << fieldText(f, "COLUMN_NAME"); });
     } catch (const DbError &e) {
-        report(state, e);
+        ShowDatabaseError(state, e);
         return {};
     }
     return columns.join(QStringLiteral(", "));
@@ -504,7 +498,7 @@ QStringList ListQualifiedColumnNames(AppState &state, const QString &tableName, 
             items << prefix + QStringLiteral(".\"") + fields.Item(i).Name() + u'"';
         state.db.releaseResultSet();
     } catch (const DbError &e) {
-        report(state, e);
+        ShowDatabaseError(state, e);
     }
     return items;
 }
