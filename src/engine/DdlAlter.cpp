@@ -167,15 +167,21 @@ void DdlRunner::alterAdd(const ObjectRef &table)
     rebuildStorage(table.id, sources, {});
     for (const Constraint &c : constraints)
         addConstraint(table.id, table.owner, c, true);
-    rebuildStorage(table.id,
-                   [&] {
-                       QHash<QString, QString> all;
-                       for (const QVariantList &c :
-                            rows(QStringLiteral("SELECT name FROM veld_columns WHERE object_id = ?"), {table.id}))
-                           all.insert(c[0].toString(), c[0].toString());
-                       return all;
-                   }(),
-                   {});
+    QHash<QString, QString> all;
+    for (const QVariantList &c : rows(QStringLiteral("SELECT name FROM veld_columns WHERE object_id = ?"), {table.id}))
+        all.insert(c[0].toString(), c[0].toString());
+    try {
+        rebuildStorage(table.id, all, {});
+    } catch (const DbError &e) {
+        // Existing rows break the new key or check.
+        const QString name = e.text().section(u'(', 1).section(u')', 0, 0);
+        if (e.number() == 1)
+            throw DbError(2437, QStringLiteral("ORA-02437: cannot validate (%1) - primary key violated").arg(name));
+        if (e.number() == 2290)
+            throw DbError(2293,
+                          QStringLiteral("ORA-02293: cannot validate (%1) - check constraint violated").arg(name));
+        throw;
+    }
 }
 
 void DdlRunner::alterModify(const ObjectRef &table)

@@ -397,6 +397,18 @@ QString Engine::objectOwner(qint64 objectId)
     return owner;
 }
 
+QString Engine::objectType(qint64 objectId)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(m_db, "SELECT type FROM veld_objects WHERE object_id = ?", -1, &stmt, nullptr);
+    sqlite3_bind_int64(stmt, 1, objectId);
+    QString type;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    return type;
+}
+
 const QVector<ColumnInfo> &Engine::columnsOf(qint64 objectId)
 {
     auto it = m_columns.find(objectId);

@@ -105,6 +105,7 @@ public:
     const QVector<ColumnInfo> &columnsOf(qint64 objectId);
     int specFor(qint64 tableId, const ColumnInfo &column);
     QString objectOwner(qint64 objectId);
+    QString objectType(qint64 objectId);
     bool hasFunction(const QString &name) const { return m_functionNames.contains(name); }
     // A SQLite keyword that cannot stand bare as a column name.
     static bool needsQuotes(const QString &word);

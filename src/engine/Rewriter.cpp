@@ -383,6 +383,83 @@ void Rewriter::tableReference(int &i, int to)
     i = last + 1;
 }
 
+void Rewriter::prescanFrom(int select, int to)
+{
+    // The select list is translated before its FROM clause; the tables are
+    // looked up first so that column types (DATE) are known in the list.
+    Level &level = m_levels.last();
+    int depth = 0;
+    int k = select + 1;
+    for (; k < to; ++k) {
+        if (m_t[k].isOp("("))
+            ++depth;
+        else if (m_t[k].isOp(")")) {
+            if (--depth < 0)
+                return;
+        } else if (depth == 0 && m_t[k].is("FROM"))
+            break;
+    }
+    bool expect = true;
+    for (++k; k < to; ++k) {
+        const Token &t = m_t[k];
+        if (t.isOp("(")) {
+            k = m_match[k];
+            expect = false;
+            continue;
+        }
+        if (t.isOp(")") || (t.kind == Token::Word &&
+                            (t.is("WHERE") || t.is("GROUP") || t.is("ORDER") || t.is("HAVING") || t.is("UNION") ||
+                             t.is("MINUS") || t.is("INTERSECT") || t.is("CONNECT") || t.is("START"))))
+            return;
+        if (t.isOp(",") || t.is("JOIN")) {
+            expect = true;
+            continue;
+        }
+        if (t.is("ON") || t.is("USING")) {
+            expect = false;
+            continue;
+        }
+        if (!expect || !t.isName() || (t.kind == Token::Word && clauseWords().contains(t.text)))
+            continue;
+        QString owner;
+        QString name = t.text;
+        int last = k;
+        if (k + 2 < to && m_t[k + 1].isOp(".") && m_t[k + 2].isName()) {
+            owner = name;
+            name = m_t[k + 2].text;
+            last = k + 2;
+        }
+        QString alias = name;
+        int next = last + 1;
+        if (next < to && m_t[next].is("AS"))
+            ++next;
+        if (next < to && m_t[next].isName() &&
+            !(m_t[next].kind == Token::Word && clauseWords().contains(m_t[next].text))) {
+            alias = m_t[next].text;
+            last = next;
+        }
+        expect = false;
+        k = last;
+        if (owner.isEmpty() && m_cte.contains(name))
+            continue;
+        ObjectRef obj;
+        try {
+            obj = m_engine.resolve(owner, name);
+        } catch (const DbError &) {
+            continue;
+        }
+        if (!obj.valid())
+            continue;
+        TableRef ref;
+        ref.alias = alias;
+        if (obj.builtin)
+            ref.dictionary = obj.name;
+        else
+            ref.id = obj.id;
+        level.tables.push_back(ref);
+    }
+}
+
 void Rewriter::finishSelectItem(int end)
 {
     Level &level = m_levels.last();
@@ -542,6 +619,7 @@ void Rewriter::emitToken(int &i, int to)
             return;
         }
         if (w == QLatin1String("SELECT")) {
+            prescanFrom(i, to);
             level.clause = Level::SelectList;
             level.topSelect = m_levels.size() == 1;
             level.itemStart = i + 1;
@@ -791,11 +869,12 @@ QString Rewriter::translateSelectBody(int from, int to)
         finishSelectItem(to);
     if (!top.limit.isEmpty())
         m_out += QStringLiteral(" LIMIT ") + top.limit;
-    if (m_shape && top.tables.size() == 1 && top.tables.first().id != 0) {
-        ObjectRef obj;
-        qint64 id = top.tables.first().id;
-        m_shape->baseTable = id;
-    }
+    // A plain query of one table (its tables were listed once by the prescan
+    // and once by the FROM clause).
+    if (m_shape && top.tables.size() == 2 && top.tables[0].id != 0 && top.tables[1].id == top.tables[0].id &&
+        m_engine.columnsOf(top.tables[0].id).size() > 0 &&
+        m_engine.objectType(top.tables[0].id) == QLatin1String("TABLE"))
+        m_shape->baseTable = top.tables[0].id;
     QString result = m_out;
     m_out = saved;
     m_levels.clear();

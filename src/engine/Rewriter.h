@@ -59,6 +59,7 @@ private:
     void emitToken(int &i, int to);
     void tableReference(int &i, int to);
     void finishSelectItem(int end);
+    void prescanFrom(int select, int to);
     void concatWraps(int from, int to);
     int operandStart(int j) const;
     int operandEnd(int j) const;

@@ -1,0 +1,267 @@
+#include "EngineFixture.h"
+
+#include <QFileInfo>
+
+using namespace veld;
+using veld::test::EngineFixture;
+
+namespace
+{
+
+struct QueryCase {
+    const char *sql;
+    QStringList expected;
+};
+
+class Dialect : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        execAll({"CREATE TABLE dept (deptno NUMBER(2) CONSTRAINT pk_dept PRIMARY KEY, dname VARCHAR2(14), loc "
+                 "VARCHAR2(13))",
+                 "CREATE TABLE emp (empno NUMBER(4) PRIMARY KEY, ename VARCHAR2(10) NOT NULL, hiredate DATE, sal "
+                 "NUMBER(7,2), comm NUMBER(7,2), deptno NUMBER(2) REFERENCES dept)",
+                 "INSERT INTO dept VALUES (10, 'ACCOUNTING', 'NEW YORK')",
+                 "INSERT INTO dept VALUES (20, 'RESEARCH', 'DALLAS')", "INSERT INTO dept VALUES (40, 'OPERATIONS', '')",
+                 "INSERT INTO emp VALUES (1, 'KING', DATE '1981-11-17', 5000, NULL, 10)",
+                 "INSERT INTO emp VALUES (2, 'SMITH', DATE '1980-12-17', 800, 0, 20)",
+                 "INSERT INTO emp VALUES (3, 'FORD', DATE '1981-12-03', 3000, 300, 20)",
+                 "CREATE SEQUENCE s START WITH 5 INCREMENT BY 5"});
+    }
+};
+
+TEST_P(Dialect, Query)
+{
+    EXPECT_EQ(rows(QString::fromUtf8(GetParam().sql)), GetParam().expected) << GetParam().sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Dialect,
+    ::testing::Values(
+        QueryCase{"SELECT loc FROM dept WHERE deptno = 40", {"<null>"}},
+        QueryCase{"SELECT COUNT(*) FROM dept WHERE loc IS NULL", {"1"}},
+        QueryCase{"SELECT dname || '-' || loc FROM dept ORDER BY deptno",
+                  {"ACCOUNTING-NEW YORK", "RESEARCH-DALLAS", "OPERATIONS-"}},
+        QueryCase{"SELECT ename, NVL(comm, -1) FROM emp ORDER BY empno", {"KING|-1", "SMITH|0", "FORD|300"}},
+        QueryCase{"SELECT e.ename, d.dname FROM emp e, dept d WHERE e.deptno = d.deptno AND d.deptno = 10",
+                  {"KING|ACCOUNTING"}},
+        QueryCase{"SELECT d.deptno, COUNT(e.empno) FROM dept d LEFT OUTER JOIN emp e ON e.deptno = d.deptno GROUP BY "
+                  "d.deptno ORDER BY d.deptno",
+                  {"10|1", "20|2", "40|0"}},
+        QueryCase{"SELECT deptno FROM dept MINUS SELECT deptno FROM emp", {"40"}},
+        QueryCase{"SELECT deptno, SUM(sal) FROM emp GROUP BY deptno HAVING SUM(sal) > 1000 ORDER BY 2 DESC",
+                  {"10|5000", "20|3800"}},
+        QueryCase{"SELECT ename FROM emp ORDER BY comm DESC NULLS LAST", {"FORD", "SMITH", "KING"}},
+        QueryCase{"SELECT CASE WHEN sal > 2000 THEN 'HIGH' ELSE 'LOW' END FROM emp ORDER BY empno",
+                  {"HIGH", "LOW", "HIGH"}},
+        QueryCase{"SELECT * FROM (SELECT ename FROM emp ORDER BY sal DESC) WHERE ROWNUM <= 2", {"KING", "FORD"}},
+        QueryCase{"SELECT ROWNUM, ename FROM emp WHERE deptno = 20 ORDER BY empno", {"1|SMITH", "2|FORD"}},
+        QueryCase{"SELECT dummy FROM dual", {"X"}}, QueryCase{"SELECT USER FROM DUAL", {"TESTER"}},
+        QueryCase{"SELECT hiredate + 1, hiredate - DATE '1980-12-01' FROM emp WHERE empno = 2", {"1980/12/18|16"}},
+        QueryCase{"SELECT TO_CHAR(hiredate, 'YYYY/MM/DD HH:MI:SS') FROM emp WHERE empno = 1", {"1981/11/17 12:00:00"}},
+        QueryCase{"SELECT s.NEXTVAL, s.CURRVAL FROM dual", {"5|5"}},
+        QueryCase{"SELECT ename FROM tester.emp WHERE empno = 1", {"KING"}},
+        QueryCase{"SELECT \"ENAME\" FROM \"TESTER\".\"EMP\" WHERE \"EMPNO\" = 1", {"KING"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE ename IN (SELECT ename FROM emp WHERE sal > 1000)", {"2"}},
+        QueryCase{"SELECT DISTINCT deptno FROM emp ORDER BY deptno", {"10", "20"}}));
+
+struct ErrorCase {
+    const char *sql;
+    const char *error;
+};
+
+class Errors : public EngineFixture, public ::testing::WithParamInterface<ErrorCase>
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        execAll(
+            {"CREATE TABLE parent (id NUMBER(4) CONSTRAINT pk_parent PRIMARY KEY, code VARCHAR2(5) CONSTRAINT "
+             "uq_code UNIQUE)",
+             "CREATE TABLE child (id NUMBER(4), parent_id NUMBER(4) NOT NULL CONSTRAINT fk_child REFERENCES parent, "
+             "amount NUMBER(5,2) CONSTRAINT ck_amount CHECK (amount >= 0), name VARCHAR2(4 CHAR))",
+             "INSERT INTO parent VALUES (1, 'A')", "INSERT INTO child VALUES (1, 1, 10, 'x')"});
+    }
+};
+
+TEST_P(Errors, Statement)
+{
+    EXPECT_EQ(error(QString::fromUtf8(GetParam().sql)), QString::fromUtf8(GetParam().error)) << GetParam().sql;
+    // A failing statement changes nothing.
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM parent"), QStringList({"1"}));
+    EXPECT_EQ(rows("SELECT id, parent_id, amount, name FROM child"), QStringList({"1|1|10|x"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Errors,
+    ::testing::Values(
+        ErrorCase{"INSERT INTO parent VALUES (1, 'B')", "ORA-00001: unique constraint (TESTER.PK_PARENT) violated"},
+        ErrorCase{"INSERT INTO parent VALUES (2, 'A')", "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"},
+        ErrorCase{"INSERT INTO child (id, amount) VALUES (2, 1)",
+                  "ORA-01400: cannot insert NULL into (\"TESTER\".\"CHILD\".\"PARENT_ID\")"},
+        ErrorCase{"UPDATE child SET parent_id = NULL",
+                  "ORA-01407: cannot update (\"TESTER\".\"CHILD\".\"PARENT_ID\") to NULL"},
+        ErrorCase{"INSERT INTO child VALUES (2, 9, 1, 'y')",
+                  "ORA-02291: integrity constraint (TESTER.FK_CHILD) violated - parent key not found"},
+        ErrorCase{"DELETE FROM parent",
+                  "ORA-02292: integrity constraint (TESTER.FK_CHILD) violated - child record found"},
+        ErrorCase{"UPDATE child SET amount = -1", "ORA-02290: check constraint (TESTER.CK_AMOUNT) violated"},
+        ErrorCase{"UPDATE child SET name = 'abcde'",
+                  "ORA-12899: value too large for column \"TESTER\".\"CHILD\".\"NAME\" (actual: 5, maximum: 4)"},
+        ErrorCase{"INSERT INTO parent VALUES (3, '日本語')",
+                  "ORA-12899: value too large for column \"TESTER\".\"PARENT\".\"CODE\" (actual: 9, maximum: 5)"},
+        ErrorCase{"UPDATE child SET amount = 1000",
+                  "ORA-01438: value larger than specified precision allowed for this column"},
+        ErrorCase{"UPDATE child SET amount = 'abc'", "ORA-01722: invalid number"},
+        ErrorCase{"SELECT * FROM nothing", "ORA-00942: table or view does not exist"},
+        ErrorCase{"SELECT nothing FROM parent", "ORA-00904: \"NOTHING\": invalid identifier"},
+        ErrorCase{"INSERT INTO parent (id, nothing) VALUES (5, 1)", "ORA-00904: \"NOTHING\": invalid identifier"},
+        ErrorCase{"CREATE TABLE parent (x NUMBER)", "ORA-00955: name is already used by an existing object"},
+        ErrorCase{"INSERT INTO parent VALUES (5)", "ORA-00947: not enough values"},
+        ErrorCase{"INSERT INTO parent VALUES (5, 'a', 'b')", "ORA-00913: too many values"},
+        ErrorCase{"DROP TABLE parent", "ORA-02449: unique/primary keys in table referenced by foreign keys"},
+        ErrorCase{"SELECT s.NEXTVAL FROM dual", "ORA-02289: sequence does not exist"},
+        ErrorCase{"BEGIN INSERT INTO parent VALUES (7, 'G'); INSERT INTO parent VALUES (1, 'H'); END;",
+                  "ORA-00001: unique constraint (TESTER.PK_PARENT) violated"},
+        ErrorCase{"BEGIN DBMS_OUTPUT.PUT_LINE('x'); END;",
+                  "ORA-06550: line 1, column 1: the embedded engine does not run PL/SQL; only a block of plain SQL "
+                  "statements can run"},
+        ErrorCase{"INSERT INTO parent SELECT id + 1, code FROM parent UNION ALL SELECT 1, 'Z' FROM dual",
+                  "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"}));
+
+TEST_F(EngineFixture, ValuesAreStoredAsTheColumnDeclares)
+{
+    execAll({"CREATE TABLE t (n NUMBER(7,2), i INTEGER, c CHAR(4), d DATE, v VARCHAR2(10) DEFAULT 'none')",
+             "INSERT INTO t (n, i, c, d) VALUES (1.235, 2.5, 'ab', TO_DATE('2024-03-05 10:11:12', 'YYYY-MM-DD "
+             "HH24:MI:SS'))",
+             "INSERT INTO t (n, v) VALUES ('12.5', '')"});
+    EXPECT_EQ(rows("SELECT n, i, c, d, v FROM t ORDER BY n"),
+              QStringList({"1.24|3|ab  |2024/03/05 10:11:12|none", "12.5|<null>|<null>|<null>|<null>"}));
+}
+
+TEST_F(EngineFixture, SequencesKeepExactLimitsAndCurrval)
+{
+    exec("CREATE SEQUENCE seq");
+    EXPECT_EQ(error("SELECT seq.CURRVAL FROM dual"),
+              QStringLiteral("ORA-08002: sequence SEQ.CURRVAL is not yet defined in this session"));
+    EXPECT_EQ(rows("SELECT seq.NEXTVAL FROM dual"), QStringList({"1"}));
+    EXPECT_EQ(rows("SELECT seq.NEXTVAL FROM dual"), QStringList({"2"}));
+    EXPECT_EQ(rows("SELECT MAX_VALUE, CACHE_SIZE, LAST_NUMBER FROM USER_SEQUENCES"),
+              QStringList({"9999999999999999999999999999|20|21"}));
+    exec("CREATE SEQUENCE lim MAXVALUE 2 NOCACHE");
+    rows("SELECT lim.NEXTVAL FROM dual");
+    rows("SELECT lim.NEXTVAL FROM dual");
+    EXPECT_EQ(error("SELECT lim.NEXTVAL FROM dual"),
+              QStringLiteral("ORA-08004: sequence LIM.NEXTVAL exceeds MAXVALUE and cannot be instantiated"));
+}
+
+TEST_F(EngineFixture, AlterTableKeepsRowsAndDictionary)
+{
+    execAll({"CREATE TABLE t (a NUMBER(4) NOT NULL, b VARCHAR2(10))", "INSERT INTO t VALUES (1, 'one')",
+             "INSERT INTO t VALUES (2, 'two')",
+             "ALTER TABLE t ADD (c DATE DEFAULT SYSDATE, d NUMBER DEFAULT 7 NOT NULL)",
+             "ALTER TABLE t MODIFY (b VARCHAR2(20) DEFAULT 'x')", "ALTER TABLE t ADD CONSTRAINT pk_t PRIMARY KEY (a)",
+             "ALTER TABLE t RENAME COLUMN b TO bb", "ALTER TABLE t DROP COLUMN c", "RENAME t TO t2"});
+    EXPECT_EQ(rows("SELECT a, bb, d FROM t2 ORDER BY a"), QStringList({"1|one|7", "2|two|7"}));
+    EXPECT_EQ(rows("SELECT COLUMN_NAME, COLUMN_ID, DATA_LENGTH, NULLABLE, DATA_DEFAULT FROM USER_TAB_COLUMNS WHERE "
+                   "TABLE_NAME = 'T2' ORDER BY COLUMN_ID"),
+              QStringList({"A|1|22|N|<null>", "BB|2|20|Y|'x'", "D|3|22|N|7 "}));
+    EXPECT_EQ(
+        rows("SELECT CONSTRAINT_TYPE, SEARCH_CONDITION, GENERATED FROM USER_CONSTRAINTS ORDER BY CONSTRAINT_TYPE, "
+             "SEARCH_CONDITION"),
+        QStringList(
+            {"C|\"A\" IS NOT NULL|GENERATED NAME", "C|\"D\" IS NOT NULL|GENERATED NAME", "P|<null>|USER NAME"}));
+    EXPECT_EQ(error("ALTER TABLE t2 ADD CONSTRAINT ck CHECK (a > 1)"),
+              QStringLiteral("ORA-02293: cannot validate (TESTER.CK) - check constraint violated"));
+    exec("ALTER TABLE t2 DROP PRIMARY KEY");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_INDEXES"), QStringList({"0"}));
+    exec("TRUNCATE TABLE t2");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t2"), QStringList({"0"}));
+    exec("DROP TABLE t2");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_OBJECTS"), QStringList({"0"}));
+}
+
+TEST_F(EngineFixture, IdentityColumns)
+{
+    execAll({"CREATE TABLE t (id NUMBER GENERATED ALWAYS AS IDENTITY, name VARCHAR2(10))",
+             "INSERT INTO t (name) VALUES ('a')", "INSERT INTO t (name) VALUES ('b')"});
+    EXPECT_EQ(rows("SELECT id, name FROM t ORDER BY id"), QStringList({"1|a", "2|b"}));
+    EXPECT_EQ(error("INSERT INTO t (id, name) VALUES (5, 'c')"),
+              QStringLiteral("ORA-32795: cannot insert into a generated always identity column"));
+    EXPECT_EQ(rows("SELECT IDENTITY_COLUMN, NULLABLE FROM USER_TAB_COLUMNS WHERE COLUMN_NAME = 'ID'"),
+              QStringList({"YES|N"}));
+}
+
+TEST_F(EngineFixture, AnonymousBlockRunsAsOneUnit)
+{
+    execAll({"CREATE TABLE t (a NUMBER PRIMARY KEY)",
+             "BEGIN\n  INSERT INTO t VALUES (1);\n  INSERT INTO t VALUES (2);\n  "
+             "COMMIT;\nEND;"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t"), QStringList({"2"}));
+}
+
+TEST_F(EngineFixture, DynasetAddNewUpdateAndCounts)
+{
+    exec("CREATE TABLE t (id NUMBER(5) PRIMARY KEY, name VARCHAR2(10), born DATE)");
+    auto d = db->DbCreateDynaset(QStringLiteral("SELECT * FROM t WHERE 1 = 0"), 0);
+    for (int i = 1; i <= 3; ++i) {
+        d->AddNew();
+        d->Fields().Item("ID").setValue(Value::fromInteger(i));
+        d->Fields().Item("name").setValue(Value::fromText(QStringLiteral("n%1").arg(i)));
+        d->Fields().Item("BORN").setValue(Value::fromDate(QDateTime(QDate(2000, 1, i), QTime(8, 0), Qt::UTC)));
+        d->Update();
+    }
+    d->AddNew();
+    d->Fields().Item("ID").setValue(Value::fromInteger(1));
+    EXPECT_THROW(d->Update(), DbError);
+    EXPECT_EQ(db->LastServerErr(), 1);
+    auto all = db->DbCreateDynaset(QStringLiteral("SELECT id, name, born FROM t ORDER BY id"), 0);
+    EXPECT_EQ(all->RecordCount(), 3);
+    all->MoveLast();
+    EXPECT_EQ(all->Fields().Item(0).value().toText(), QStringLiteral("3"));
+    all->MoveFirst();
+    EXPECT_EQ(all->Fields().Item(2).value().toText(), QStringLiteral("2000/01/01 08:00:00"));
+    EXPECT_EQ(all->Fields().Item(1).OraMaxSize(), 10);
+}
+
+TEST_F(EngineFixture, ConnectErrors)
+{
+    auto factory = engine::makeSessionFactory(folder.path());
+    EXPECT_EQ(factory->CreateSession(QStringLiteral("ORCL")), nullptr);
+    const QString missing = folder.file(QStringLiteral("missing.db"));
+    EXPECT_THROW(session->DbOpenDatabase(QStringLiteral("embedded:") + missing, QStringLiteral("a/b"), 0), DbError);
+    EXPECT_EQ(session->LastServerErr(), 12154);
+    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_THROW(connect(QStringLiteral("nobody"), QStringLiteral("x")), DbError);
+    EXPECT_EQ(session->LastServerErr(), 1017);
+}
+
+TEST_F(EngineFixture, TwoConnectionsSeeEachOthersWork)
+{
+    exec("CREATE TABLE t (a NUMBER)");
+    auto other = connect(QStringLiteral("TESTER"), QStringLiteral("secret"));
+    other->DbExecuteSQL(QStringLiteral("INSERT INTO t VALUES (1)"));
+    exec("ALTER TABLE t ADD (b NUMBER DEFAULT 2)");
+    EXPECT_EQ(test::rowsOf(*other, "SELECT a, b FROM t"), QStringList({"1|2"}));
+}
+
+TEST_F(EngineFixture, UsersAndGrants)
+{
+    execAll({"CREATE USER app IDENTIFIED BY Pw1 DEFAULT TABLESPACE users QUOTA UNLIMITED ON users",
+             "GRANT CONNECT, RESOURCE TO app", "CREATE TABLE app.t (a NUMBER)",
+             "CREATE PUBLIC SYNONYM t_pub FOR app.t"});
+    EXPECT_EQ(error("CREATE USER app IDENTIFIED BY x"),
+              QStringLiteral("ORA-01920: user name 'APP' conflicts with another user or role name"));
+    auto app = connect(QStringLiteral("app"), QStringLiteral("Pw1"));
+    EXPECT_EQ(test::rowsOf(*app, "SELECT TABLE_NAME FROM USER_TABLES"), QStringList({"T"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t_pub"), QStringList({"0"}));
+    EXPECT_EQ(error("DROP USER app"), QStringLiteral("ORA-01922: CASCADE must be specified to drop 'APP'"));
+    app.reset();
+    exec("DROP USER app CASCADE");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'APP'"), QStringList({"0"}));
+}
+
+} // namespace
