@@ -18,6 +18,11 @@ QString catalogLiteral(const QString &value)
     return QuoteLiteral(value);
 }
 
+QString doubledQuotes(QString text)
+{
+    return text.replace(u'\'', QStringLiteral("''"));
+}
+
 QString trimBlanks(const QString &text)
 {
     qsizetype begin = 0;

@@ -13,11 +13,6 @@ using namespace ddl;
 namespace
 {
 
-QString doubledQuotes(QString text)
-{
-    return text.replace(u'\'', QStringLiteral("''"));
-}
-
 // A query expected to return one row; no row is reported like any other
 // catalogue failure, since the object was dropped or renamed meanwhile.
 void readOneRow(AppState &state, const QString &sql, const std::function<void(FieldCollection &)> &onRow)

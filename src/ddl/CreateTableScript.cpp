@@ -18,11 +18,6 @@ QString quoted(const QString &name)
     return u'"' + name + u'"';
 }
 
-QString doubledQuotes(QString text)
-{
-    return text.replace(u'\'', QStringLiteral("''"));
-}
-
 QString sizeText(const ColumnDefinition &c)
 {
     const QString type = OracleTypeName(c.DataTypeCode, 0);
