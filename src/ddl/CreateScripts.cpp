@@ -161,7 +161,8 @@ QString BuildTriggerScript(AppState &state, const QString &qualifiedName)
 {
     const OwnerAndName n = SplitQualifiedName(qualifiedName);
     const QString sql = joinStatementLines(
-        {QStringLiteral("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, TRIGGER_BODY"),
+        {QStringLiteral(
+             "SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY"),
          QStringLiteral("  FROM ALL_TRIGGERS"), QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
          QStringLiteral("   AND TRIGGER_NAME = ") + catalogLiteral(n.name)},
         true);
@@ -181,6 +182,10 @@ QString BuildTriggerScript(AppState &state, const QString &qualifiedName)
                 text += u' ' + referencing + kCrLf;
             if (eachRow)
                 text += QStringLiteral(" FOR EACH ROW") + kCrLf;
+            // Without its condition the trigger would fire for every row.
+            const QString when = fieldText(f, "WHEN_CLAUSE");
+            if (!when.isEmpty())
+                text += QStringLiteral(" WHEN (") + when + u')' + kCrLf;
             text += fieldText(f, "TRIGGER_BODY");
         });
     } catch (const DbError &e) {

@@ -140,9 +140,9 @@ TEST_F(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
 {
     exec("CREATE TABLE DEPT (DEPTNO NUMBER(2) PRIMARY KEY, DNAME VARCHAR2(14), LOC VARCHAR2(13))");
     exec("CREATE OR REPLACE PROCEDURE TOUCH_DEPT(P NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;");
-    exec(
-        "CREATE OR REPLACE TRIGGER TRG_DEPT_ROW\nBEFORE INSERT OR UPDATE ON DEPT\nFOR EACH ROW\nBEGIN\n  :NEW.DNAME := "
-        "UPPER(:NEW.DNAME);\nEND;");
+    exec("CREATE OR REPLACE TRIGGER TRG_DEPT_ROW\nBEFORE INSERT OR UPDATE ON DEPT\nFOR EACH ROW\nWHEN (NEW.DNAME IS "
+         "NOT NULL)\nBEGIN\n  :NEW.DNAME := "
+         "UPPER(:NEW.DNAME);\nEND;");
     exec("CREATE OR REPLACE TRIGGER TRG_DEPT_STMT\nAFTER DELETE ON DEPT\nBEGIN\n  NULL;\nEND;");
     exec("CREATE BITMAP INDEX IX_LOC ON DEPT (LOC)");
     exec("CREATE UNIQUE INDEX IX_DNAME_REV ON DEPT (DNAME) REVERSE");
@@ -151,10 +151,10 @@ TEST_F(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
 
     EXPECT_EQ(BuildObjectCreateScript(app.state, 4, {"SHOP.TOUCH_DEPT"}).text.toStdString(),
               "CREATE OR REPLACE PROCEDURE TOUCH_DEPT(P NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
-    EXPECT_EQ(
-        BuildObjectCreateScript(app.state, 8, {"SHOP.TRG_DEPT_ROW"}).text.toStdString(),
-        "CREATE OR REPLACE TRIGGER TRG_DEPT_ROW\r\n BEFORE INSERT OR UPDATE\r\n ON DEPT\r\n"
-        " REFERENCING NEW AS NEW OLD AS OLD\r\n FOR EACH ROW\r\nBEGIN\r\n  :NEW.DNAME := UPPER(:NEW.DNAME);\r\nEND;");
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 8, {"SHOP.TRG_DEPT_ROW"}).text.toStdString(),
+              "CREATE OR REPLACE TRIGGER TRG_DEPT_ROW\r\n BEFORE INSERT OR UPDATE\r\n ON DEPT\r\n"
+              " REFERENCING NEW AS NEW OLD AS OLD\r\n FOR EACH ROW\r\n WHEN (NEW.DNAME IS NOT NULL)\r\nBEGIN\r\n  "
+              ":NEW.DNAME := UPPER(:NEW.DNAME);\r\nEND;");
     EXPECT_EQ(BuildObjectCreateScript(app.state, 8, {"SHOP.TRG_DEPT_STMT"}).text.toStdString(),
               "CREATE OR REPLACE TRIGGER TRG_DEPT_STMT\r\n AFTER DELETE\r\n ON DEPT\r\n"
               " REFERENCING NEW AS NEW OLD AS OLD\r\nBEGIN\r\n  NULL;\r\nEND;");
