@@ -6,11 +6,13 @@
 
 #include "support/FakeServices.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace veld;
 
@@ -80,6 +82,25 @@ private slots:
         QTest::mouseClick(child<QPushButton>(view, "cmdExit"), Qt::LeftButton);
         QVERIFY(!view.isVisible());
         QCOMPARE(view.result(), int(QDialog::Rejected));
+        checkPrompts(app);
+    }
+
+    void displayIsModal()
+    {
+        test::TestApp app;
+        QString caption;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            QVERIFY(modal);
+            caption = modal->windowTitle();
+            shown = child<QPlainTextEdit>(*modal, "txtSQL")->toPlainText();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        S_Display(app.state, "CREATE SEQUENCE S", QStringLiteral("シーケンス作成用SQL"));
+        QCOMPARE(caption, QStringLiteral("シーケンス作成用SQL"));
+        QCOMPARE(shown, QStringLiteral("CREATE SEQUENCE S"));
+        QVERIFY(!QApplication::activeModalWidget());
         checkPrompts(app);
     }
 
