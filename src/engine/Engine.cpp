@@ -735,57 +735,6 @@ void Engine::runDdl(const QVector<Token> &tokens, const QString &sql)
     m_ddlCounter = -1;
 }
 
-void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
-{
-    auto noPlsql = [&](const Token &at) {
-        throw DbError(6550, QStringLiteral("ORA-06550: line %1, column %2: the embedded engine does not run PL/SQL; "
-                                           "only a block of plain SQL statements can run")
-                                .arg(at.line)
-                                .arg(1));
-    };
-    if (!tokens[0].is("BEGIN"))
-        noPlsql(tokens[0]);
-    int end = int(tokens.size()) - 1;
-    while (end > 0 && (tokens[end - 1].isOp(";") || tokens[end - 1].isOp("/")))
-        --end;
-    if (end < 2 || !tokens[end - 1].is("END"))
-        throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: PLS-00103: Encountered the symbol "
-                                           "\"end-of-file\"")
-                                .arg(tokens[end > 0 ? end - 1 : 0].line));
-    QStringList statements;
-    int s = 1;
-    int depth = 0;
-    for (int k = 1; k < end - 1; ++k) {
-        if (tokens[k].isOp("("))
-            ++depth;
-        else if (tokens[k].isOp(")"))
-            --depth;
-        if (depth == 0 && tokens[k].isOp(";")) {
-            if (k > s) {
-                const Token &head = tokens[s];
-                if (!(head.is("INSERT") || head.is("UPDATE") || head.is("DELETE") || head.is("NULL") ||
-                      head.is("COMMIT") || head.is("ROLLBACK")))
-                    noPlsql(head);
-                if (head.is("INSERT") || head.is("UPDATE") || head.is("DELETE"))
-                    statements << sourceBetween(sql, tokens[s], tokens[k - 1]);
-            }
-            s = k + 1;
-        }
-    }
-    if (s < end - 1)
-        noPlsql(tokens[s]);
-    exec(QStringLiteral("SAVEPOINT veld_block"));
-    try {
-        for (const QString &st : statements)
-            runDml(st);
-        exec(QStringLiteral("RELEASE veld_block"));
-    } catch (...) {
-        sqlite3_exec(m_db, "ROLLBACK TO veld_block", nullptr, nullptr, nullptr);
-        sqlite3_exec(m_db, "RELEASE veld_block", nullptr, nullptr, nullptr);
-        throw;
-    }
-}
-
 sqlite3_stmt *Engine::prepareInsert(qint64 tableId, const QStringList &names)
 {
     checkCatalogueVersion();

@@ -52,6 +52,7 @@ const QHash<QString, QString> &nativeFunctions()
         {QStringLiteral("RANK"), QStringLiteral("rank")},
         {QStringLiteral("DENSE_RANK"), QStringLiteral("dense_rank")},
         {QStringLiteral("LAG"), QStringLiteral("lag")},
+        {QStringLiteral("CHR"), QStringLiteral("char")},
         {QStringLiteral("LEAD"), QStringLiteral("lead")},
     };
     return m;
@@ -644,7 +645,8 @@ void Rewriter::emitToken(int &i, int to)
             return;
         }
         if (w == QLatin1String("WHERE") || w == QLatin1String("GROUP") || w == QLatin1String("HAVING") ||
-            w == QLatin1String("ORDER") || w == QLatin1String("ON") || w == QLatin1String("USING")) {
+            w == QLatin1String("ORDER") || (w == QLatin1String("ON") && !(i + 1 < to && m_t[i + 1].is("OVERFLOW"))) ||
+            w == QLatin1String("USING")) {
             level.clause = Level::Where;
             level.expectTable = false;
             m_out += u' ' + w;
@@ -684,6 +686,18 @@ void Rewriter::emitToken(int &i, int to)
             i += 3;
             while (i < to && (m_t[i].is("ROW") || m_t[i].is("ROWS") || m_t[i].is("ONLY")))
                 ++i;
+            return;
+        }
+        if (w == QLatin1String("ON") && i + 1 < to && m_t[i + 1].is("OVERFLOW")) {
+            // LISTAGG(... ON OVERFLOW ...): the overflow handling has no counterpart.
+            int d = 0;
+            while (i < to && !(d == 0 && m_t[i].isOp(")"))) {
+                if (m_t[i].isOp("("))
+                    ++d;
+                else if (m_t[i].isOp(")"))
+                    --d;
+                ++i;
+            }
             return;
         }
         if (w == QLatin1String("CONNECT") || (w == QLatin1String("START") && i + 1 < to && m_t[i + 1].is("WITH")))
@@ -801,6 +815,13 @@ void Rewriter::emitToken(int &i, int to)
             m_out += u' ' + functionName(i);
             closeRange(i);
             ++i;
+            return;
+        }
+        if (parts == 2 && last + 1 < to && m_t[last + 1].isOp("(") && m_t[i].is("UTL_RAW") &&
+            m_t[last].is("CAST_TO_RAW")) {
+            m_out += QStringLiteral(" veld_cast_to_raw");
+            closeRange(last);
+            i = last + 1;
             return;
         }
         if (parts >= 2 && last + 1 < to && m_t[last + 1].isOp("(")) {

@@ -234,6 +234,17 @@ void registerStoreFunctions(sqlite3 *db, Engine *engine)
     sqlite3_create_function_v2(db, "veld_store", 3, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
                                nullptr, nullptr);
     sqlite3_create_function_v2(
+        db, "veld_cast_to_raw", 1, flags | SQLITE_DETERMINISTIC, engine,
+        [](sqlite3_context *c, int, sqlite3_value **a) {
+            if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+                sqlite3_result_null(c);
+                return;
+            }
+            const void *text = sqlite3_value_text(a[0]);
+            sqlite3_result_blob(c, text, sqlite3_value_bytes(a[0]), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
         db, "veld_nextval", 2, flags, engine,
         [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, true); }, nullptr, nullptr,
         nullptr);

@@ -1,0 +1,82 @@
+// Loads the Customer Orders sample schema (a real-world script written for
+// Oracle) through the engine and checks what the dictionary and the data show.
+#include "EngineFixture.h"
+
+#include "engine/script/ScriptReader.h"
+
+#include <QFile>
+
+#include <iostream>
+
+using namespace veld;
+using veld::test::EngineFixture;
+
+namespace
+{
+
+QString fixtureText(const QString &name)
+{
+    QFile f(test::sharedFixture(QStringLiteral("co/") + name));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+// Runs every statement of a script; the failures as "line: first words: error".
+QStringList runScript(Database &db, const QString &text, int *statements)
+{
+    QStringList failures;
+    for (const engine::ScriptUnit &unit : engine::ScriptReader::readAll(text)) {
+        if (unit.kind != engine::ScriptUnitKind::Sql && unit.kind != engine::ScriptUnitKind::PlSql)
+            continue;
+        ++*statements;
+        try {
+            db.DbExecuteSQL(unit.text);
+        } catch (const DbError &e) {
+            failures << QStringLiteral("%1: %2: %3").arg(unit.line).arg(unit.text.simplified().left(60), e.text());
+        }
+    }
+    return failures;
+}
+
+TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
+{
+    const QString create = fixtureText(QStringLiteral("co_create.sql"));
+    const QString populate = fixtureText(QStringLiteral("co_populate.sql"));
+    ASSERT_FALSE(create.isEmpty());
+    ASSERT_FALSE(populate.isEmpty());
+    execAll({"CREATE USER co IDENTIFIED BY co", "GRANT CONNECT, RESOURCE TO co"});
+    auto co = connect(QStringLiteral("co"), QStringLiteral("co"));
+    int statements = 0;
+    QStringList failures = runScript(*co, create, &statements);
+    failures += runScript(*co, populate, &statements);
+    for (const QString &f : failures)
+        std::cout << "CO statement not run: " << f.toStdString() << "\n";
+    EXPECT_GT(statements, 100);
+    // Only what needs JSON support or GROUPING SETS stays out: two views (and
+    // their comments) and a JSON check constraint.
+    for (const QString &f : failures)
+        EXPECT_TRUE(f.contains(QLatin1String("store_orders")) || f.contains(QLatin1String("product_reviews")) ||
+                    f.contains(QLatin1String("products_json_c")))
+            << f.toStdString();
+    EXPECT_EQ(test::rowsOf(*co, "SELECT TABLE_NAME FROM USER_TABLES ORDER BY TABLE_NAME"),
+              QStringList({"CUSTOMERS", "INVENTORY", "ORDERS", "ORDER_ITEMS", "PRODUCTS", "SHIPMENTS", "STORES"}));
+    EXPECT_EQ(test::rowsOf(*co, "SELECT COLUMN_NAME, DATA_TYPE, NULLABLE, IDENTITY_COLUMN FROM USER_TAB_COLUMNS WHERE "
+                                "TABLE_NAME = 'CUSTOMERS' ORDER BY COLUMN_ID"),
+              QStringList({"CUSTOMER_ID|NUMBER|N|YES", "EMAIL_ADDRESS|VARCHAR2|N|NO", "FULL_NAME|VARCHAR2|N|NO"}));
+    EXPECT_EQ(test::rowsOf(*co,
+                           "SELECT CONSTRAINT_TYPE, COUNT(*) FROM USER_CONSTRAINTS GROUP BY CONSTRAINT_TYPE ORDER BY "
+                           "CONSTRAINT_TYPE"),
+              test::rowsOf(*co, "SELECT CONSTRAINT_TYPE, COUNT(*) FROM ALL_CONSTRAINTS WHERE OWNER = 'CO' GROUP BY "
+                                "CONSTRAINT_TYPE ORDER BY CONSTRAINT_TYPE"));
+    for (const char *table : {"CUSTOMERS", "STORES", "PRODUCTS", "ORDERS", "SHIPMENTS", "ORDER_ITEMS", "INVENTORY"}) {
+        QStringList count = test::rowsOf(*co, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        std::cout << "CO rows " << table << ": " << count.value(0).toStdString() << "\n";
+        EXPECT_NE(count.value(0), QStringLiteral("0")) << table;
+    }
+    EXPECT_EQ(test::rowsOf(*co, "SELECT TABLE_TYPE, COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NOT NULL "
+                                "GROUP BY TABLE_TYPE ORDER BY TABLE_TYPE"),
+              QStringList({"TABLE|7", "VIEW|2"}));
+}
+
+} // namespace
