@@ -212,7 +212,12 @@ bool formatOracleNumber(const QString &decimalText, const QString &format, QStri
         fraction.truncate(keep);
     }
     QString body = integer.trimmed();
-    const qsizetype blanks = integer.size() - integer.trimmed().size();
+    qsizetype blanks = integer.size() - body.size();
+    // Nothing left to show a zero: it keeps one digit ("0." in fill mode).
+    if (body.isEmpty() && fraction.isEmpty() && positions > 0) {
+        body = QStringLiteral("0");
+        blanks = std::max<qsizetype>(0, blanks - 1);
+    }
     body = m.currency + body;
     if (m.point)
         body += QLatin1Char('.') + fraction;

@@ -130,6 +130,7 @@ TEST_F(Functions, NumberToText)
         {"ora_to_char(12, '0999')", " 0012"}, {"ora_to_char(0, '999')", "   0"},
         {"ora_to_char(0.5, '999.99')", "    .50"}, {"ora_to_char(0.5, '990.99')", "   0.50"},
         {"ora_to_char(12345, '999')", "####"}, {"ora_to_char(1.5, 'FM999.99')", "1.5"},
+        {"ora_to_char(0.5, 'FM999.99')", ".5"}, {"ora_to_char(0, 'FM999.99')", "0."},
         {"ora_to_char(-7, 'FM999')", "-7"}, {"ora_to_char(12, '$999')", "  $12"}, {"ora_to_char(-12, 'S999')", " -12"},
         {"ora_to_char(12, '999MI')", " 12 "}, {"ora_to_char(-12, '999MI')", " 12-"},
         {"ora_to_char(-12, '999PR')", " <12>"}, {"ora_to_char(255, 'XX')", " FF"},
