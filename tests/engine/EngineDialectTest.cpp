@@ -128,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "ORA-00001: unique constraint (TESTER.PK_PARENT) violated"},
         ErrorCase{"BEGIN DBMS_OUTPUT.PUT_LINE('x'); END;",
                   "ORA-06550: line 1, column 1: the embedded engine does not run PL/SQL; only a block of plain SQL "
-                  "statements can run"},
+                  "statements (with scalar variables) can run"},
         ErrorCase{"INSERT INTO parent SELECT id + 1, code FROM parent UNION ALL SELECT 1, 'Z' FROM dual",
                   "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"}));
 
