@@ -150,7 +150,7 @@ int RenameObject(AppState &state, const QString &oldName, const QString &newName
 }
 
 std::optional<QString> DropSelected(AppState &state, int position, const QStringList &row,
-                                    const QString &constraintColumns)
+                                    const std::function<QString()> &constraintColumns)
 {
     const QString name = SelectedObjectName(position, row);
     if (state.services.prompts->message(PromptIcon::Question,
@@ -162,7 +162,7 @@ std::optional<QString> DropSelected(AppState &state, int position, const QString
         result = DropIndex(state, row.value(0).trimmed());
     else if (position == kConstraint)
         result = DropConstraint(state, row.value(0).trimmed(), row.value(1).trimmed(), row.value(2).trimmed(),
-                                constraintColumns);
+                                constraintColumns ? constraintColumns() : QString());
     else
         result = F_DropObject(state, name, KindAt(position).code);
     if (result != 0)

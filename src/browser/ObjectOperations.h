@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace veld
@@ -40,9 +41,9 @@ bool ExecuteUntraced(AppState &state, const QString &statement);
 
 // Drop of the selected row after the confirmation. On success returns the
 // message to show once the row is gone ("テーブル[...]を削除しました").
-// `constraintColumns` is the column list of a constraint row.
+// `constraintColumns` gives the column list of a constraint row once the drop is confirmed.
 std::optional<QString> DropSelected(AppState &state, int position, const QStringList &row,
-                                    const QString &constraintColumns = {});
+                                    const std::function<QString()> &constraintColumns = {});
 bool TruncateTable(AppState &state, const QString &qualifiedName);
 bool CompileObject(AppState &state, int position, const QString &qualifiedName);
 // The owner check before the rename dialog; false after the warning.

@@ -6,6 +6,10 @@
 #include "browser/ui/CatalogueListFill.h"
 #include "browser/ui/frmRename.h"
 #include "controls/clsListViewEX.h"
+#include "ddl/CreateScripts.h"
+#include "ddl/ObjectScript.h"
+#include "ddl/TableDefinition.h"
+#include "ddl/ui/frmSQLView.h"
 #include "startup/LoginModel.h"
 #include "startup/ui/WindowPlacementUi.h"
 #include "startup/ui/frmOption.h"
@@ -338,7 +342,7 @@ void frmMain::notAvailable(const QString &screen)
 
 void frmMain::showText(const QString &title, const QString &text)
 {
-    m_state.services.prompts->information(text, title);
+    S_Display(m_state, text, title, this);
 }
 
 void frmMain::onOpen()
@@ -348,9 +352,12 @@ void frmMain::onOpen()
         return;
     const QStringList row = selectedRow();
     if (position == kIndex)
-        showText(QStringLiteral("インデックスの詳細"), IndexDetailsText(row, QString()));
+        showText(QStringLiteral("インデックスの詳細"),
+                 IndexDetailsText(row, GetIndexColumns(m_state, row.value(0).trimmed(), false)));
     else if (position == kConstraint)
-        showText(QStringLiteral("制約の詳細"), ConstraintDetailsText(row, QString()));
+        showText(
+            QStringLiteral("制約の詳細"),
+            ConstraintDetailsText(row, GetConstraintColumns(m_state, row.value(2).trimmed(), row.value(1).trimmed())));
     else
         notAvailable(QStringLiteral("データ編集前画面"));
 }
@@ -371,7 +378,10 @@ void frmMain::onDrop()
     if (!requireSelection())
         return;
     const int row = selectedIndex();
-    std::optional<QString> message = DropSelected(m_state, kindPosition(), selectedRow());
+    const QStringList columns = selectedRow();
+    std::optional<QString> message = DropSelected(m_state, kindPosition(), columns, [&] {
+        return GetConstraintColumns(m_state, columns.value(2).trimmed(), columns.value(1).trimmed());
+    });
     if (!message)
         return;
     m_list->ListItemsRemove(row);
@@ -396,7 +406,11 @@ void frmMain::onCreateSql()
 {
     if (!requireSelection())
         return;
-    notAvailable(QStringLiteral("SQL文"));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ObjectScript script = BuildObjectCreateScript(m_state, kindPosition(), selectedRow());
+    QApplication::restoreOverrideCursor();
+    if (script.available)
+        showText(script.title, script.text);
 }
 
 void frmMain::onCompile()
