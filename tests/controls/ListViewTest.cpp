@@ -426,6 +426,15 @@ void ListViewTest::sizesColumnsToContents()
     QVERIFY(header->sectionSize(1) >= metrics.horizontalAdvance("a much longer cell text than the header"));
     QVERIFY(header->sectionSize(0) >= header->sectionSizeHint(0));
     QVERIFY(header->sectionSize(0) < 100);
+    // A text of double-width characters counts by its width, not by its length.
+    const QString wide = QString(12, QChar(u'漢'));
+    for (int i = 0; i < 20; ++i)
+        f.addRows({{"x", "y", QString(15, QChar(u'a'))}});
+    f.addRows({{"x", "y", wide}});
+    f.list.ListView_AutoHeaderSize();
+    QVERIFY(header->sectionSize(2) >= metrics.horizontalAdvance(wide));
+    f.frame.resize(2000, 300);
+    f.list.ListView_AutoHeaderSize();
     // The last column takes the width left over.
     QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
              f.list.view()->viewport()->width());
