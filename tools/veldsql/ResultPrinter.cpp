@@ -46,7 +46,9 @@ QString fieldText(const Value &value, const PrintSettings &settings)
         if (settings.tsv)
             return value.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         QString out, error;
-        if (!engine::formatOracleDate(value.toDateTime(), settings.dateFormat, engine::DateLanguage(), &out, &error))
+        engine::DateLanguage nls;
+        nls.language = settings.dateLanguage;
+        if (!engine::formatOracleDate(value.toDateTime(), settings.dateFormat, nls, &out, &error))
             return value.toText();
         return out;
     }

@@ -13,8 +13,9 @@ namespace veld::veldsql
 struct PrintSettings {
     bool tsv = false;
     bool heading = true;
-    // NLS_DATE_FORMAT of the session, for dates in aligned output.
+    // The session's NLS settings, for dates in aligned output.
     QString dateFormat = QStringLiteral("RR-MM-DD");
+    QString dateLanguage = QStringLiteral("JAPANESE"); // NLS_DATE_LANGUAGE
 };
 
 // One field as text. Aligned output: numbers as Oracle shows them (".5"),

@@ -263,6 +263,37 @@ bool ScriptRunner::sqlError(const engine::ScriptUnit &unit, int number, const QS
     return true;
 }
 
+// Dates print in the session's format and language, which only ALTER SESSION
+// changes: NLS_DATE_FORMAT, and NLS_DATE_LANGUAGE or NLS_LANGUAGE.
+void ScriptRunner::noteSessionSettings(const QString &sql)
+{
+    static const QRegularExpression alter(QStringLiteral("^\\s*ALTER\\s+SESSION\\s+SET\\s"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!alter.match(sql).hasMatch())
+        return;
+    static const QRegularExpression setting(
+        QStringLiteral(
+            "(NLS_DATE_FORMAT|NLS_DATE_LANGUAGE|NLS_LANGUAGE)\\s*=\\s*('((?:[^']|'')*)'|\"([^\"]*)\"|[A-Za-z_]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    auto it = setting.globalMatch(sql);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        QString value = m.captured(3);
+        if (value.isEmpty())
+            value = m.captured(4);
+        if (value.isEmpty())
+            value = m.captured(2);
+        value.replace(QLatin1String("''"), QLatin1String("'"));
+        const QString name = m.captured(1).toUpper();
+        if (name == QLatin1String("NLS_DATE_FORMAT"))
+            m_print.dateFormat = value;
+        else if (name == QLatin1String("NLS_DATE_LANGUAGE") || !m_dateLanguageSet)
+            m_print.dateLanguage = value.toUpper();
+        if (name == QLatin1String("NLS_DATE_LANGUAGE"))
+            m_dateLanguageSet = true;
+    }
+}
+
 bool ScriptRunner::runStatement(const engine::ScriptUnit &unit)
 {
     if (!m_database) {
@@ -284,13 +315,7 @@ bool ScriptRunner::runStatement(const engine::ScriptUnit &unit)
         } else {
             const qint64 rows = m_database->DbExecuteSQL(unit.text);
             feedback(QStringLiteral("\n") + feedbackText(unit.text, rows, plsql));
-            // Dates print in the session's format, which only this statement changes.
-            static const QRegularExpression nls(
-                QStringLiteral("^\\s*ALTER\\s+SESSION\\s+SET\\s+NLS_DATE_FORMAT\\s*=\\s*'((?:[^']|'')*)'"),
-                QRegularExpression::CaseInsensitiveOption);
-            const auto m = nls.match(unit.text);
-            if (m.hasMatch())
-                m_print.dateFormat = m.captured(1).replace(QLatin1String("''"), QLatin1String("'"));
+            noteSessionSettings(unit.text);
         }
     } catch (const DbError &e) {
         return sqlError(unit, e.number(), e.text());

@@ -59,6 +59,7 @@ private:
     bool runUnit(const engine::ScriptUnit &unit);
     bool runStatement(const engine::ScriptUnit &unit);
     bool runCommand(const engine::ScriptUnit &unit);
+    void noteSessionSettings(const QString &sql);
     bool sqlError(const engine::ScriptUnit &unit, int number, const QString &text);
     void feedback(const QString &text);
     QTextStream &info() { return m_tsv ? m_err : m_out; }
@@ -69,6 +70,7 @@ private:
     QTextStream &m_err;
     bool m_tsv;
     bool m_feedback = true;
+    bool m_dateLanguageSet = false; // NLS_DATE_LANGUAGE given, which NLS_LANGUAGE no longer changes
     PrintSettings m_print;
     std::unique_ptr<Database> m_database;
     Connector m_connector;

@@ -223,6 +223,15 @@ TEST(VeldSqlRunner, SessionDateFormatAndSettings)
     EXPECT_EQ(h.outText, QStringLiteral("\nSession altered.\n\n"
                                         " 7369 SMITH   1980/12/17 00:00:00\n"
                                         " 7499 日本\t語 1981/02/20 09:05:01   .5\n"));
+
+    Harness american;
+    american.db->setResult(QStringLiteral("select * from emp"), empTable());
+    EXPECT_TRUE(
+        american.run(QStringLiteral("alter session set nls_language = american;\n"
+                                    "alter session set nls_date_format = 'DD-MON-RR' nls_territory = 'AMERICA';\n"
+                                    "set feedback off\nselect * from emp;\n")));
+    EXPECT_TRUE(american.outText.contains(QStringLiteral(" 7369 SMITH   17-DEC-80\n")))
+        << american.outText.toStdString();
 }
 
 TEST(VeldSqlConnectText, Parts)
