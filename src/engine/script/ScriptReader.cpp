@@ -245,6 +245,12 @@ void ScriptReader::addLine(const QString &rawLine)
     QString line = rawLine;
     if (line.endsWith(QLatin1Char('\r')))
         line.chop(1);
+    int commandLine = m_lineNo;
+    if (!m_pendingCommand.isEmpty()) {
+        line.prepend(m_pendingCommand);
+        commandLine = m_pendingLine;
+        m_pendingCommand.clear();
+    }
 
     if (m_state == State::Normal && line.trimmed() == QLatin1String("/")) {
         if (m_hasContent)
@@ -254,7 +260,7 @@ void ScriptReader::addLine(const QString &rawLine)
     QString problem;
     QString text;
     if (!inStatement()) {
-        if (readCommand(line, &text, &problem))
+        if (readCommand(line, commandLine, &text, &problem))
             return;
     } else {
         text = substitute(line, &problem);
@@ -275,7 +281,7 @@ void ScriptReader::finish()
 // Handles a line at the start of a statement when it is blank, a comment or a
 // SQL*Plus command; false when it begins a statement, with the line after
 // substitution in `substituted`.
-bool ScriptReader::readCommand(const QString &rawLine, QString *substituted, QString *problem)
+bool ScriptReader::readCommand(const QString &rawLine, int lineNo, QString *substituted, QString *problem)
 {
     *substituted = rawLine;
     qsizetype pos = skipBlanksAndComments(rawLine, 0);
@@ -292,7 +298,7 @@ bool ScriptReader::readCommand(const QString &rawLine, QString *substituted, QSt
     const QString rawWord = firstWord(rawLine, pos);
     const CommandName *rawCommand = rawWord.isEmpty() ? nullptr : findCommand(rawWord);
     ScriptUnit unit;
-    unit.line = m_lineNo;
+    unit.line = lineNo;
     if (rawCommand && rawCommand->kind == ScriptUnitKind::Remark) {
         unit.kind = ScriptUnitKind::Remark;
         unit.command = rawWord;
@@ -325,6 +331,14 @@ bool ScriptReader::readCommand(const QString &rawLine, QString *substituted, QSt
         if (!next.isEmpty() && (next[0] == QLatin1String("TRANSACTION") || next[0] == QLatin1String("ROLE") ||
                                 next[0].startsWith(QLatin1String("CONSTRAINT"))))
             return false;
+    }
+    // A command line ending in " -" goes on on the next line.
+    const QString trimmedEnd = rawLine.trimmed();
+    if (command && trimmedEnd.endsWith(QLatin1Char('-')) &&
+        (trimmedEnd.size() == 1 || trimmedEnd[trimmedEnd.size() - 2].isSpace())) {
+        m_pendingCommand = trimmedEnd.left(trimmedEnd.size() - 1);
+        m_pendingLine = lineNo;
+        return true;
     }
     unit.command = word;
     if (!command) {

@@ -99,7 +99,7 @@ public:
 private:
     enum class State { Normal, Quote, QQuote, DoubleQuote, BlockComment };
 
-    bool readCommand(const QString &line, QString *substituted, QString *problem);
+    bool readCommand(const QString &line, int lineNo, QString *substituted, QString *problem);
     QString substitute(const QString &line, QString *problem);
     void scan(const QString &line, qsizetype from);
     void emitStatement(bool terminated);
@@ -119,6 +119,8 @@ private:
     int m_startLine = 0;
     std::optional<bool> m_plsql;
     QString m_problem;
+    QString m_pendingCommand; // a command line continued with "-"
+    int m_pendingLine = 0;
 };
 
 } // namespace veld::engine

@@ -108,6 +108,9 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"commands only at the start of a statement",
                   "select *\nprompt\nfrom t;\nset transaction read only;\n",
                   {{K::Sql, 1, "select *\nprompt\nfrom t"}, {K::Sql, 4, "set transaction read only"}}},
+        SplitCase{"commands continued with a hyphen",
+                  "prompt one -\ntwo\nselect 5 -\n3 from dual;\n",
+                  {{K::Prompt, 1, "one two"}, {K::Sql, 3, "select 5 -\n3 from dual"}}},
         SplitCase{"CRLF line ends", "select 1\r\nfrom dual;\r\n/\r\n", {{K::Sql, 1, "select 1\nfrom dual"}}}));
 
 TEST(ScriptReaderTest, UnknownAndUnsupportedCommandsCarryAProblem)
