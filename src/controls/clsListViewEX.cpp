@@ -403,26 +403,33 @@ void clsListViewEX::ListView_AutoHeaderSize()
                                       : 0;
     const int columns = m_model->columnCount();
     const int rows = m_model->rowCountAll();
-    int usedByOthers = 0;
-    for (int c = 0; c < columns; ++c) {
-        // The longest texts by CP932 byte length are the candidates for the widest.
-        std::vector<std::pair<qsizetype, int>> longest; // (byte length, row), shortest first
-        for (int r = 0; r < rows; ++r) {
+    // The longest texts of each column by CP932 byte length are the candidates
+    // for the widest: (byte length, row) heaps with the shortest on top. Rows
+    // are walked one whole row at a time, in the order their texts were stored.
+    using Candidates = std::vector<std::pair<qsizetype, int>>;
+    std::vector<Candidates> longest(columns);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            Candidates &heap = longest[c];
             const QStringView text = m_model->cellView(r, c);
-            if (qsizetype(longest.size()) == measuredCandidates && text.size() * 2 <= longest.front().first)
+            const bool full = qsizetype(heap.size()) == measuredCandidates;
+            if (full && text.size() * 2 <= heap.front().first)
                 continue; // cannot reach the shortest candidate
             const qsizetype bytes = cp932::byteLength(text);
-            if (qsizetype(longest.size()) < measuredCandidates) {
-                longest.emplace_back(bytes, r);
-                std::push_heap(longest.begin(), longest.end(), std::greater<>());
-            } else if (bytes > longest.front().first) {
-                std::pop_heap(longest.begin(), longest.end(), std::greater<>());
-                longest.back() = {bytes, r};
-                std::push_heap(longest.begin(), longest.end(), std::greater<>());
+            if (!full) {
+                heap.emplace_back(bytes, r);
+                std::push_heap(heap.begin(), heap.end(), std::greater<>());
+            } else if (bytes > heap.front().first) {
+                std::pop_heap(heap.begin(), heap.end(), std::greater<>());
+                heap.back() = {bytes, r};
+                std::push_heap(heap.begin(), heap.end(), std::greater<>());
             }
         }
+    }
+    int usedByOthers = 0;
+    for (int c = 0; c < columns; ++c) {
         int width = header->sectionSizeHint(c);
-        for (const auto &candidate : longest) {
+        for (const auto &candidate : longest[c]) {
             const int w =
                 metrics.horizontalAdvance(m_model->cell(candidate.second, c)) + margin + (c == 0 ? checkWidth : 0);
             width = std::max(width, w);
