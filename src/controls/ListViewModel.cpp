@@ -23,7 +23,7 @@ QVariant ListViewModel::data(const QModelIndex &index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: return cell(index.row(), index.column());
-    case Qt::TextAlignmentRole: return QVariant::fromValue(m_columns[index.column()].alignment | Qt::AlignVCenter);
+    case Qt::TextAlignmentRole: return int(m_columns[index.column()].alignment | Qt::AlignVCenter);
     case Qt::CheckStateRole:
         if (m_checkable && index.column() == 0)
             return m_rows[index.row()].checked ? Qt::Checked : Qt::Unchecked;
@@ -57,7 +57,7 @@ QVariant ListViewModel::headerData(int section, Qt::Orientation orientation, int
     if (role == Qt::DisplayRole)
         return m_columns[section].text;
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(m_columns[section].alignment | Qt::AlignVCenter);
+        return int(m_columns[section].alignment | Qt::AlignVCenter);
     return {};
 }
 

@@ -134,7 +134,7 @@ void clsListViewEX::Create()
     view->horizontalHeader()->setHighlightSections(false);
     view->horizontalHeader()->setStretchLastSection(false);
     view->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    view->setMouseTracking(true);
+    view->viewport()->setMouseTracking(true);
     view->setGeometry(m_host->contentsRect());
     view->installEventFilter(this);
     view->viewport()->installEventFilter(this);

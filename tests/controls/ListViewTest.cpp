@@ -111,7 +111,10 @@ void ListViewTest::addsAndRemovesColumns()
     QCOMPARE(model->headerData(1, Qt::Horizontal).toString(), QString("B"));
     QCOMPARE(model->headerData(2, Qt::Horizontal).toString(), QString("C"));
     QCOMPARE(f.list.view()->horizontalHeader()->sectionSize(1), 70);
-    QVERIFY(model->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    QVERIFY(model->headerData(2, Qt::Horizontal, Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    f.list.ListItemsAdd(-1, QString(), "row");
+    QVERIFY(model->index(0, 2).data(Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
+    QVERIFY(model->index(0, 1).data(Qt::TextAlignmentRole).toInt() & Qt::AlignHCenter);
 
     // A removal of a missing column changes nothing, and appends still go to the end.
     f.list.ColumnHeaderRemove(-1);
