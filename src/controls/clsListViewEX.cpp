@@ -218,7 +218,7 @@ void clsListViewEX::applySelectionColours()
 {
     if (!m_view)
         return;
-    QPalette palette = m_view->style()->standardPalette();
+    QPalette palette = QApplication::palette(m_view);
     if (!m_showSelAlways) {
         palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
         palette.setColor(QPalette::Inactive, QPalette::HighlightedText,

@@ -80,6 +80,7 @@ private slots:
     void showsColumnZeroOnlyOutsideReportView();
     void selectsOnlyFromColumnZeroWithoutFullRowSelect();
     void ticksRowsWithCheckBoxes();
+    void keepsTheSelectionVisibleWithoutFocusOnlyWhenAsked();
 };
 
 void ListViewTest::doesNothingBeforeCreate()
@@ -493,6 +494,20 @@ void ListViewTest::ticksRowsWithCheckBoxes()
     QVERIFY(!f.list.itemChecked(0));
     f.list.setItemChecked(0, true);
     QCOMPARE(model->index(0, 0).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+void ListViewTest::keepsTheSelectionVisibleWithoutFocusOnlyWhenAsked()
+{
+    ListFixture f(1);
+    const auto inactiveHighlight = [&] {
+        return f.list.view()->palette().color(QPalette::Inactive, QPalette::Highlight);
+    };
+    const QColor base = f.list.view()->palette().color(QPalette::Inactive, QPalette::Base);
+    QCOMPARE(inactiveHighlight(), base);
+    f.list.ShowSelAlways(true);
+    QVERIFY(inactiveHighlight() != base);
+    f.list.ShowSelAlways(false);
+    QCOMPARE(inactiveHighlight(), base);
 }
 
 QTEST_MAIN(ListViewTest)
