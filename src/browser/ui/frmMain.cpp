@@ -56,15 +56,14 @@ const QString kExeTips[5] = {QStringLiteral("マスターを開きます"), QStr
                              QStringLiteral("テーブル定義変更画面を表示します"),
                              QStringLiteral("CREATE SQL 文を表示します")};
 const QString kExeCaptions[5] = {QStringLiteral("開く"), QStringLiteral("全削除"), QStringLiteral("削除"),
-                                 QStringLiteral("定義変更"), QStringLiteral("CREATE SQL")};
+                                 QStringLiteral("変更"), QStringLiteral("SQL")};
 const QString kOtherMenus[3] = {QStringLiteral("カラム情報"), QStringLiteral("ファイル出力"),
                                 QStringLiteral("ファイルからインポート")};
 const QString kOtherTips[3] = {QStringLiteral("カラム情報を表示します"), QStringLiteral("ファイル出力画面を表示します"),
                                QStringLiteral("インポート画面を表示します")};
-const QString kSubFormCaptions[7] = {QStringLiteral("テーブル作成"),     QStringLiteral("ビュー作成"),
-                                     QStringLiteral("インデックス作成"), QStringLiteral("ユーザ作成"),
-                                     QStringLiteral("一括出力"),         QStringLiteral("SQL実行"),
-                                     QStringLiteral("カラム辞書")};
+const QString kSubFormCaptions[7] = {QStringLiteral("表作成"), QStringLiteral("ビュー"),   QStringLiteral("索引"),
+                                     QStringLiteral("ユーザ"), QStringLiteral("一括出力"), QStringLiteral("SQL実行"),
+                                     QStringLiteral("辞書")};
 
 QPushButton *makeButton(QWidget *parent, const QString &name, const QString &text, const QString &tip)
 {
@@ -160,12 +159,11 @@ void frmMain::buildControls()
             makeButton(central, QStringLiteral("cmdSubForm%1").arg(i), kSubFormCaptions[i], kSubFormTips[i]);
     for (int i = 0; i < 5; ++i)
         cmdTableExe[i] = makeButton(central, QStringLiteral("cmdTableExe%1").arg(i), kExeCaptions[i], kExeTips[i]);
-    const QString otherCaptions[3] = {QStringLiteral("カラム情報"), QStringLiteral("ファイル出力"),
-                                      QStringLiteral("インポート")};
+    const QString otherCaptions[3] = {QStringLiteral("列情報"), QStringLiteral("出力"), QStringLiteral("取込")};
     for (int i = 0; i < 3; ++i)
         cmdTableOther[i] =
             makeButton(central, QStringLiteral("cmdTableOther%1").arg(i), otherCaptions[i], kOtherTips[i]);
-    cmdTableClone = makeButton(central, QStringLiteral("cmdTableClone"), QStringLiteral("類似作成"),
+    cmdTableClone = makeButton(central, QStringLiteral("cmdTableClone"), QStringLiteral("類似"),
                                QStringLiteral("類似テーブルの作成"));
 
     auto *top = new QHBoxLayout;

@@ -71,6 +71,7 @@ frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     txtUser = field(QStringLiteral("txtUser"), fraLogin);
     txtPass = field(QStringLiteral("txtPass"), fraLogin);
     txtPass->setEchoMode(QLineEdit::Password);
+    txtPass->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // masked with "*"
     txtHost = field(QStringLiteral("txtHost"), fraLogin);
     chkSavePass = new QCheckBox(QStringLiteral("パスワードも保存する"), fraLogin);
     chkSavePass->setObjectName(QStringLiteral("chkSavePass"));
@@ -81,7 +82,10 @@ frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     cmdOK->setDefault(true);
     cmdOK->setAutoDefault(true);
 
+    cmdUp->setFixedWidth(32);
+    cmdDown->setFixedWidth(32);
     auto *form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(QStringLiteral("接続名"), txtName);
     form->addRow(QStringLiteral("ユーザー名"), txtUser);
     form->addRow(QStringLiteral("パスワード"), txtPass);
