@@ -63,6 +63,9 @@ QString sqliteMessage(sqlite3 *db)
 
 Engine::~Engine()
 {
+    clearShared();
+    for (sqlite3_stmt *stmt : std::as_const(m_cached))
+        sqlite3_finalize(stmt);
     if (m_dataVersionStmt)
         sqlite3_finalize(m_dataVersionStmt);
     if (m_db)
@@ -203,6 +206,7 @@ void Engine::rollback()
 
 void Engine::catalogueChanged()
 {
+    clearShared();
     m_translated.clear();
     m_columns.clear();
 }
@@ -336,7 +340,7 @@ ObjectRef Engine::findObject(const QString &owner, const QString &name, bool tab
         tableNamespace ? "SELECT object_id, owner, name, type, builtin FROM veld_objects WHERE owner = ? AND name = ? "
                          "AND type NOT IN ('INDEX', 'TRIGGER', 'PACKAGE BODY')"
                        : "SELECT object_id, owner, name, type, builtin FROM veld_objects WHERE owner = ? AND name = ?";
-    sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    stmt = cached(sql);
     QByteArray o = owner.toUtf8();
     QByteArray n = name.toUtf8();
     sqlite3_bind_text(stmt, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
@@ -349,7 +353,7 @@ ObjectRef Engine::findObject(const QString &owner, const QString &name, bool tab
         ref.type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
         ref.builtin = sqlite3_column_int(stmt, 4) != 0;
     }
-    sqlite3_finalize(stmt);
+    sqlite3_reset(stmt);
     return ref;
 }
 
@@ -366,9 +370,7 @@ ObjectRef Engine::resolve(const QString &owner, const QString &name)
     for (int hops = 0; ref.valid() && ref.type == QLatin1String("SYNONYM"); ++hops) {
         if (hops > 16)
             throw DbError(1775, QStringLiteral("ORA-01775: looping chain of synonyms"));
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(m_db, "SELECT table_owner, table_name FROM veld_synonyms WHERE object_id = ?", -1, &stmt,
-                           nullptr);
+        sqlite3_stmt *stmt = cached("SELECT table_owner, table_name FROM veld_synonyms WHERE object_id = ?");
         sqlite3_bind_int64(stmt, 1, ref.id);
         QString tOwner;
         QString tName;
@@ -376,7 +378,7 @@ ObjectRef Engine::resolve(const QString &owner, const QString &name)
             tOwner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
             tName = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
         }
-        sqlite3_finalize(stmt);
+        sqlite3_reset(stmt);
         ObjectRef target = findObject(tOwner, tName);
         if (!target.valid())
             throw DbError(980, QStringLiteral("ORA-00980: synonym translation is no longer valid"));
@@ -621,12 +623,84 @@ qint64 Engine::execute(const QString &sql)
 
 qint64 Engine::runDml(const QString &sql)
 {
+    QVector<Token> tokens = tokenize(sql);
+    // INSERT ... VALUES (literals): statements of one shape share their
+    // translation and prepared statement; the literals are bound.
+    bool shareable = !tokens.isEmpty() && tokens[0].is("INSERT");
+    bool hasValues = false;
+    for (const Token &t : tokens) {
+        if (t.is("VALUES"))
+            hasValues = true;
+        if (t.is("SELECT") || t.isOp(":") || t.is("ROWNUM"))
+            shareable = false;
+    }
+    if (shareable && hasValues) {
+        QString shape;
+        QVector<int> literals;
+        int copied = 0;
+        for (int k = 0; k < tokens.size(); ++k) {
+            const Token &t = tokens[k];
+            if (t.kind != Token::String && t.kind != Token::Number)
+                continue;
+            // Typed literals (DATE '...') stay part of the shape.
+            if (k > 0 && (tokens[k - 1].is("DATE") || tokens[k - 1].is("TIMESTAMP") || tokens[k - 1].is("INTERVAL")))
+                continue;
+            shape += sql.mid(copied, t.pos - copied) + QStringLiteral(" :P%1 ").arg(literals.size() + 1);
+            copied = t.end;
+            literals << k;
+        }
+        shape += sql.mid(copied);
+        sqlite3_stmt *stmt = m_shared.value(shape);
+        if (!stmt) {
+            QVector<Token> shapeTokens = tokenize(shape);
+            Rewriter rw(*this, shape, shapeTokens, m_schema);
+            const QString translated = rw.dml();
+            QByteArray utf8 = translated.toUtf8();
+            int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                sqlite3_finalize(stmt);
+                fail(rc, translated);
+            }
+            if (m_shared.size() >= 64)
+                clearShared();
+            m_shared.insert(shape, stmt);
+        }
+        for (int n = 0; n < literals.size(); ++n) {
+            const Token &t = tokens[literals[n]];
+            const QByteArray name = ":P" + QByteArray::number(n + 1);
+            const int index = sqlite3_bind_parameter_index(stmt, name.constData());
+            if (index == 0)
+                continue;
+            if (t.kind == Token::String) {
+                if (t.text.isEmpty()) {
+                    sqlite3_bind_null(stmt, index);
+                } else {
+                    QByteArray v = t.text.toUtf8();
+                    sqlite3_bind_text(stmt, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+                }
+                continue;
+            }
+            bool ok = false;
+            const qint64 integer = t.text.toLongLong(&ok);
+            if (ok) {
+                sqlite3_bind_int64(stmt, index, integer);
+            } else {
+                const double d = t.text.toDouble(&ok);
+                if (ok && t.text.size() <= 15)
+                    sqlite3_bind_double(stmt, index, d);
+                else {
+                    QByteArray v = t.text.toUtf8();
+                    sqlite3_bind_text(stmt, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
+                }
+            }
+        }
+        return runPrepared(stmt);
+    }
     QString translated;
     auto it = m_translated.constFind(sql);
     if (it != m_translated.constEnd()) {
         translated = it->sql;
     } else {
-        QVector<Token> tokens = tokenize(sql);
         Rewriter rw(*this, sql, tokens, m_schema);
         translated = rw.dml();
         if (m_translated.size() > 2000)
@@ -652,6 +726,24 @@ qint64 Engine::runDml(const QString &sql)
     }
     sqlite3_finalize(stmt);
     return sqlite3_changes64(m_db);
+}
+
+void Engine::clearShared()
+{
+    for (sqlite3_stmt *stmt : std::as_const(m_shared))
+        sqlite3_finalize(stmt);
+    m_shared.clear();
+}
+
+sqlite3_stmt *Engine::cached(const char *sql)
+{
+    sqlite3_stmt *&stmt = m_cached[QByteArray(sql)];
+    if (!stmt)
+        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+    else
+        sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    return stmt;
 }
 
 Engine::Query Engine::prepareQuery(const QString &sql)

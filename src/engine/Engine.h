@@ -164,6 +164,12 @@ private:
     QHash<QString, SeqCache> m_sequenceCache;
     QHash<QString, QString> m_currval;
     sqlite3_stmt *m_dataVersionStmt = nullptr;
+    // Prepared INSERT ... VALUES statements by their shape (literals as :Pn).
+    QHash<QString, sqlite3_stmt *> m_shared;
+    // Prepared catalogue look-ups by their text.
+    QHash<QByteArray, sqlite3_stmt *> m_cached;
+    void clearShared();
+    sqlite3_stmt *cached(const char *sql);
 };
 
 // Helpers shared by the engine's files.

@@ -10,6 +10,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace veld::engine
 {
 namespace
@@ -135,6 +137,14 @@ QString columnText(sqlite3_stmt *stmt, int c)
                              sqlite3_column_bytes(stmt, c));
 }
 
+Value numberValue(double d)
+{
+    // Integral values skip the decimal formatting of doubles.
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return Value::fromInteger(qint64(d));
+    return Value::fromDouble(d);
+}
+
 Value readValue(sqlite3_stmt *stmt, int c, FieldType::Kind kind)
 {
     const int type = sqlite3_column_type(stmt, c);
@@ -149,7 +159,7 @@ Value readValue(sqlite3_stmt *stmt, int c, FieldType::Kind kind)
         if (type == SQLITE_INTEGER)
             return Value::fromInteger(sqlite3_column_int64(stmt, c));
         if (type == SQLITE_FLOAT)
-            return Value::fromDouble(sqlite3_column_double(stmt, c));
+            return numberValue(sqlite3_column_double(stmt, c));
         if (type == SQLITE_TEXT) {
             Value v = Value::fromNumber(columnText(stmt, c));
             return v.isNull() ? Value::fromText(columnText(stmt, c)) : v;
@@ -160,7 +170,7 @@ Value readValue(sqlite3_stmt *stmt, int c, FieldType::Kind kind)
     if (type == SQLITE_INTEGER)
         return Value::fromInteger(sqlite3_column_int64(stmt, c));
     if (type == SQLITE_FLOAT)
-        return Value::fromDouble(sqlite3_column_double(stmt, c));
+        return numberValue(sqlite3_column_double(stmt, c));
     if (type == SQLITE_BLOB) {
         QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
         return Value::fromText(QString::fromLatin1(bytes.toHex().toUpper()));

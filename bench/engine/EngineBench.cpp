@@ -1,0 +1,225 @@
+// Measures the embedded engine against raw SQLite doing the same work, and
+// prints ratios: fetching rows, inserting rows one statement at a time and
+// through AddNew/Update, and the catalogue list of tables over many tables.
+//
+// Usage: bench_engine [scale]   (scale 1 = the full sizes; 0.1 = a tenth)
+
+#include "engine/EngineSessionFactory.h"
+#include "startup/DatabaseSession.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+
+using namespace veld;
+
+namespace
+{
+
+struct Raw {
+    sqlite3 *db = nullptr;
+    explicit Raw(const QString &path)
+    {
+        sqlite3_open(path.toUtf8().constData(), &db);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+    }
+    ~Raw() { sqlite3_close(db); }
+    void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+};
+
+double seconds(const QElapsedTimer &t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+void report(const char *what, double engine, double raw, const char *unit)
+{
+    std::printf("%-44s engine %12.0f %s   raw SQLite %12.0f %s   ratio %.2f\n", what, engine, unit, raw, unit,
+                raw > 0 ? engine / raw : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const double scale = argc > 1 ? QString::fromLatin1(argv[1]).toDouble() : 1.0;
+    const int fetchRows = int(1000000 * scale);
+    const int insertRows = int(100000 * scale);
+    const int tables = int(10000 * scale);
+    QTemporaryDir dir;
+    const QString enginePath = dir.filePath(QStringLiteral("engine.db"));
+    engine::createDatabase(enginePath, QStringLiteral("BENCH"), QStringLiteral("bench"));
+    auto factory = engine::makeSessionFactory(dir.path());
+    auto session = factory->CreateSession(QStringLiteral("embedded:") + enginePath);
+    auto db = session->DbOpenDatabase(QStringLiteral("embedded:") + enginePath, QStringLiteral("bench/bench"), 0);
+    Raw raw(dir.filePath(QStringLiteral("raw.db")));
+
+    // 1. Fetching rows.
+    {
+        const int side = 1000;
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE small (id NUMBER(6))"));
+        db->DbExecuteSQL(QStringLiteral("BEGIN NULL; END;"));
+        for (int i = 0; i < side; ++i)
+            db->DbExecuteSQL(QStringLiteral("INSERT INTO small VALUES (%1)").arg(i));
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE big (id NUMBER(10), name VARCHAR2(30), amount NUMBER(12,2))"));
+        db->DbExecuteSQL(
+            QStringLiteral("INSERT INTO big SELECT a.id * %1 + b.id, 'name ' || b.id, b.id * 1.5 FROM small "
+                           "a, small b WHERE a.id * %1 + b.id < %2")
+                .arg(side)
+                .arg(fetchRows));
+        raw.exec("CREATE TABLE big (id INTEGER, name TEXT, amount REAL)");
+        raw.exec("BEGIN");
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(raw.db, "INSERT INTO big VALUES (?, ?, ?)", -1, &ins, nullptr);
+        for (int i = 0; i < fetchRows; ++i) {
+            QByteArray name = "name " + QByteArray::number(i % side);
+            sqlite3_bind_int64(ins, 1, i);
+            sqlite3_bind_text(ins, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 3, (i % side) * 1.5);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        raw.exec("COMMIT");
+
+        QElapsedTimer t;
+        t.start();
+        qint64 n = 0;
+        auto d = db->DbCreateDynaset(QStringLiteral("SELECT id, name, amount FROM big"), 0);
+        while (!d->Eof()) {
+            for (int c = 0; c < 3; ++c)
+                (void)d->Fields().Item(c).value();
+            ++n;
+            d->MoveNext();
+        }
+        const double engineRate = n / seconds(t);
+        t.restart();
+        sqlite3_stmt *sel = nullptr;
+        sqlite3_prepare_v2(raw.db, "SELECT id, name, amount FROM big", -1, &sel, nullptr);
+        qint64 m = 0;
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+            (void)sqlite3_column_int64(sel, 0);
+            (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, 1)));
+            (void)sqlite3_column_double(sel, 2);
+            ++m;
+        }
+        sqlite3_finalize(sel);
+        const double rawRate = m / seconds(t);
+        std::printf("fetched %lld / %lld rows\n", static_cast<long long>(n), static_cast<long long>(m));
+        report("fetch rows (goal: ratio >= 0.5)", engineRate, rawRate, "rows/s");
+    }
+
+    // 2. Inserting rows one statement at a time (autocommit) and through AddNew/Update.
+    {
+        db->DbExecuteSQL(
+            QStringLiteral("CREATE TABLE ins (id NUMBER(10) PRIMARY KEY, name VARCHAR2(30), amount NUMBER(12,2))"));
+        db->DbExecuteSQL(
+            QStringLiteral("CREATE TABLE ins2 (id NUMBER(10) PRIMARY KEY, name VARCHAR2(30), amount NUMBER(12,2))"));
+        raw.exec("CREATE TABLE ins (id INTEGER PRIMARY KEY, name TEXT, amount REAL)");
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < insertRows; ++i)
+            db->DbExecuteSQL(QStringLiteral("INSERT INTO ins VALUES (%1, 'name %1', %2)").arg(i).arg(i * 0.5));
+        const double engineRate = insertRows / seconds(t);
+        t.restart();
+        auto d = db->DbCreateDynaset(QStringLiteral("SELECT * FROM ins2 WHERE 1 = 0"), 0);
+        for (int i = 0; i < insertRows; ++i) {
+            d->AddNew();
+            d->Fields().Item(0).setValue(Value::fromInteger(i));
+            d->Fields().Item(1).setValue(Value::fromText(QStringLiteral("name %1").arg(i)));
+            d->Fields().Item(2).setValue(Value::fromDouble(i * 0.5));
+            d->Update();
+        }
+        const double addNewRate = insertRows / seconds(t);
+        t.restart();
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(raw.db, "INSERT INTO ins VALUES (?, ?, ?)", -1, &ins, nullptr);
+        for (int i = 0; i < insertRows; ++i) {
+            QByteArray name = "name " + QByteArray::number(i);
+            sqlite3_bind_int64(ins, 1, i);
+            sqlite3_bind_text(ins, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_double(ins, 3, i * 0.5);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        const double rawRate = insertRows / seconds(t);
+        report("insert, one statement each (goal >= 0.33)", engineRate, rawRate, "rows/s");
+        report("insert, AddNew/Update (goal >= 0.33)", addNewRate, rawRate, "rows/s");
+    }
+
+    // 3. The catalogue list of tables over many tables.
+    {
+        for (int i = 0; i < tables; ++i)
+            db->DbExecuteSQL(QStringLiteral("CREATE TABLE tab_%1 (id NUMBER)").arg(i, 5, 10, QLatin1Char('0')));
+        const QString list = QStringLiteral("SELECT OWNER,\r\n"
+                                            "       OBJECT_NAME,\r\n"
+                                            "       TO_CHAR(CREATED, 'YYYY/MM/DD HH:MI:SS')       AS CREATED,\r\n"
+                                            "       TO_CHAR(LAST_DDL_TIME, 'YYYY/MM/DD HH:MI:SS') AS LAST_DDL_TIME,\r\n"
+                                            "       NVL(STATUS, '　')                             AS STATUS\r\n"
+                                            "  FROM ALL_OBJECTS\r\n"
+                                            " WHERE OBJECT_TYPE = 'TABLE'\r\n"
+                                            "   AND OWNER = 'BENCH'\r\n"
+                                            " ORDER BY OWNER, OBJECT_NAME");
+        auto run = [&] {
+            qint64 n = 0;
+            auto d = db->DbCreateDynaset(list, 0);
+            while (!d->Eof()) {
+                for (int c = 0; c < 5; ++c)
+                    (void)d->Fields().Item(c).value();
+                ++n;
+                d->MoveNext();
+            }
+            return n;
+        };
+        run();
+        QElapsedTimer t;
+        t.start();
+        const qint64 n = run();
+        const double engineMs = seconds(t) * 1000;
+        // The same rows in a plain SQLite table, the same query with SQLite's date formatting.
+        raw.exec(
+            "CREATE TABLE objects (owner TEXT, object_name TEXT, object_type TEXT, created REAL, last_ddl_time REAL, "
+            "status TEXT)");
+        raw.exec("CREATE INDEX objects_type ON objects (object_type, owner, object_name)");
+        raw.exec("BEGIN");
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(raw.db,
+                           "INSERT INTO objects VALUES ('BENCH', ?, 'TABLE', julianday('now'), julianday('now'), "
+                           "'VALID')",
+                           -1, &ins, nullptr);
+        for (int i = 0; i < tables + 2; ++i) {
+            QByteArray name = QStringLiteral("TAB_%1").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
+            sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        raw.exec("COMMIT");
+        t.restart();
+        sqlite3_stmt *sel = nullptr;
+        sqlite3_prepare_v2(raw.db,
+                           "SELECT owner, object_name, strftime('%Y/%m/%d %H:%M:%S', created) AS created, "
+                           "strftime('%Y/%m/%d %H:%M:%S', last_ddl_time) AS last_ddl_time, ifnull(status, ' ') AS "
+                           "status FROM objects WHERE object_type = 'TABLE' AND owner = 'BENCH' ORDER BY owner, "
+                           "object_name",
+                           -1, &sel, nullptr);
+        qint64 m = 0;
+        while (sqlite3_step(sel) == SQLITE_ROW) {
+            for (int c = 0; c < 5; ++c)
+                (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, c)));
+            ++m;
+        }
+        sqlite3_finalize(sel);
+        const double rawMs = seconds(t) * 1000;
+        std::printf("listed %lld / %lld tables\n", static_cast<long long>(n), static_cast<long long>(m));
+        report("ALL_OBJECTS table list (goal < 50 ms, <= 3x)", engineMs, rawMs, "ms");
+    }
+    return 0;
+}
