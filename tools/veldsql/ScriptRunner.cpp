@@ -319,6 +319,9 @@ bool ScriptRunner::runStatement(const engine::ScriptUnit &unit)
         }
     } catch (const DbError &e) {
         return sqlError(unit, e.number(), e.text());
+    } catch (const std::exception &e) {
+        // A failure outside the driver's own errors still ends only this statement.
+        return sqlError(unit, 1, QString::fromLocal8Bit(e.what()));
     }
     return true;
 }

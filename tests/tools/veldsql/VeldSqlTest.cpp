@@ -118,6 +118,22 @@ TEST(VeldSqlRunner, ErrorsNameTheLineAndWheneverStops)
     EXPECT_TRUE(undefined.errText.contains(QStringLiteral("\"&who\" is not defined")));
 }
 
+TEST(VeldSqlRunner, UnexpectedFailuresAreReportedLikeErrors)
+{
+    struct Throwing : Database {
+        std::unique_ptr<Dynaset> DbCreateDynaset(const QString &, int) override { return nullptr; }
+        qint64 DbExecuteSQL(const QString &) override { throw std::runtime_error("disk I/O error"); }
+        int LastServerErr() const override { return 0; }
+        QString LastServerErrText() const override { return {}; }
+        void LastServerErrReset() override {}
+    };
+    Harness h;
+    h.runner.setDatabase(std::make_unique<Throwing>());
+    EXPECT_FALSE(h.run(QStringLiteral("whenever sqlerror exit 4\ninsert into t values (1);\n")));
+    EXPECT_EQ(h.errText, QStringLiteral("ERROR at line 2:\ndisk I/O error\n\n"));
+    EXPECT_EQ(h.runner.exitCode(), 4);
+}
+
 TEST(VeldSqlRunner, ExitAndUnknownCommands)
 {
     Harness h;
