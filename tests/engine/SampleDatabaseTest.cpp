@@ -177,4 +177,70 @@ TEST_F(SampleDatabase, TableDefinitionStatementsOnOrderLine)
                            "QTY 2 22 7 2 notnull", "NOTE 1 200 0 0 null", "CREATED 12 7 0 0 null"}));
 }
 
+// The catalogue list statements of the main screen, exactly as sent.
+TEST_F(SampleDatabase, CatalogueListStatements)
+{
+    auto db = open(QStringLiteral("shop/shop"));
+    const QString tables =
+        QStringList({"SELECT OWNER,", "       OBJECT_NAME,",
+                     "       TO_CHAR(CREATED, 'YYYY/MM/DD HH:MI:SS')       AS CREATED,",
+                     "       TO_CHAR(LAST_DDL_TIME, 'YYYY/MM/DD HH:MI:SS') AS LAST_DDL_TIME,",
+                     "       NVL(STATUS, '　')                             AS STATUS", "  FROM ALL_OBJECTS",
+                     " WHERE OBJECT_TYPE = 'TABLE'", "   AND OWNER = 'SHOP'", " ORDER BY OWNER, OBJECT_NAME"})
+            .join(kCrLf);
+    std::unique_ptr<Dynaset> d = db->DbCreateDynaset(tables, 0);
+    QStringList names;
+    while (!d->Eof()) {
+        names << d->Fields().Item("OBJECT_NAME").value().toText();
+        EXPECT_EQ(d->Fields().Item("CREATED").value().toText().size(), 19);
+        EXPECT_EQ(d->Fields().Item("STATUS").value().toText(), QStringLiteral("VALID"));
+        d->MoveNext();
+    }
+    EXPECT_EQ(names, QStringList({"ITEM", "MEMBER", "ORDER_HEAD", "ORDER_LINE"}));
+    const QString indexes =
+        QStringList({"SELECT A.OWNER AS IDX_OWNER,", "       A.INDEX_NAME AS INDEX_NAME,",
+                     "       A.TABLE_OWNER AS TBL_OWNER,", "       A.TABLE_NAME AS TABLE_NAME,",
+                     "       A.UNIQUENESS AS UNIQUENESS,", "       A.INDEX_TYPE AS INDEX_TYPE,",
+                     "       TO_CHAR(O.CREATED, 'YYYY/MM/DD HH:MI:SS')       AS CREATED,",
+                     "       TO_CHAR(O.LAST_DDL_TIME, 'YYYY/MM/DD HH:MI:SS') AS LAST_DDL_TIME,",
+                     "       NVL(O.STATUS, '　')                             AS STATUS", "  FROM ALL_INDEXES A,",
+                     "       ALL_OBJECTS O", " WHERE A.OWNER = O.OWNER", "   AND A.INDEX_NAME = O.OBJECT_NAME",
+                     "   AND A.OWNER = 'SHOP'", " ORDER BY IDX_OWNER, INDEX_NAME"})
+            .join(kCrLf);
+    EXPECT_EQ(test::rowsOf(*db, indexes).size(), 10);
+    const QString triggers =
+        QStringList({"SELECT T.OWNER,", "       T.TRIGGER_NAME,", "       T.TRIGGER_TYPE,",
+                     "       T.TRIGGERING_EVENT,", "       T.TABLE_NAME,",
+                     "       TO_CHAR(O.CREATED, 'YYYY/MM/DD HH:MI:SS')       AS CREATED,",
+                     "       TO_CHAR(O.LAST_DDL_TIME, 'YYYY/MM/DD HH:MI:SS') AS LAST_DDL_TIME,",
+                     "       NVL(O.STATUS, '　')                             AS STATUS", "  FROM ALL_TRIGGERS T,",
+                     "       ALL_OBJECTS  O", " WHERE T.OWNER = O.OWNER", "   AND T.TRIGGER_NAME = O.OBJECT_NAME",
+                     "   AND T.OWNER = 'SHOP'", " ORDER BY T.OWNER, T.TRIGGER_NAME"})
+            .join(kCrLf);
+    QStringList triggerRows = test::rowsOf(*db, triggers);
+    ASSERT_EQ(triggerRows.size(), 2);
+    EXPECT_TRUE(
+        triggerRows[0].startsWith(QStringLiteral("SHOP|TRG_ORDER_HEAD_AUDIT|AFTER STATEMENT|DELETE|ORDER_HEAD|")));
+    const QString constraints = QStringList({"SELECT CONSTRAINT_TYPE,", "       CONSTRAINT_NAME,", "       TABLE_NAME",
+                                             "  FROM ALL_CONSTRAINTS", " WHERE OWNER <> 'SYS'",
+                                             "   AND OWNER <> 'SYSTEM'", "ORDER BY OWNER, TABLE_NAME"})
+                                    .join(kCrLf);
+    EXPECT_GT(test::rowsOf(*db, constraints).size(), 15);
+    EXPECT_EQ(
+        test::rowsOf(*db,
+                     "SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, TRIGGER_BODY\r\n"
+                     "  FROM ALL_TRIGGERS\r\n WHERE OWNER = 'SHOP'\r\n   AND TRIGGER_NAME = 'TRG_ORDER_HEAD_AUDIT'"),
+        QStringList({"AFTER STATEMENT|DELETE|ORDER_HEAD|REFERENCING NEW AS NEW OLD AS OLD|BEGIN\n  NULL;\nEND;"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT TEXT FROM ALL_VIEWS WHERE OWNER = 'SHOP' AND VIEW_NAME = 'V_MEMBER_LIST'"),
+              QStringList({"SELECT MEMBER_NO, MEMBER_NAME, EMAIL FROM MEMBER"}));
+    EXPECT_EQ(test::rowsOf(*db, "SELECT CONSTRAINT_TYPE FROM USER_CONSTRAINTS WHERE TABLE_NAME = 'V_MEMBER_LIST'"),
+              QStringList({"O"}));
+    // A view's fields carry the base columns' attributes.
+    std::unique_ptr<Dynaset> v =
+        db->DbCreateDynaset(QStringLiteral("SELECT * FROM \"SHOP\".\"V_MEMBER_LIST\" WHERE 1 = 0"), 0);
+    ASSERT_EQ(v->Fields().Count(), 3);
+    EXPECT_EQ(v->Fields().Item(1).OraMaxSize(), 60);
+    EXPECT_FALSE(v->Fields().Item(1).OraNullOK());
+}
+
 } // namespace
