@@ -590,6 +590,21 @@ void Rewriter::emitToken(int &i, int to)
         return;
     }
     if (t.kind == Token::String) {
+        // A text compared with a DATE converts to a date, as Oracle converts it.
+        if (!t.text.isEmpty() && i >= 2 && m_t[i - 1].kind == Token::Op &&
+            (m_t[i - 1].isOp("=") || m_t[i - 1].isOp("<") || m_t[i - 1].isOp(">") || m_t[i - 1].isOp("<=") ||
+             m_t[i - 1].isOp(">=") || m_t[i - 1].isOp("<>") || m_t[i - 1].isOp("!=")) &&
+            m_t[i - 2].isName()) {
+            int s = i - 2;
+            if (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
+                s -= 2;
+            if (isDateExpression(s, i - 1)) {
+                m_out += QStringLiteral(" veld_text_date(") + quoteText(t.text) + u')';
+                closeRange(i);
+                ++i;
+                return;
+            }
+        }
         m_out += t.text.isEmpty() ? QStringLiteral(" NULL") : u' ' + quoteText(t.text);
         closeRange(i);
         ++i;

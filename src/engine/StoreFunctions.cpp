@@ -1,6 +1,7 @@
 #include "engine/StoreFunctions.h"
 
 #include "engine/Engine.h"
+#include "engine/functions/DateFormat.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
 
@@ -76,6 +77,21 @@ void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
     resultNumber(ctx, d);
 }
 
+// Text to a date as Oracle converts it implicitly: with NLS_DATE_FORMAT, or
+// in the ISO form (YYYY-MM-DD [HH24:MI:SS]) that clients commonly send.
+bool textToDate(Engine *engine, const QString &text, QDateTime *out)
+{
+    DateLanguage nls;
+    nls.language = engine->functionContext().nlsDateLanguage;
+    nls.territory = engine->functionContext().nlsTerritory;
+    QString error;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (parseOracleDate(text, engine->functionContext().nlsDateFormat, nls, QDateTime(now.date(), now.time(), Qt::UTC),
+                        out, &error))
+        return true;
+    return parseDateText(text, out);
+}
+
 void storeDate(sqlite3_context *ctx, sqlite3_value *v, bool keepFraction)
 {
     int type = sqlite3_value_type(v);
@@ -84,7 +100,7 @@ void storeDate(sqlite3_context *ctx, sqlite3_value *v, bool keepFraction)
         jd = sqlite3_value_double(v);
     } else {
         QDateTime dt;
-        if (!parseDateText(textOf(v).trimmed(), &dt)) {
+        if (!textToDate(static_cast<Engine *>(sqlite3_user_data(ctx)), textOf(v).trimmed(), &dt)) {
             error(ctx, QStringLiteral("ORA-01861: literal does not match format string"));
             return;
         }
@@ -233,6 +249,21 @@ void registerStoreFunctions(sqlite3 *db, Engine *engine)
                                nullptr, nullptr);
     sqlite3_create_function_v2(db, "veld_store", 3, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
                                nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_text_date", 1, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **a) {
+            if (sqlite3_value_type(a[0]) != SQLITE_TEXT) {
+                sqlite3_result_value(c, a[0]);
+                return;
+            }
+            QDateTime dt;
+            if (!textToDate(static_cast<Engine *>(sqlite3_user_data(c)), textOf(a[0]).trimmed(), &dt)) {
+                error(c, QStringLiteral("ORA-01861: literal does not match format string"));
+                return;
+            }
+            sqlite3_result_double(c, julianOf(dt));
+        },
+        nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
         db, "veld_cast_to_raw", 1, flags | SQLITE_DETERMINISTIC, engine,
         [](sqlite3_context *c, int, sqlite3_value **a) {
