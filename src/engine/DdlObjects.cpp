@@ -121,6 +121,20 @@ void DdlRunner::createView(bool orReplace, bool force)
             throw;
         status = QStringLiteral("INVALID");
     }
+    // SELECT * is kept as the column list it stood for when the view was made.
+    QString storedText = text;
+    {
+        int star = start + 1;
+        if (star < end && (m_t[star].is("DISTINCT") || m_t[star].is("UNIQUE") || m_t[star].is("ALL")))
+            ++star;
+        if (m_t[start].is("SELECT") && star < end && m_t[star].isOp("*") && !columns.isEmpty()) {
+            QStringList names;
+            for (const ColumnInfo &c : columns)
+                names << u'"' + c.name + u'"';
+            const int offset = m_t[star].pos - m_t[start].pos;
+            storedText = text.left(offset) + names.join(u',') + text.mid(offset + 1);
+        }
+    }
     if (!aliases.isEmpty() && !columns.isEmpty() && aliases.size() != columns.size())
         throw DbError(1730, QStringLiteral("ORA-01730: invalid number of column names specified"));
     for (int k = 0; k < aliases.size() && k < columns.size(); ++k)
@@ -146,7 +160,7 @@ void DdlRunner::createView(bool orReplace, bool force)
         sql(QStringLiteral("UPDATE veld_objects SET status = ? WHERE object_id = ?"), {status, id});
     }
     sql(QStringLiteral("INSERT INTO veld_views VALUES (?, ?, ?, ?)"),
-        {id, text, readOnly, aliases.isEmpty() ? QVariant() : QVariant(aliases.join(u','))});
+        {id, storedText, readOnly, aliases.isEmpty() ? QVariant() : QVariant(aliases.join(u','))});
     int pos = 1;
     for (const ColumnInfo &c : columns) {
         sql(QStringLiteral(

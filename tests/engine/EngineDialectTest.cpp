@@ -266,4 +266,43 @@ TEST_F(EngineFixture, UsersAndGrants)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM ALL_OBJECTS WHERE OWNER = 'APP'"), QStringList({"0"}));
 }
 
+TEST_F(EngineFixture, ViewsKeepTheirTextAndColumns)
+{
+    execAll({"CREATE TABLE t (a NUMBER(3) NOT NULL, b VARCHAR2(5))", "INSERT INTO t VALUES (1, 'x')",
+             "CREATE VIEW v AS select * from t",
+             "CREATE OR REPLACE VIEW w (x, y) AS SELECT a, b || '!' FROM t WHERE a > 0",
+             "ALTER TABLE t ADD (c NUMBER)"});
+    EXPECT_EQ(rows("SELECT VIEW_NAME, TEXT FROM USER_VIEWS ORDER BY VIEW_NAME"),
+              QStringList({"V|select \"A\",\"B\" from t", "W|SELECT a, b || '!' FROM t WHERE a > 0"}));
+    EXPECT_EQ(rows("SELECT * FROM v"), QStringList({"1|x"}));
+    EXPECT_EQ(rows("SELECT x, y FROM w"), QStringList({"1|x!"}));
+    EXPECT_EQ(
+        rows("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME IN ('V', "
+             "'W') ORDER BY TABLE_NAME, COLUMN_ID"),
+        QStringList({"V|A|NUMBER|N", "V|B|VARCHAR2|Y", "W|X|NUMBER|N", "W|Y|VARCHAR2|Y"}));
+    EXPECT_EQ(error("INSERT INTO v VALUES (2, 'y')"),
+              QStringLiteral("ORA-01732: data manipulation operation not legal on this view"));
+    exec("ALTER VIEW v COMPILE");
+    exec("DROP VIEW v");
+    EXPECT_EQ(error("SELECT * FROM v"), QStringLiteral("ORA-00942: table or view does not exist"));
+}
+
+TEST_F(EngineFixture, StoredCodeIsKeptNotRun)
+{
+    execAll({"CREATE TABLE t (a NUMBER)",
+             "CREATE OR REPLACE PROCEDURE p (x IN NUMBER) AS\nBEGIN\n  INSERT INTO t VALUES (x);\nEND p;\n/",
+             "CREATE OR REPLACE TRIGGER trg BEFORE INSERT ON t FOR EACH ROW WHEN (NEW.a > 0)\nBEGIN\n  NULL;\nEND;",
+             "ALTER TRIGGER trg DISABLE"});
+    EXPECT_EQ(
+        rows("SELECT LINE, TEXT FROM USER_SOURCE WHERE NAME = 'P' ORDER BY LINE"),
+        QStringList({"1|PROCEDURE p (x IN NUMBER) AS\n", "2|BEGIN\n", "3|  INSERT INTO t VALUES (x);\n", "4|END p;"}));
+    EXPECT_EQ(rows("SELECT STATUS, WHEN_CLAUSE, DESCRIPTION FROM USER_TRIGGERS"),
+              QStringList({"DISABLED|NEW.a > 0|trg BEFORE INSERT ON t FOR EACH ROW\n"}));
+    EXPECT_TRUE(error("BEGIN p(1); END;").startsWith(QStringLiteral("ORA-06550")));
+    EXPECT_TRUE(error("CALL p(1)").startsWith(QStringLiteral("ORA-06550")));
+    exec("INSERT INTO t VALUES (1)");
+    exec("DROP PROCEDURE p");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'P'"), QStringList({"0"}));
+}
+
 } // namespace
