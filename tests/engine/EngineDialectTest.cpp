@@ -305,4 +305,28 @@ TEST_F(EngineFixture, StoredCodeIsKeptNotRun)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_SOURCE WHERE NAME = 'P'"), QStringList({"0"}));
 }
 
+TEST_F(EngineFixture, ForeignKeyRulesAndCopies)
+{
+    execAll({"CREATE TABLE p (id NUMBER PRIMARY KEY, name VARCHAR2(10) NOT NULL)",
+             "CREATE TABLE c1 (id NUMBER, pid NUMBER REFERENCES p ON DELETE CASCADE)",
+             "CREATE TABLE c2 (id NUMBER, pid NUMBER CONSTRAINT fk_c2 REFERENCES p (id) ON DELETE SET NULL)",
+             "INSERT INTO p VALUES (1, 'one')", "INSERT INTO p VALUES (2, 'two')", "INSERT INTO c1 VALUES (10, 1)",
+             "INSERT INTO c2 VALUES (20, 1)", "DELETE FROM p WHERE id = 1",
+             "CREATE TABLE copy AS SELECT id, name FROM p"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM c1"), QStringList({"0"}));
+    EXPECT_EQ(rows("SELECT id, pid FROM c2"), QStringList({"20|<null>"}));
+    EXPECT_EQ(rows("SELECT DELETE_RULE FROM USER_CONSTRAINTS WHERE CONSTRAINT_TYPE = 'R' ORDER BY DELETE_RULE"),
+              QStringList({"CASCADE", "SET NULL"}));
+    EXPECT_EQ(error("TRUNCATE TABLE p"),
+              QStringLiteral("ORA-02266: unique/primary keys in table referenced by enabled foreign keys"));
+    EXPECT_EQ(rows("SELECT id, name FROM copy"), QStringList({"2|two"}));
+    EXPECT_EQ(
+        rows("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'COPY' "
+             "ORDER BY COLUMN_ID"),
+        QStringList({"ID|NUMBER|22|N", "NAME|VARCHAR2|10|N"}));
+    exec("DROP TABLE p CASCADE CONSTRAINTS");
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM USER_CONSTRAINTS WHERE CONSTRAINT_TYPE = 'R'"), QStringList({"0"}));
+    exec("INSERT INTO c1 VALUES (11, 99)");
+}
+
 } // namespace
