@@ -119,6 +119,8 @@ void clsListViewEX::Create()
     m_model = new ListViewModel(this);
     auto *view = new QTableView(m_host);
     m_view = view;
+    m_viewWidget = view;
+    m_viewport = view->viewport();
     view->setFont(m_font);
     view->setModel(m_model);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -523,11 +525,11 @@ bool clsListViewEX::eventFilter(QObject *watched, QEvent *event)
             m_view->setGeometry(m_host->contentsRect());
         return false;
     }
-    if (!m_view)
+    if (!m_viewWidget || !watched)
         return false;
-    if (watched == m_view->viewport())
+    if (watched == m_viewport.data())
         return handleMouse(event);
-    if (watched == m_view.data()) {
+    if (watched == m_viewWidget.data()) {
         switch (event->type()) {
         case QEvent::FocusIn: emit SetFocus(); break;
         case QEvent::FocusOut: emit KillFocus(); break;

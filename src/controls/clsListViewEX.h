@@ -163,6 +163,11 @@ private:
 
     QPointer<QWidget> m_host;
     QPointer<QTableView> m_view;
+    // The list and its viewport as plain widgets, for telling which one an
+    // event is for: events still arrive while a parent destroys the list, when
+    // it is no longer a QTableView and must not be reached through m_view.
+    QPointer<QWidget> m_viewWidget;
+    QPointer<QWidget> m_viewport;
     ListViewModel *m_model = nullptr; // child of this object, made by Create
     QFont m_font;
     QPersistentModelIndex m_lastChanged;

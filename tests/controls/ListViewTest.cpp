@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QFrame>
 #include <QTest>
 #include <QWidget>
 
@@ -60,6 +61,7 @@ class ListViewTest : public QObject
     Q_OBJECT
 private slots:
     void doesNothingBeforeCreate();
+    void survivesItsHostGoingFirst();
     void addsAndRemovesColumns();
     void addsRowsAndCells();
     void findsColumnZeroIgnoringCase();
@@ -82,6 +84,23 @@ private slots:
     void ticksRowsWithCheckBoxes();
     void keepsTheSelectionVisibleWithoutFocusOnlyWhenAsked();
 };
+
+// A screen's frame is often destroyed before the list object that fills it;
+// the list still hears the frame's children going, and must not touch them.
+void ListViewTest::survivesItsHostGoingFirst()
+{
+    auto *window = new QWidget;
+    auto *host = new QFrame(window);
+    clsListViewEX list;
+    list.TargetPictureBox(host);
+    list.Create();
+    list.ColumnHeaderAdd(-1, QString(), 50, QStringLiteral("A"));
+    list.ListItemsAdd(-1, QString(), QStringLiteral("x"));
+    window->show();
+    list.LV_SetFocus();
+    delete window;
+    QCOMPARE(list.ListItemsCount(), 0);
+}
 
 void ListViewTest::doesNothingBeforeCreate()
 {

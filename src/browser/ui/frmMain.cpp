@@ -125,12 +125,7 @@ frmMain::frmMain(AppState &state, QWidget *parent) : QMainWindow(parent), m_stat
     m_loading = false;
 }
 
-frmMain::~frmMain()
-{
-    // The list goes before its host frame, so that it never sees the frame's
-    // widgets half destroyed.
-    delete m_list;
-}
+frmMain::~frmMain() = default;
 
 void frmMain::buildControls()
 {
