@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     const double scan = bestOf(5, [&] {
         int hits = 0;
         for (const QString &n : names)
-            hits += n.size() > 1000;
+            hits += n.contains(QLatin1String("GEN_09999X"), Qt::CaseInsensitive);
         found += hits;
     });
 
@@ -121,7 +121,7 @@ int main(int argc, char **argv)
     std::printf("list view fill               : %8.1f ms  (%.2fx a plain QStandardItemModel fill, %.1f ms)\n", show,
                 show / baseline, baseline);
     std::printf("whole list refresh           : %8.1f ms\n", load + show);
-    std::printf("find (no match, full wrap)   : %8.3f ms  (%.1fx a plain scan of the names, %.3f ms)\n", find,
-                find / std::max(scan, 1e-6), scan);
+    std::printf("find (no match, full wrap)   : %8.3f ms  (%.1fx one case-blind search through the names, %.3f ms)\n",
+                find, find / std::max(scan, 1e-6), scan);
     return 0;
 }
