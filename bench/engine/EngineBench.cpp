@@ -194,7 +194,7 @@ int main(int argc, char **argv)
                            "INSERT INTO objects VALUES ('BENCH', ?, 'TABLE', julianday('now'), julianday('now'), "
                            "'VALID')",
                            -1, &ins, nullptr);
-        for (int i = 0; i < tables + 2; ++i) {
+        for (int i = 0; i < tables + 4; ++i) {
             QByteArray name = QStringLiteral("TAB_%1").arg(i, 5, 10, QLatin1Char('0')).toUtf8();
             sqlite3_bind_text(ins, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
             sqlite3_step(ins);

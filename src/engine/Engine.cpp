@@ -213,6 +213,17 @@ void Engine::catalogueChanged()
 
 void Engine::checkCatalogueVersion()
 {
+    // PRAGMA data_version changes only when another connection commits; the
+    // DDL counter is read only then (or after this connection's own DDL).
+    sqlite3_stmt *version = cached("PRAGMA data_version");
+    qint64 dataVersion = -1;
+    if (version && sqlite3_step(version) == SQLITE_ROW)
+        dataVersion = sqlite3_column_int64(version, 0);
+    if (version)
+        sqlite3_reset(version);
+    if (dataVersion == m_dataVersion && m_ddlCounter >= 0)
+        return;
+    m_dataVersion = dataVersion;
     if (!m_dataVersionStmt)
         sqlite3_prepare_v2(m_db, "SELECT value FROM veld_meta WHERE key = 'ddl'", -1, &m_dataVersionStmt, nullptr);
     if (!m_dataVersionStmt)

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <sqlite3.h>
 
@@ -142,6 +143,18 @@ Value numberValue(double d)
     // Integral values skip the decimal formatting of doubles.
     if (d == std::floor(d) && std::fabs(d) < 1e15)
         return Value::fromInteger(qint64(d));
+    // The shortest form is exact and quick; more than 15 significant digits
+    // show the noise of binary fractions, which Oracle's 15-digit view hides.
+    const QString shortest = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    int digits = 0;
+    for (QChar c : shortest) {
+        if (c == u'e' || c == u'E')
+            break;
+        if (c.isDigit())
+            ++digits;
+    }
+    if (digits <= 15 && !shortest.contains(u'e'))
+        return Value::fromNumber(shortest);
     return Value::fromDouble(d);
 }
 
@@ -409,17 +422,18 @@ private:
     }
     void readRow()
     {
-        m_row.clear();
-        if (m_eof)
+        if (m_eof) {
+            m_row.clear();
             return;
+        }
         const int n = int(m_fields.fields.size());
-        m_row.reserve(n);
-        for (int c = 0; c < n; ++c)
-            m_row.push_back(readValue(m_query.stmt, c,
-                                      m_fields.fields[size_t(c)]->type().kind == FieldType::Dynamic &&
-                                              m_fields.fields[size_t(c)]->type().code == OraType::Date
-                                          ? FieldType::Date
-                                          : m_fields.fields[size_t(c)]->type().kind));
+        m_row.resize(n);
+        for (int c = 0; c < n; ++c) {
+            const FieldType &type = m_fields.fields[size_t(c)]->type();
+            m_row[c] =
+                readValue(m_query.stmt, c,
+                          type.kind == FieldType::Dynamic && type.code == OraType::Date ? FieldType::Date : type.kind);
+        }
     }
     void reposition(qint64 target)
     {
