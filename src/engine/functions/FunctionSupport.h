@@ -69,5 +69,6 @@ bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries
 bool registerTextFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerDateFunctions(sqlite3 *db, FunctionContext *context, QString *error);
+bool registerRegexpFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 
 } // namespace veld::engine::fn

@@ -264,7 +264,7 @@ bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *err
 {
     if (!registerEntries(db, context, kGeneral, std::size(kGeneral), error) ||
         !registerTextFunctions(db, context, error) || !registerNumberFunctions(db, context, error) ||
-        !registerDateFunctions(db, context, error))
+        !registerDateFunctions(db, context, error) || !registerRegexpFunctions(db, context, error))
         return false;
     for (int n = 1; n <= 2; ++n) {
         if (sqlite3_create_function_v2(db, "ora_listagg", n, SQLITE_UTF8 | SQLITE_SUBTYPE, context, nullptr,

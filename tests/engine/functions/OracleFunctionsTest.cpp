@@ -259,6 +259,31 @@ TEST_F(Functions, ColumnChecks)
                  {"ora_char_pad(NULL, 4, 'CHAR')", "<NULL>"});
 }
 
+TEST_F(Functions, RegularExpressionsAndCodes)
+{
+    EXPECT_CASES({"ora_regexp_like('abc@example.com', '^[a-z]+@[a-z]+\\.[a-z]{2,}$')", "1"},
+                 {"ora_regexp_like('ABC', 'abc')", "0"}, {"ora_regexp_like('ABC', 'abc', 'i')", "1"},
+                 {"ora_regexp_like(NULL, 'a')", "<NULL>"},
+                 {"ora_regexp_replace('500   Oracle    Parkway', '( ){2,}', ' ')", "500 Oracle Parkway"},
+                 {"ora_regexp_replace('aaa', 'a', 'b', 1, 2)", "aba"}, {"ora_regexp_replace('abc', 'b')", "ac"},
+                 {"ora_regexp_replace('John Smith', '(\\w+) (\\w+)', '\\2, \\1')", "Smith, John"},
+                 {"ora_regexp_replace('aaa', 'a', 'b', 2)", "abb"}, {"ora_regexp_replace('a', 'a', '')", "<NULL>"},
+                 {"ora_regexp_substr('one,two,three', '[^,]+', 1, 2)", "two"},
+                 {"ora_regexp_substr('one,two', '[^,]+', 1, 3)", "<NULL>"},
+                 {"ora_regexp_substr('k=v', '(\\w)=(\\w)', 1, 1, NULL, 2)", "v"},
+                 {"ora_regexp_instr('one two', 'two')", "5"}, {"ora_regexp_instr('one two', 'two', 1, 1, 1)", "8"},
+                 {"ora_regexp_instr('one', 'x')", "0"}, {"ora_regexp_count('a,b,,c', ',')", "3"},
+                 {"ora_regexp_count('abc', 'b', 3)", "0"},
+                 {"ora_regexp_like('a', '(a')", "ERR:ORA-12725: unmatched parentheses in regular expression"},
+                 {"ora_regexp_substr('abc', 'b', 0)", "ERR:ORA-01428: argument '0' is out of range"},
+                 {"ora_chr(65)", "A"}, {"ora_chr(14909826)", "あ"}, {"ora_ascii('A')", "65"},
+                 {"ora_ascii('あい')", "14909826"}, {"ora_length(ora_chr(10))", "1"});
+    // A pattern from a column varies by row: each row gets its own.
+    ASSERT_EQ(run("CREATE TABLE p (s TEXT, re TEXT)"), "");
+    ASSERT_EQ(run("INSERT INTO p VALUES ('abc', 'b'), ('abc', 'x'), ('xyz', 'x')"), "");
+    EXPECT_EQ(run("SELECT group_concat(ora_regexp_like(s, re), ',') FROM p"), "1,0,1");
+}
+
 TEST_F(Functions, ListaggJoinsInInputOrder)
 {
     ASSERT_EQ(run("CREATE TABLE t (g INTEGER, v TEXT, o INTEGER)"), "");
