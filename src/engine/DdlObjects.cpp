@@ -669,6 +669,8 @@ void DdlRunner::alterSession()
 {
     expect("SESSION");
     if (accept("SET")) {
+        if (atEnd())
+            missing(922, "missing or invalid option");
         while (!atEnd()) {
             QString parameter = identifier();
             expectOp("=");

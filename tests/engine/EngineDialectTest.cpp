@@ -329,4 +329,65 @@ TEST_F(EngineFixture, ForeignKeyRulesAndCopies)
     exec("INSERT INTO c1 VALUES (11, 99)");
 }
 
+// Malformed statements fail with an Oracle error and leave the database usable.
+TEST_F(EngineFixture, MalformedStatementsFailCleanly)
+{
+    exec("CREATE TABLE t (a NUMBER)");
+    const char *const statements[] = {"SELECT",
+                                      "SELECT FROM",
+                                      "SELECT * FROM",
+                                      "SELECT (1 FROM dual",
+                                      "SELECT 1) FROM dual",
+                                      "INSERT",
+                                      "INSERT INTO",
+                                      "INSERT INTO t",
+                                      "INSERT INTO t VALUES",
+                                      "INSERT INTO t VALUES (",
+                                      "UPDATE t SET",
+                                      "UPDATE t SET a",
+                                      "UPDATE t SET a =",
+                                      "DELETE",
+                                      "DELETE FROM",
+                                      "CREATE",
+                                      "CREATE TABLE",
+                                      "CREATE TABLE x (",
+                                      "CREATE TABLE x (a)",
+                                      "CREATE TABLE x (a NUMBER(",
+                                      "CREATE TABLE x (a FOO)",
+                                      "CREATE INDEX i ON",
+                                      "CREATE INDEX i ON t ()",
+                                      "CREATE SEQUENCE",
+                                      "CREATE VIEW v AS",
+                                      "CREATE SYNONYM s",
+                                      "ALTER TABLE",
+                                      "ALTER TABLE t ADD",
+                                      "ALTER TABLE t MODIFY",
+                                      "ALTER TABLE t DROP",
+                                      "DROP",
+                                      "DROP TABLE",
+                                      "COMMENT ON TABLE t IS",
+                                      "GRANT",
+                                      "REVOKE",
+                                      "'unterminated",
+                                      "SELECT 'x FROM dual",
+                                      "BEGIN",
+                                      "BEGIN INSERT INTO t VALUES (1)",
+                                      "DECLARE x NUMBER; BEGIN",
+                                      "SELECT a FROM t WHERE",
+                                      "SELECT a || FROM t",
+                                      "SELECT ROWNUM FROM",
+                                      "CREATE USER",
+                                      "ALTER SESSION SET",
+                                      "CREATE TRIGGER trg",
+                                      "CREATE OR REPLACE TRIGGER trg BEFORE INSERT ON",
+                                      "SELECT * FROM t WHERE a = (SELECT",
+                                      "INSERT INTO t SELECT"};
+    for (const char *sql : statements) {
+        QString text = error(QString::fromUtf8(sql));
+        EXPECT_TRUE(text.startsWith(QLatin1String("ORA-"))) << sql << " gave: " << text.toStdString();
+    }
+    exec("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(rows("SELECT a FROM t"), QStringList({"1"}));
+}
+
 } // namespace
