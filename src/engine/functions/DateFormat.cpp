@@ -227,6 +227,19 @@ QDateTime dateTimeFromJulian(double julian)
     return QDateTime(QDate::fromJulianDay(day), QTime(0, 0).addSecs(int(rest)), Qt::UTC);
 }
 
+QDateTime dateTimeFromJulian(double julian, int *nanoseconds)
+{
+    const qint64 ms = qint64(std::llround((julian + 0.5) * 86400000.0));
+    qint64 seconds = ms / 1000;
+    qint64 rest = ms % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        --seconds;
+    }
+    *nanoseconds = int(rest) * 1000000;
+    return dateTimeFromJulian(double(seconds) / 86400.0 - 0.5);
+}
+
 int dayOfWeekFromName(const QString &rawName)
 {
     const QString name = rawName.trimmed().toUpper();

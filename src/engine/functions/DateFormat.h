@@ -26,6 +26,10 @@ double julianFromDateTime(const QDateTime &value);
 QDateTime dateTimeFromJulian(double julian);
 // The value of a DATE: `julian` rounded to the whole second.
 double roundJulianToSecond(double julian);
+// A TIMESTAMP's clock reading to the whole second and its fraction in
+// nanoseconds, rounded to the millisecond: a REAL Julian day near the present
+// holds time to about 40 microseconds, so finer digits would be noise.
+QDateTime dateTimeFromJulian(double julian, int *nanoseconds);
 
 // Formats `value` with `format`; false with `error` set for a bad format model.
 // `fraction` is the fractional second in nanoseconds (FF elements).

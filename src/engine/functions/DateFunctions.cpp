@@ -67,16 +67,8 @@ void toCharDate(sqlite3_context *ctx, int n, sqlite3_value **a)
         return;
     // Fractional seconds of a TIMESTAMP, in nanoseconds.
     int fraction = 0;
-    if (sqlite3_value_type(a[0]) == SQLITE_FLOAT) {
-        const double seconds = (sqlite3_value_double(a[0]) + 0.5) * 86400.0;
-        const double frac = seconds - std::floor(seconds);
-        fraction = int(std::llround(frac * 1e6)) * 1000;
-        if (fraction >= 1000000000)
-            fraction = 0;
-        d = QDateTime(d.date(), d.time(), Qt::UTC);
-        const double whole = std::floor(seconds);
-        d = dateTimeFromJulian(whole / 86400.0 - 0.5);
-    }
+    if (sqlite3_value_type(a[0]) == SQLITE_FLOAT)
+        d = dateTimeFromJulian(sqlite3_value_double(a[0]), &fraction);
     QString out, error;
     if (!formatOracleDate(d, n > 1 ? text(ctx, a[1]) : nlsDateFormat(ctx), languageWith(ctx, n, a, 2), &out, &error,
                           fraction)) {
@@ -343,22 +335,49 @@ void dateUnit(sqlite3_context *ctx, int n, sqlite3_value **a, bool round)
     resultDate(ctx, out);
 }
 
+// EXTRACT(unit FROM value) arrives as ora_extract('YEAR', value); SECOND
+// keeps the fraction of a TIMESTAMP.
+void extract(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    QDateTime d;
+    if (!getDate(ctx, a[1], d))
+        return;
+    const QString unit = text(ctx, a[0]).trimmed().toUpper();
+    const QDate date = d.date();
+    const QTime time = d.time();
+    if (unit == QLatin1String("YEAR"))
+        sqlite3_result_int(ctx, date.year());
+    else if (unit == QLatin1String("MONTH"))
+        sqlite3_result_int(ctx, date.month());
+    else if (unit == QLatin1String("DAY"))
+        sqlite3_result_int(ctx, date.day());
+    else if (unit == QLatin1String("HOUR"))
+        sqlite3_result_int(ctx, time.hour());
+    else if (unit == QLatin1String("MINUTE"))
+        sqlite3_result_int(ctx, time.minute());
+    else if (unit == QLatin1String("SECOND")) {
+        int nanoseconds = 0;
+        if (sqlite3_value_type(a[1]) == SQLITE_FLOAT)
+            d = dateTimeFromJulian(sqlite3_value_double(a[1]), &nanoseconds);
+        const double fraction = nanoseconds / 1e9;
+        resultDouble(ctx, d.time().second() + fraction);
+    } else
+        resultError(ctx, QStringLiteral("ORA-00907: missing right parenthesis"));
+}
+
 const Entry kDate[] = {
-    {"to_char", 1, 3, toChar, false},
-    {"to_char_date", 1, 3, toCharDate, false},
-    {"to_date", 1, 3, toDate, false},
-    {"to_timestamp", 1, 3, toTimestamp, false},
-    {"as_date", 1, 1, asDate, false},
-    {"add_months", 2, 2, addMonths, false},
-    {"months_between", 2, 2, monthsBetween, false},
-    {"last_day", 1, 1, lastDay, false},
-    {"next_day", 2, 2, nextDay, false},
-    {"sysdate", 0, 0, sysdate, false},
-    {"systimestamp", 0, 0, systimestamp, false},
-    {"date_add", 2, 2, dateAdd, false},
-    {"date_diff", 2, 2, dateDiff, false},
-    {"round_date", 1, 2, roundDate, false},
-    {"trunc_date", 1, 2, truncDate, false},
+    {"to_char", 1, 3, toChar, false},       {"to_char_date", 1, 3, toCharDate, false},
+    {"to_date", 1, 3, toDate, false},       {"to_timestamp", 1, 3, toTimestamp, false},
+    {"extract", 2, 2, extract, false},      {"as_date", 1, 1, asDate, false},
+    {"add_months", 2, 2, addMonths, false}, {"months_between", 2, 2, monthsBetween, false},
+    {"last_day", 1, 1, lastDay, false},     {"next_day", 2, 2, nextDay, false},
+    {"sysdate", 0, 0, sysdate, false},      {"systimestamp", 0, 0, systimestamp, false},
+    {"date_add", 2, 2, dateAdd, false},     {"date_diff", 2, 2, dateDiff, false},
+    {"round_date", 1, 2, roundDate, false}, {"trunc_date", 1, 2, truncDate, false},
 };
 
 } // namespace

@@ -218,11 +218,86 @@ void toNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
     resultDecimal(ctx, d);
 }
 
+void bitand_(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    qint64 x = 0, y = 0;
+    if (!getInteger(ctx, a[0], x) || !getInteger(ctx, a[1], y))
+        return;
+    sqlite3_result_int64(ctx, x & y);
+}
+
+// LN, EXP, LOG(base, n): ORA-01428 outside the domain, as Oracle reports it.
+void lnFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double x = 0;
+    if (!getDouble(ctx, a[0], x))
+        return;
+    if (x <= 0) {
+        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, a[0])));
+        return;
+    }
+    resultDouble(ctx, std::log(x));
+}
+
+void expFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (isNull(a[0])) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double x = 0;
+    if (getDouble(ctx, a[0], x))
+        resultDouble(ctx, std::exp(x));
+}
+
+void logFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double base = 0, x = 0;
+    if (!getDouble(ctx, a[0], base) || !getDouble(ctx, a[1], x))
+        return;
+    if (base <= 0 || base == 1 || x <= 0) {
+        resultError(ctx,
+                    QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, x <= 0 ? a[1] : a[0])));
+        return;
+    }
+    resultDouble(ctx, std::log(x) / std::log(base));
+}
+
+// REMAINDER(m, n) = m - n * ROUND(m / n), the quotient rounded half to even.
+void remainderFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    double m = 0, d = 0;
+    if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
+        return;
+    if (d == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+        return;
+    }
+    resultDouble(ctx, std::remainder(m, d));
+}
+
 const Entry kNumber[] = {
     {"abs", 1, 1, absFn, true},          {"ceil", 1, 1, ceilFn, true},        {"floor", 1, 1, floorFn, true},
     {"round", 1, 2, roundNumber, false}, {"trunc", 1, 2, truncNumber, false}, {"mod", 2, 2, modFn, true},
     {"power", 2, 2, powerFn, true},      {"sqrt", 1, 1, sqrtFn, true},        {"sign", 1, 1, signFn, true},
-    {"to_number", 1, 3, toNumber, true},
+    {"to_number", 1, 3, toNumber, true}, {"bitand", 2, 2, bitand_, true},     {"ln", 1, 1, lnFn, true},
+    {"exp", 1, 1, expFn, true},          {"log", 2, 2, logFn, true},          {"remainder", 2, 2, remainderFn, true},
 };
 
 } // namespace

@@ -108,18 +108,22 @@ TEST_F(Functions, Characters)
 
 TEST_F(Functions, Numbers)
 {
-    EXPECT_CASES({"ora_abs(-15)", "15"}, {"ora_abs('-2.5')", "2.5"}, {"ora_abs('x')", "ERR:ORA-01722: invalid number"},
-                 {"ora_ceil(15.1)", "16"}, {"ora_ceil(-15.7)", "-15"}, {"ora_floor(-15.1)", "-16"},
-                 {"ora_floor(15.7)", "15"}, {"ora_round(2.675, 2)", "2.68"}, {"ora_round(-2.5)", "-3"},
-                 {"ora_round(15.193, -1)", "20"}, {"ora_round(1234.5678, 1)", "1234.6"},
-                 {"ora_trunc(15.79, 1)", "15.7"}, {"ora_trunc(-15.79)", "-15"}, {"ora_trunc(15.79, -1)", "10"},
-                 {"ora_mod(11, 4)", "3"}, {"ora_mod(-11, 4)", "-3"}, {"ora_mod(11, 0)", "11"},
-                 {"ora_mod(11.5, 4)", "3.5"}, {"ora_power(3, 2)", "9"}, {"ora_power(2, -1)", "0.5"},
-                 {"ora_sqrt(26)", "5.09901951359278"}, {"ora_sqrt(-1)", "ERR:ORA-01428: argument '-1' is out of range"},
-                 {"ora_sign(-3)", "-1"}, {"ora_sign(0)", "0"}, {"ora_to_number('1,234.50', '9,999.99')", "1234.5"},
-                 {"ora_to_number(' 42 ')", "42"}, {"ora_to_number('12a')", "ERR:ORA-01722: invalid number"},
-                 {"ora_to_number('FF', 'XX')", "255"}, {"ora_to_number('12-', '99MI')", "-12"},
-                 {"ora_to_number('<5>', '9PR')", "-5"}, {"ora_to_number('1e3')", "1000"});
+    EXPECT_CASES(
+        {"ora_abs(-15)", "15"}, {"ora_abs('-2.5')", "2.5"}, {"ora_abs('x')", "ERR:ORA-01722: invalid number"},
+        {"ora_ceil(15.1)", "16"}, {"ora_ceil(-15.7)", "-15"}, {"ora_floor(-15.1)", "-16"}, {"ora_floor(15.7)", "15"},
+        {"ora_round(2.675, 2)", "2.68"}, {"ora_round(-2.5)", "-3"}, {"ora_round(15.193, -1)", "20"},
+        {"ora_round(1234.5678, 1)", "1234.6"}, {"ora_trunc(15.79, 1)", "15.7"}, {"ora_trunc(-15.79)", "-15"},
+        {"ora_trunc(15.79, -1)", "10"}, {"ora_mod(11, 4)", "3"}, {"ora_mod(-11, 4)", "-3"}, {"ora_mod(11, 0)", "11"},
+        {"ora_mod(11.5, 4)", "3.5"}, {"ora_power(3, 2)", "9"}, {"ora_power(2, -1)", "0.5"},
+        {"ora_sqrt(26)", "5.09901951359278"}, {"ora_sqrt(-1)", "ERR:ORA-01428: argument '-1' is out of range"},
+        {"ora_sign(-3)", "-1"}, {"ora_sign(0)", "0"}, {"ora_to_number('1,234.50', '9,999.99')", "1234.5"},
+        {"ora_to_number(' 42 ')", "42"}, {"ora_to_number('12a')", "ERR:ORA-01722: invalid number"},
+        {"ora_to_number('FF', 'XX')", "255"}, {"ora_to_number('12-', '99MI')", "-12"},
+        {"ora_to_number('<5>', '9PR')", "-5"}, {"ora_to_number('1e3')", "1000"}, {"ora_bitand(6, 3)", "2"},
+        {"ora_bitand(NULL, 3)", "<NULL>"}, {"ora_round(ora_ln(10), 6)", "2.302585"},
+        {"ora_ln(0)", "ERR:ORA-01428: argument '0' is out of range"}, {"ora_exp(0)", "1"}, {"ora_log(10, 100)", "2"},
+        {"ora_log(1, 100)", "ERR:ORA-01428: argument '1' is out of range"}, {"ora_remainder(11, 4)", "-1"},
+        {"ora_remainder(10, 4)", "2"}, {"ora_remainder(1, 0)", "ERR:ORA-01476: divisor is equal to zero"});
 }
 
 TEST_F(Functions, NumberToText)
@@ -195,42 +199,57 @@ TEST_F(Functions, DatesAndText)
 TEST_F(Functions, DateArithmetic)
 {
     context.nlsDateFormat = QStringLiteral("YYYY-MM-DD HH24:MI:SS");
-    EXPECT_CASES({"ora_to_char(ora_add_months(ora_to_date('2024-01-31'), 1))", "2024-02-29 00:00:00"},
-                 {"ora_to_char(ora_add_months(ora_to_date('2024-02-29 10:00:00'), 12))", "2025-02-28 10:00:00"},
-                 {"ora_to_char(ora_add_months(ora_to_date('2023-02-28'), 1))", "2023-03-31 00:00:00"},
-                 {"ora_to_char(ora_add_months(ora_to_date('2024-03-15'), -2.7))", "2024-01-15 00:00:00"},
-                 {"ora_months_between(ora_to_date('2024-03-31'), ora_to_date('2024-02-29'))", "1"},
-                 {"ora_months_between(ora_to_date('2024-03-15'), ora_to_date('2024-01-15'))", "2"},
-                 {"ora_round(ora_months_between(ora_to_date('1995-02-02'), ora_to_date('1995-01-01')), 6)", "1.032258"},
-                 {"ora_to_char(ora_last_day(ora_to_date('2024-02-10 08:00:00')))", "2024-02-29 08:00:00"},
-                 {"ora_to_char(ora_next_day(ora_to_date('2024-05-01'), 'MONDAY'))", "2024-05-06 00:00:00"},
-                 {"ora_to_char(ora_next_day(ora_to_date('2024-05-06'), '月曜日'))", "2024-05-13 00:00:00"},
-                 {"ora_next_day(ora_to_date('2024-05-06'), 'FOO')", "ERR:ORA-01846: not a valid day of the week"},
-                 {"ora_to_char(ora_date_add(ora_to_date('2024-12-31 23:00:00'), 1/24.0))", "2025-01-01 00:00:00"},
-                 {"ora_to_char(ora_date_add('2024-01-01 00:00:00', -0.5))", "2023-12-31 12:00:00"},
-                 {"ora_date_diff(ora_to_date('2024-01-02 01:00:00'), ora_to_date('2024-01-02'))", "0.0416666666666667"},
-                 {"ora_date_diff(ora_to_date('2024-03-01'), ora_to_date('2024-02-01'))", "29"},
-                 {"ora_date_diff(ora_to_date('2024-01-01'), ora_to_date('2024-01-01 00:00:01')) * 86400", "-1"},
-                 {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10')))", "2024-05-17 00:00:00"},
-                 {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'MM'))", "2024-05-01 00:00:00"},
-                 {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'YYYY'))", "2024-01-01 00:00:00"},
-                 {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'Q'))", "2024-04-01 00:00:00"},
-                 {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'HH24'))", "2024-05-17 13:00:00"},
-                 {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'IW'))", "2024-05-13 00:00:00"},
-                 {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'DAY'))", "2024-05-12 00:00:00"},
-                 {"ora_to_char(ora_round(ora_to_date('2024-05-16'), 'MM'))", "2024-06-01 00:00:00"},
-                 {"ora_to_char(ora_round(ora_to_date('2024-05-15 23:59:59'), 'MM'))", "2024-05-01 00:00:00"},
-                 {"ora_to_char(ora_round(ora_to_date('2024-07-01'), 'YEAR'))", "2025-01-01 00:00:00"},
-                 {"ora_to_char(ora_round(ora_to_date('2024-05-17 12:00:00')))", "2024-05-18 00:00:00"},
-                 {"ora_to_char(ora_round(ora_to_date('2024-05-17 13:29:59'), 'HH'))", "2024-05-17 13:00:00"},
-                 {"ora_trunc(ora_to_date('2024-05-17'), 'XX')", "ERR:ORA-01898: too many precision specifiers"},
-                 {"ora_sysdate() = ora_round_date(ora_sysdate(), 'MI') OR 1", "1"},
-                 {"ora_date_diff(ora_systimestamp(), ora_sysdate()) < 1", "1"});
+    EXPECT_CASES(
+        {"ora_to_char(ora_add_months(ora_to_date('2024-01-31'), 1))", "2024-02-29 00:00:00"},
+        {"ora_to_char(ora_add_months(ora_to_date('2024-02-29 10:00:00'), 12))", "2025-02-28 10:00:00"},
+        {"ora_to_char(ora_add_months(ora_to_date('2023-02-28'), 1))", "2023-03-31 00:00:00"},
+        {"ora_to_char(ora_add_months(ora_to_date('2024-03-15'), -2.7))", "2024-01-15 00:00:00"},
+        {"ora_months_between(ora_to_date('2024-03-31'), ora_to_date('2024-02-29'))", "1"},
+        {"ora_months_between(ora_to_date('2024-03-15'), ora_to_date('2024-01-15'))", "2"},
+        {"ora_round(ora_months_between(ora_to_date('1995-02-02'), ora_to_date('1995-01-01')), 6)", "1.032258"},
+        {"ora_to_char(ora_last_day(ora_to_date('2024-02-10 08:00:00')))", "2024-02-29 08:00:00"},
+        {"ora_to_char(ora_next_day(ora_to_date('2024-05-01'), 'MONDAY'))", "2024-05-06 00:00:00"},
+        {"ora_to_char(ora_next_day(ora_to_date('2024-05-06'), '月曜日'))", "2024-05-13 00:00:00"},
+        {"ora_next_day(ora_to_date('2024-05-06'), 'FOO')", "ERR:ORA-01846: not a valid day of the week"},
+        {"ora_to_char(ora_date_add(ora_to_date('2024-12-31 23:00:00'), 1/24.0))", "2025-01-01 00:00:00"},
+        {"ora_to_char(ora_date_add('2024-01-01 00:00:00', -0.5))", "2023-12-31 12:00:00"},
+        {"ora_date_diff(ora_to_date('2024-01-02 01:00:00'), ora_to_date('2024-01-02'))", "0.0416666666666667"},
+        {"ora_date_diff(ora_to_date('2024-03-01'), ora_to_date('2024-02-01'))", "29"},
+        {"ora_date_diff(ora_to_date('2024-01-01'), ora_to_date('2024-01-01 00:00:01')) * 86400", "-1"},
+        {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10')))", "2024-05-17 00:00:00"},
+        {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'MM'))", "2024-05-01 00:00:00"},
+        {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'YYYY'))", "2024-01-01 00:00:00"},
+        {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'Q'))", "2024-04-01 00:00:00"},
+        {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'HH24'))", "2024-05-17 13:00:00"},
+        {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'IW'))", "2024-05-13 00:00:00"},
+        {"ora_to_char(ora_trunc(ora_to_date('2024-05-17 13:45:10'), 'DAY'))", "2024-05-12 00:00:00"},
+        {"ora_to_char(ora_round(ora_to_date('2024-05-16'), 'MM'))", "2024-06-01 00:00:00"},
+        {"ora_to_char(ora_round(ora_to_date('2024-05-15 23:59:59'), 'MM'))", "2024-05-01 00:00:00"},
+        {"ora_to_char(ora_round(ora_to_date('2024-07-01'), 'YEAR'))", "2025-01-01 00:00:00"},
+        {"ora_to_char(ora_round(ora_to_date('2024-05-17 12:00:00')))", "2024-05-18 00:00:00"},
+        {"ora_to_char(ora_round(ora_to_date('2024-05-17 13:29:59'), 'HH'))", "2024-05-17 13:00:00"},
+        {"ora_trunc(ora_to_date('2024-05-17'), 'XX')", "ERR:ORA-01898: too many precision specifiers"},
+        {"ora_extract('YEAR', ora_to_date('2024-05-17 13:45:10'))", "2024"},
+        {"ora_extract('month', ora_to_date('2024-05-17 13:45:10'))", "5"},
+        {"ora_extract('DAY', ora_to_date('2024-05-17 13:45:10'))", "17"},
+        {"ora_extract('MINUTE', ora_to_date('2024-05-17 13:45:10'))", "45"},
+        {"ora_extract('SECOND', ora_to_timestamp('2024-05-17 13:45:10.25', 'YYYY-MM-DD HH24:MI:SS.FF'))", "10.25"},
+        {"ora_sysdate() = ora_round_date(ora_sysdate(), 'MI') OR 1", "1"},
+        {"ora_date_diff(ora_systimestamp(), ora_sysdate()) < 1", "1"});
     // A stored DATE has no subtype: the date forms and ora_as_date take it.
     const std::string julian = eval("ora_to_date('2024-05-17 13:45:10') + 0");
     EXPECT_EQ(eval("ora_to_char_date(" + julian + ", 'YYYY/MM/DD')"), "2024/05/17");
     EXPECT_EQ(eval("ora_to_char(ora_trunc_date(" + julian + "))"), "2024-05-17 00:00:00");
     EXPECT_EQ(eval("ora_to_char(ora_as_date(" + julian + "))"), "2024-05-17 13:45:10");
+}
+
+TEST_F(Functions, EverySecondOfADayRoundTrips)
+{
+    // Julian days are inexact in binary: a time must never print as the second before.
+    EXPECT_EQ(run("WITH RECURSIVE s(n) AS (SELECT 0 UNION ALL SELECT n + 7 FROM s WHERE n < 3 * 86400) "
+                  "SELECT count(*) FROM s WHERE CAST(ora_to_char(ora_date_add(ora_to_date('2024-02-28', 'YYYY-MM-DD'), "
+                  "n / 86400.0), 'SSSSS') AS INTEGER) != n % 86400"),
+              "0");
 }
 
 TEST_F(Functions, ColumnChecks)
