@@ -600,7 +600,9 @@ void DdlRunner::alterUser()
             if (atEnd() || !peek().isName())
                 missing(988, "missing or invalid password(s)");
             sql(QStringLiteral("UPDATE veld_users SET password = ? WHERE username = ?"),
-                {hashPassword(peek().text), name});
+                {hashPassword(peek().kind == Token::Quoted ? peek().text
+                                                           : m_sql.mid(peek().pos, peek().end - peek().pos)),
+                 name});
             ++m_p;
             if (accept("REPLACE"))
                 ++m_p;

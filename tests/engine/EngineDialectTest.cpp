@@ -390,4 +390,34 @@ TEST_F(EngineFixture, MalformedStatementsFailCleanly)
     EXPECT_EQ(rows("SELECT a FROM t"), QStringList({"1"}));
 }
 
+// DDL forms that real scripts use, with clauses an embedded file has no use for.
+TEST_F(EngineFixture, DdlFormsAreAccepted)
+{
+    execAll({"CREATE TABLE t (id NUMBER(5) NOT NULL, name VARCHAR2(20 CHAR), CONSTRAINT t_pk PRIMARY KEY (id) USING "
+             "INDEX TABLESPACE users) TABLESPACE users PCTFREE 10 INITRANS 2 STORAGE (INITIAL 64K NEXT 1M) NOLOGGING",
+             "CREATE INDEX t_name_ix ON t (UPPER(name)) TABLESPACE users COMPRESS 1",
+             "CREATE SEQUENCE s INCREMENT BY -2 MAXVALUE 100 MINVALUE -100 CYCLE CACHE 5 ORDER",
+             "ALTER SEQUENCE s INCREMENT BY -1 NOCACHE", "CREATE PUBLIC SYNONYM pub_t FOR t",
+             "CREATE OR REPLACE SYNONYM syn FOR t", "ALTER USER tester IDENTIFIED BY changed",
+             "ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD HH24:MI:SS'", "ALTER TABLE t DISABLE CONSTRAINT t_pk",
+             "ALTER TABLE t ENABLE CONSTRAINT t_pk", "ALTER INDEX t_name_ix RENAME TO t_upper_ix",
+             "DROP PUBLIC SYNONYM pub_t", "DROP SYNONYM syn"});
+    EXPECT_EQ(rows("SELECT LOGGING, TABLESPACE_NAME FROM USER_TABLES"), QStringList({"NO|USERS"}));
+    EXPECT_EQ(rows("SELECT DATA_LENGTH, CHAR_LENGTH, CHAR_USED FROM USER_TAB_COLUMNS WHERE COLUMN_NAME = 'NAME'"),
+              QStringList({"80|20|C"}));
+    EXPECT_EQ(rows("SELECT INDEX_NAME, INDEX_TYPE FROM USER_INDEXES ORDER BY INDEX_NAME"),
+              QStringList({"T_PK|NORMAL", "T_UPPER_IX|FUNCTION-BASED NORMAL"}));
+    EXPECT_EQ(rows("SELECT COLUMN_EXPRESSION FROM USER_IND_EXPRESSIONS"), QStringList({"UPPER(name)"}));
+    EXPECT_EQ(rows("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, ORDER_FLAG, CACHE_SIZE, LAST_NUMBER FROM "
+                   "USER_SEQUENCES"),
+              QStringList({"-100|100|-1|Y|Y|0|100"}));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM ALL_SYNONYMS WHERE SYNONYM_NAME IN ('PUB_T', 'SYN')"), QStringList({"0"}));
+    exec("INSERT INTO t VALUES (1, 'a')");
+    EXPECT_EQ(error("INSERT INTO t VALUES (1, 'b')"),
+              QStringLiteral("ORA-00001: unique constraint (TESTER.T_PK) violated"));
+    EXPECT_EQ(error("DROP INDEX t_pk"),
+              QStringLiteral("ORA-02429: cannot drop index used for enforcement of unique/primary key"));
+    EXPECT_NO_THROW(connect(QStringLiteral("tester"), QStringLiteral("changed")));
+}
+
 } // namespace
