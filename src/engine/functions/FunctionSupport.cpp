@@ -74,6 +74,14 @@ void resultText(sqlite3_context *ctx, const QString &s)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+void resultValue(sqlite3_context *ctx, sqlite3_value *v)
+{
+    if (isNull(v))
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, v);
+}
+
 void resultError(sqlite3_context *ctx, const QString &oraText)
 {
     const QByteArray utf8 = oraText.toUtf8();

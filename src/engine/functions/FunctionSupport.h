@@ -28,7 +28,8 @@ QString text(sqlite3_context *ctx, sqlite3_value *v);
 // Plain decimal text of a number (15 significant digits for REAL).
 QString numberText(sqlite3_value *v);
 
-void resultText(sqlite3_context *ctx, const QString &s); // "" gives NULL
+void resultText(sqlite3_context *ctx, const QString &s);  // "" gives NULL
+void resultValue(sqlite3_context *ctx, sqlite3_value *v); // an argument as it is; "" gives NULL
 void resultError(sqlite3_context *ctx, const QString &oraText);
 
 // Numbers: INTEGER, REAL, or text that reads as a number; else ORA-01722 is

@@ -12,12 +12,12 @@ using namespace fn;
 
 void nvl(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    sqlite3_result_value(ctx, isNull(a[0]) ? a[1] : a[0]);
+    resultValue(ctx, isNull(a[0]) ? a[1] : a[0]);
 }
 
 void nvl2(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    sqlite3_result_value(ctx, isNull(a[0]) ? a[2] : a[1]);
+    resultValue(ctx, isNull(a[0]) ? a[2] : a[1]);
 }
 
 void coalesce(sqlite3_context *ctx, int n, sqlite3_value **a)
@@ -28,7 +28,7 @@ void coalesce(sqlite3_context *ctx, int n, sqlite3_value **a)
     }
     for (int i = 0; i < n; ++i) {
         if (!isNull(a[i])) {
-            sqlite3_result_value(ctx, a[i]);
+            resultValue(ctx, a[i]);
             return;
         }
     }
@@ -57,12 +57,12 @@ void decode(sqlite3_context *ctx, int n, sqlite3_value **a)
             match = cmp == 0;
         }
         if (match) {
-            sqlite3_result_value(ctx, a[i + 1]);
+            resultValue(ctx, a[i + 1]);
             return;
         }
     }
     if (i < n)
-        sqlite3_result_value(ctx, a[i]);
+        resultValue(ctx, a[i]);
     else
         sqlite3_result_null(ctx);
 }
@@ -70,7 +70,7 @@ void decode(sqlite3_context *ctx, int n, sqlite3_value **a)
 void nullif(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     if (isNull(a[0]) || isNull(a[1])) {
-        sqlite3_result_value(ctx, a[0]);
+        resultValue(ctx, a[0]);
         return;
     }
     int cmp = 0;
@@ -79,7 +79,7 @@ void nullif(sqlite3_context *ctx, int, sqlite3_value **a)
     if (cmp == 0)
         sqlite3_result_null(ctx);
     else
-        sqlite3_result_value(ctx, a[0]);
+        resultValue(ctx, a[0]);
 }
 
 // GREATEST / LEAST: any NULL gives NULL; all compare as the type of the first.
@@ -107,7 +107,7 @@ void extreme(sqlite3_context *ctx, int n, sqlite3_value **a, int sign)
     if (textual && sqlite3_value_type(a[best]) != SQLITE_TEXT)
         resultText(ctx, text(ctx, a[best]));
     else
-        sqlite3_result_value(ctx, a[best]);
+        resultValue(ctx, a[best]);
 }
 
 void greatest(sqlite3_context *ctx, int n, sqlite3_value **a)
@@ -185,7 +185,7 @@ void checkLength(sqlite3_context *ctx, int, sqlite3_value **a)
         return;
     }
     if (t == SQLITE_TEXT)
-        sqlite3_result_value(ctx, a[0]);
+        resultValue(ctx, a[0]);
     else
         resultText(ctx, s);
 }

@@ -66,6 +66,7 @@ TEST_F(Functions, NullHandling)
 {
     EXPECT_CASES(
         {"ora_nvl(NULL, 'x')", "x"}, {"ora_nvl('', 5)", "5"}, {"ora_nvl('a', 'x')", "a"},
+        {"typeof(ora_nvl(NULL, ''))", "null"}, {"typeof(ora_decode(1, 1, ''))", "null"},
         {"ora_nvl2(NULL, 'a', 'b')", "b"}, {"ora_nvl2(0, 'a', 'b')", "a"}, {"ora_coalesce(NULL, '', 3, 4)", "3"},
         {"ora_coalesce(NULL, NULL)", "<NULL>"}, {"ora_nullif(1, 1)", "<NULL>"}, {"ora_nullif('a', 'b')", "a"},
         {"ora_decode(NULL, NULL, 'null matched', 'other')", "null matched"},
