@@ -372,7 +372,7 @@ bool ScriptReader::readCommand(const QString &rawLine, int lineNo, QString *subs
             m_vars->values.remove(name.toUpper());
         break;
     case ScriptUnitKind::Unknown:
-        unit.problem = QStringLiteral("SP2-0042: unknown command \"%1\" - rest of line ignored.").arg(word);
+        unit.problem = QStringLiteral("command \"%1\" is not supported here - rest of line ignored.").arg(word);
         break;
     default: break;
     }

@@ -121,7 +121,7 @@ TEST(ScriptReaderTest, UnknownAndUnsupportedCommandsCarryAProblem)
     EXPECT_EQ(units[0].problem, QStringLiteral("SP2-0734: unknown command beginning \"frobnicate...\" - rest of "
                                                "line ignored."));
     EXPECT_EQ(units[1].kind, K::Unknown);
-    EXPECT_FALSE(units[1].problem.isEmpty());
+    EXPECT_EQ(units[1].problem, QStringLiteral("command \"DESC\" is not supported here - rest of line ignored."));
     EXPECT_EQ(units[2].kind, K::Sql);
 }
 
