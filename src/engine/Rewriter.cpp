@@ -923,6 +923,9 @@ QString Rewriter::query(QueryShape *shape)
     int to = int(m_t.size()) - 1;
     while (to > 0 && m_t[to - 1].isOp(";"))
         --to;
+    if (to == 0 || !(m_t[0].is("SELECT") || m_t[0].is("WITH") || m_t[0].isOp("(")))
+        throw DbError(928, QStringLiteral("ORA-00928: missing SELECT keyword"));
+    rejectSeparators(to);
     return translateSelectBody(0, to);
 }
 
@@ -1183,8 +1186,20 @@ QString Rewriter::deleteStatement(int i)
     return sql;
 }
 
+void Rewriter::rejectSeparators(int to) const
+{
+    // One statement at a time: a ";" inside it would let SQLite ignore the rest.
+    for (int k = 0; k < to; ++k)
+        if (m_t[k].isOp(";"))
+            throw DbError(911, QStringLiteral("ORA-00911: invalid character"));
+}
+
 QString Rewriter::dml()
 {
+    int to = int(m_t.size()) - 1;
+    while (to > 0 && m_t[to - 1].isOp(";"))
+        --to;
+    rejectSeparators(to);
     const Token &first = m_t[0];
     if (first.is("INSERT"))
         return insertStatement(1);

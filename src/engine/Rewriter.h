@@ -60,6 +60,7 @@ private:
     void tableReference(int &i, int to);
     void finishSelectItem(int end);
     void prescanFrom(int select, int to);
+    void rejectSeparators(int to) const;
     void concatWraps(int from, int to);
     int operandStart(int j) const;
     int operandEnd(int j) const;

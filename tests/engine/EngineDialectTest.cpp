@@ -381,12 +381,18 @@ TEST_F(EngineFixture, MalformedStatementsFailCleanly)
                                       "CREATE TRIGGER trg",
                                       "CREATE OR REPLACE TRIGGER trg BEFORE INSERT ON",
                                       "SELECT * FROM t WHERE a = (SELECT",
-                                      "INSERT INTO t SELECT"};
+                                      "INSERT INTO t SELECT",
+                                      "SELECT 1 FROM dual; DROP TABLE t",
+                                      "DELETE FROM t; DROP TABLE t",
+                                      "SELECT * FROM pragma_table_info('t')",
+                                      "SELECT * FROM veld_users"};
     for (const char *sql : statements) {
         QString text = error(QString::fromUtf8(sql));
         EXPECT_TRUE(text.startsWith(QLatin1String("ORA-"))) << sql << " gave: " << text.toStdString();
     }
     exec("INSERT INTO t VALUES (1)");
+    EXPECT_EQ(rows("SELECT a FROM t"), QStringList({"1"}));
+    EXPECT_THROW(db->DbCreateDynaset(QStringLiteral("DELETE FROM t"), 0), DbError);
     EXPECT_EQ(rows("SELECT a FROM t"), QStringList({"1"}));
 }
 
