@@ -179,6 +179,26 @@ void Rewriter::concatWraps(int from, int to)
     }
 }
 
+int Rewriter::charLength(const QString &qualifier, const QString &column)
+{
+    auto length = [&](qint64 id) {
+        for (const ColumnInfo &c : m_engine.columnsOf(id))
+            if (c.name == column)
+                return (c.dataType == QLatin1String("CHAR") || c.dataType == QLatin1String("NCHAR")) ? c.charLength : 0;
+        return -1;
+    };
+    for (int l = int(m_levels.size()) - 1; l >= 0; --l) {
+        for (const TableRef &ref : m_levels[l].tables) {
+            if ((!qualifier.isEmpty() && ref.alias != qualifier) || !ref.dictionary.isEmpty())
+                continue;
+            int n = length(ref.id);
+            if (n >= 0)
+                return n;
+        }
+    }
+    return m_exprTable ? qMax(0, length(m_exprTable)) : 0;
+}
+
 QString Rewriter::columnType(const QString &qualifier, const QString &column)
 {
     for (int l = int(m_levels.size()) - 1; l >= 0; --l) {
@@ -600,6 +620,14 @@ void Rewriter::emitToken(int &i, int to)
                 s -= 2;
             if (isDateExpression(s, i - 1)) {
                 m_out += QStringLiteral(" veld_text_date(") + quoteText(t.text) + u')';
+                closeRange(i);
+                ++i;
+                return;
+            }
+            // CHAR values compare blank-padded: the literal is padded as the column is.
+            const int width = charLength(s == i - 2 ? QString() : m_t[s].text, m_t[i - 2].text);
+            if (width > int(t.text.size())) {
+                m_out += u' ' + quoteText(t.text + QString(width - int(t.text.size()), u' '));
                 closeRange(i);
                 ++i;
                 return;

@@ -66,6 +66,8 @@ private:
     int operandEnd(int j) const;
     QString functionName(int i);
     QString columnType(const QString &qualifier, const QString &column);
+    // The length of a CHAR column (0 for other columns).
+    int charLength(const QString &qualifier, const QString &column);
     QString translateSelectBody(int from, int to);
     QString insertStatement(int i);
     QString updateStatement(int i);

@@ -140,6 +140,7 @@ TEST_F(EngineFixture, ValuesAreStoredAsTheColumnDeclares)
              "INSERT INTO t (n, i, c, d) VALUES (1.235, 2.5, 'ab', TO_DATE('2024-03-05 10:11:12', 'YYYY-MM-DD "
              "HH24:MI:SS'))",
              "INSERT INTO t (n, v) VALUES ('12.5', '')"});
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM t WHERE c = 'ab'"), QStringList({"1"}));
     EXPECT_EQ(rows("SELECT n, i, c, d, v FROM t ORDER BY n"),
               QStringList({"1.24|3|ab  |2024/03/05 10:11:12|none", "12.5|<null>|<null>|<null>|<null>"}));
 }
