@@ -93,6 +93,8 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
     m_match.fill(-1, n);
     m_open.fill(0, n);
     m_close.fill(0, n);
+    m_outPos.fill(-1, n);
+    m_outGen.fill(-1, n);
     QVector<int> stack;
     for (int i = 0; i < n; ++i) {
         if (m_t[i].isOp("(")) {
@@ -540,12 +542,17 @@ void Rewriter::emitToken(int &i, int to)
 {
     const Token &t = m_t[i];
     const int first = i;
+    m_outPos[i] = int(m_out.size());
+    m_outGen[i] = m_gen;
     for (int k = 0; k < m_open[i]; ++k)
         m_out += QStringLiteral(" IFNULL(");
     auto closeRange = [&](int last) {
-        for (int k = first; k <= last; ++k)
+        for (int k = first; k <= last; ++k) {
             for (int c = 0; c < m_close[k]; ++c)
                 m_out += QStringLiteral(",'')");
+            for (int c = m_diffClose.value(k); c > 0; --c)
+                m_out += u')';
+        }
     };
     Level &level = m_levels.last();
 
@@ -600,6 +607,20 @@ void Rewriter::emitToken(int &i, int to)
             closeRange(i + 1);
             i += 2;
             return;
+        }
+        if (t.text == QLatin1String("-") && i > 0 && m_engine.hasFunction(QStringLiteral("ora_date_diff"))) {
+            // DATE - DATE counts whole seconds, free of the noise of Julian-day doubles.
+            const int left = operandStart(i - 1);
+            const int right = operandEnd(i + 1);
+            if (left >= 0 && left < i && right > i && right < to && m_outGen[left] == m_gen && m_outPos[left] >= 0 &&
+                m_outPos[left] <= m_out.size() && isDateExpression(left, i) && isDateExpression(i + 1, right + 1)) {
+                m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
+                m_out += u',';
+                m_diffClose[right]++;
+                closeRange(i);
+                ++i;
+                return;
+            }
         }
         if (t.text == QLatin1String("!=") || t.text == QLatin1String("^="))
             m_out += QStringLiteral(" <>");
@@ -800,11 +821,13 @@ void Rewriter::emitToken(int &i, int to)
             // (...) clause after them has no SQLite counterpart.
             QString saved = m_out;
             m_out.clear();
+            ++m_gen;
             int j = i;
             while (j <= close)
                 emitToken(j, to);
             saved += m_out;
             m_out = saved;
+            ++m_gen;
             i = close + 1;
             if (i + 2 < to && m_t[i].is("WITHIN") && m_t[i + 1].is("GROUP") && m_t[i + 2].isOp("("))
                 i = m_match[i + 2] + 1;
@@ -904,6 +927,7 @@ QString Rewriter::emitRange(int from, int to)
 {
     QString saved = m_out;
     m_out.clear();
+    ++m_gen;
     const int depth = int(m_levels.size());
     if (m_levels.isEmpty())
         m_levels.push_back(Level());
@@ -916,6 +940,7 @@ QString Rewriter::emitRange(int from, int to)
     }
     QString result = m_out;
     m_out = saved;
+    ++m_gen;
     return result;
 }
 
@@ -925,6 +950,7 @@ QString Rewriter::translateSelectBody(int from, int to)
     m_levels.push_back(Level());
     QString saved = m_out;
     m_out.clear();
+    ++m_gen;
     int i = from;
     while (i < to)
         emitToken(i, to);
@@ -941,6 +967,7 @@ QString Rewriter::translateSelectBody(int from, int to)
         m_shape->baseTable = top.tables[0].id;
     QString result = m_out;
     m_out = saved;
+    ++m_gen;
     m_levels.clear();
     return result;
 }
@@ -966,11 +993,13 @@ QString Rewriter::expression(int from, int to, qint64 tableId)
     m_levels.push_back(level);
     QString saved = m_out;
     m_out.clear();
+    ++m_gen;
     int i = from;
     while (i < to)
         emitToken(i, to);
     QString result = m_out;
     m_out = saved;
+    ++m_gen;
     m_levels.clear();
     return result;
 }

@@ -85,6 +85,11 @@ private:
     QVector<int> m_match;
     QVector<int> m_open;
     QVector<int> m_close;
+    // Where each token's translation begins in the output, to wrap DATE - DATE.
+    QVector<int> m_outPos;
+    QVector<int> m_outGen;
+    int m_gen = 0;
+    QHash<int, int> m_diffClose;
     QVector<Level> m_levels;
     QString m_out;
     QSet<QString> m_cte;
