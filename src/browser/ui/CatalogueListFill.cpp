@@ -77,26 +77,34 @@ void ListSynonyms(clsListViewEX &view, AppState &state, const OwnerSelection &ow
     ListObjectsOfKind(view, state, kSynonym, owner);
 }
 
+namespace
+{
+
+// List and combo boxes alike: hidden while filled, emptied first unless kept.
+template <typename Control>
+void fillControl(Control &control, AppState &state, FillKind kind, const OwnerSelection &owner, const QString &code,
+                 bool keepItems)
+{
+    const bool wasVisible = control.isVisible();
+    control.setVisible(false);
+    if (!keepItems)
+        control.clear();
+    control.addItems(LoadFillItems(state, kind, owner, code));
+    control.setVisible(wasVisible);
+}
+
+} // namespace
+
 void FillItems(QListWidget &list, AppState &state, FillKind kind, const OwnerSelection &owner, const QString &code,
                bool keepItems)
 {
-    const bool wasVisible = list.isVisible();
-    list.setVisible(false);
-    if (!keepItems)
-        list.clear();
-    list.addItems(LoadFillItems(state, kind, owner, code));
-    list.setVisible(wasVisible);
+    fillControl(list, state, kind, owner, code, keepItems);
 }
 
 void FillItems(QComboBox &combo, AppState &state, FillKind kind, const OwnerSelection &owner, const QString &code,
                bool keepItems)
 {
-    const bool wasVisible = combo.isVisible();
-    combo.setVisible(false);
-    if (!keepItems)
-        combo.clear();
-    combo.addItems(LoadFillItems(state, kind, owner, code));
-    combo.setVisible(wasVisible);
+    fillControl(combo, state, kind, owner, code, keepItems);
 }
 
 void FillUserCombo(QComboBox &combo, AppState &state)

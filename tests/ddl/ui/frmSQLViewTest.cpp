@@ -5,6 +5,7 @@
 #include "ddl/ui/frmSQLView.h"
 
 #include "support/FakeServices.h"
+#include "support/ScreenTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -15,24 +16,13 @@
 #include <QTimer>
 
 using namespace veld;
+using test::child;
+using test::click;
+using test::type;
 
 class frmSQLViewTest : public QObject
 {
     Q_OBJECT
-
-    template <typename T>
-    static T *child(QWidget &w, const char *name)
-    {
-        T *c = w.findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
-    static void checkPrompts(test::TestApp &app)
-    {
-        const QStringList problems = app.prompts.problems();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
-    }
 
 private slots:
     void captionFollowsTheTitle()
@@ -67,7 +57,7 @@ private slots:
         app.prompts.expectFileDialog({path});
         app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("出力しました。"));
         QTest::mouseClick(child<QPushButton>(view, "cmdSave"), Qt::LeftButton);
-        checkPrompts(app);
+        VERIFY_PROMPTS(app.prompts);
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray(65537, 'a') + "\r\n");
@@ -82,7 +72,7 @@ private slots:
         QTest::mouseClick(child<QPushButton>(view, "cmdExit"), Qt::LeftButton);
         QVERIFY(!view.isVisible());
         QCOMPARE(view.result(), int(QDialog::Rejected));
-        checkPrompts(app);
+        VERIFY_PROMPTS(app.prompts);
     }
 
     void displayIsModal()
@@ -101,7 +91,7 @@ private slots:
         QCOMPARE(caption, QStringLiteral("シーケンス作成用SQL"));
         QCOMPARE(shown, QStringLiteral("CREATE SEQUENCE S"));
         QVERIFY(!QApplication::activeModalWidget());
-        checkPrompts(app);
+        VERIFY_PROMPTS(app.prompts);
     }
 
     void columnNamesFillACombo()
@@ -114,7 +104,7 @@ private slots:
         ListColumnNames(app.state, "SCOTT.EMP", &combo);
         QCOMPARE(combo.count(), 3);
         QCOMPARE(combo.itemText(2), QStringLiteral("ENAME"));
-        checkPrompts(app);
+        VERIFY_PROMPTS(app.prompts);
     }
 };
 

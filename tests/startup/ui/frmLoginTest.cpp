@@ -6,6 +6,7 @@
 #include "startup/ui/frmOption.h"
 
 #include "support/FakeServices.h"
+#include "support/ScreenTest.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -17,36 +18,18 @@
 #include <QTest>
 
 using namespace veld;
+using test::child;
+using test::click;
+using test::type;
 
 class frmLoginTest : public QObject
 {
     Q_OBJECT
 
-    template <typename T>
-    static T *child(QWidget &w, const char *name)
-    {
-        T *c = w.findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no control %s", name);
-        return c;
-    }
     static QString ini(test::TestApp &app, int n, const char *key)
     {
         return ReadIniValue(QStringLiteral("DataBase_%1").arg(n), QLatin1String(key), QStringLiteral("<none>"),
                             app.state.startup.SettingsFilePath);
-    }
-    static void type(QWidget &w, const char *name, const QString &text)
-    {
-        auto *e = child<QLineEdit>(w, name);
-        e->clear();
-        e->setFocus();
-        e->insert(text); // key events carry ASCII only
-    }
-    static void click(QWidget &w, const char *name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
-    static void checkPrompts(test::TestApp &app)
-    {
-        QStringList problems = app.prompts.problems();
-        QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
     }
 
 private slots:
@@ -117,7 +100,7 @@ private slots:
         QCOMPARE(ini(app, 4, "Name"), QString());
         QCOMPARE(list->item(4)->text(), QStringLiteral("────────────"));
         QVERIFY(child<QLineEdit>(login, "txtName")->text().isEmpty());
-        checkPrompts(app);
+        VERIFY_PROMPTS(app.prompts);
     }
 
     void failedAndSuccessfulConnections()
@@ -144,7 +127,7 @@ private slots:
         QCOMPARE(app.state.connection.LoginUser, QStringLiteral("SCOTT"));
         QCOMPARE(app.state.connection.ConnectionLabel, QStringLiteral("scott@fake"));
         QVERIFY(QDir(app.folder.file(QStringLiteral("scott@fake"))).exists());
-        checkPrompts(app);
+        VERIFY_PROMPTS(app.prompts);
     }
 
     void optionsScreenValidatesAndSaves()
@@ -166,7 +149,7 @@ private slots:
         QCOMPARE(child<QLineEdit>(options, "txtPath2")->text(), typed + QDir::separator());
         QVERIFY(app.state.options.TraceOn);
         QCOMPARE(app.state.options.TraceFolder, typed + QDir::separator());
-        checkPrompts(app);
+        VERIFY_PROMPTS(app.prompts);
     }
 };
 
