@@ -67,6 +67,21 @@ TEST(CatalogueStatements, ObjectListsToTheCharacter)
     EXPECT_TRUE(ObjectListStatement(kView, {QStringLiteral("o'x"), false}).contains(QStringLiteral("OWNER = 'O''X'")));
 }
 
+TEST(CatalogueStatements, TypeLineOfEveryAllObjectsKind)
+{
+    const std::pair<int, const char *> cases[] = {
+        {kTable, "TABLE"},       {kView, "VIEW"},       {kProcedure, "PROCEDURE"},
+        {kFunction, "FUNCTION"}, {kPackage, "PACKAGE"}, {kPackageBody, "PACKAGE BODY"},
+        {kSequence, "SEQUENCE"}, {kSynonym, "SYNONYM"},
+    };
+    for (auto [position, type] : cases) {
+        const QStringList got = ObjectListStatement(position, kAllWithSystem).split(QStringLiteral("\r\n"));
+        ASSERT_EQ(got.size(), 8);
+        EXPECT_EQ(got[6], QStringLiteral(" WHERE OBJECT_TYPE = '") + QLatin1String(type) + u'\'');
+        EXPECT_EQ(got[7], QStringLiteral(" ORDER BY OWNER, OBJECT_NAME")); // no owner line with "*" and system
+    }
+}
+
 TEST(CatalogueStatements, FillStatementsToTheCharacter)
 {
     EXPECT_EQ(FillStatement(FillKind::TableNames, kScott),
