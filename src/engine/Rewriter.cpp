@@ -844,6 +844,21 @@ void Rewriter::emitToken(int &i, int to)
                 i = m_match[i + 2] + 1;
             return;
         }
+        if (w == QLatin1String("FOR") && i + 1 < to && m_t[i + 1].is("UPDATE")) {
+            // Row locks mean nothing to a single-writer file: FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED].
+            i += 2;
+            while (i < to && !m_t[i].isOp(")") && !m_t[i].isOp(";"))
+                ++i;
+            return;
+        }
+        if (w == QLatin1String("EXTRACT") && i + 3 < to && m_t[i + 1].isOp("(") && m_t[i + 3].is("FROM")) {
+            // EXTRACT(unit FROM value) is ora_extract('UNIT', value).
+            const int close = m_match[i + 1];
+            m_out += QStringLiteral(" ora_extract('%1',%2)").arg(m_t[i + 2].text, emitRange(i + 4, close));
+            closeRange(close);
+            i = close + 1;
+            return;
+        }
         if (w == QLatin1String("TRIM") && i + 1 < to && m_t[i + 1].isOp("(")) {
             int open = i + 1;
             int close = m_match[open];
