@@ -368,6 +368,10 @@ void Rewriter::tableReference(int &i, int to)
         name = m_t[i + 2].text;
         last = i + 2;
     }
+    if (last + 1 < to && m_t[last + 1].isOp("("))
+        throw DbError(
+            900,
+            QStringLiteral("ORA-00900: the embedded engine does not support table functions (%1)").arg(m_t[last].text));
     if (last + 1 < to && m_t[last + 1].isOp("@"))
         throw DbError(2019, QStringLiteral("ORA-02019: connection description for remote database not found"));
     QString alias = name;
@@ -844,6 +848,9 @@ void Rewriter::emitToken(int &i, int to)
                 i = m_match[i + 2] + 1;
             return;
         }
+        if (w == QLatin1String("JSON") && i > 0 && (m_t[i - 1].is("IS") || m_t[i - 1].is("NOT")))
+            throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support JSON conditions (IS "
+                                              "JSON)"));
         if (w == QLatin1String("FOR") && i + 1 < to && m_t[i + 1].is("UPDATE")) {
             // Row locks mean nothing to a single-writer file: FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED].
             i += 2;
