@@ -1,5 +1,8 @@
 #include "engine/EngineSession.h"
 
+#include <charconv>
+#include <string_view>
+
 #include "engine/Engine.h"
 #include "engine/StoreFunctions.h"
 #include "util/NumberText.h"
@@ -145,16 +148,19 @@ Value numberValue(double d)
         return Value::fromInteger(qint64(d));
     // The shortest form is exact and quick; more than 15 significant digits
     // show the noise of binary fractions, which Oracle's 15-digit view hides.
-    const QString shortest = QString::number(d, 'g', QLocale::FloatingPointShortest);
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    const std::string_view shortest(buf, res.ec == std::errc() ? size_t(res.ptr - buf) : 0);
     int digits = 0;
-    for (QChar c : shortest) {
-        if (c == u'e' || c == u'E')
-            break;
-        if (c.isDigit())
+    bool leading = true;
+    for (char c : shortest) {
+        if (c >= '1' && c <= '9')
+            leading = false;
+        if (c >= '0' && c <= '9' && !leading)
             ++digits;
     }
-    if (digits <= 15 && !shortest.contains(u'e'))
-        return Value::fromNumber(shortest);
+    if (!shortest.empty() && digits <= 15)
+        return Value::fromPlainNumber(QString::fromLatin1(shortest.data(), qsizetype(shortest.size())));
     return Value::fromDouble(d);
 }
 

@@ -637,6 +637,24 @@ void Rewriter::emitToken(int &i, int to)
                 return;
             }
         }
+        if (t.text == QLatin1String("/") && i > 0 && m_engine.hasFunction(QStringLiteral("ora_divide"))) {
+            // Division as Oracle divides: 1 / 3 is not 0, and a zero divisor is ORA-01476.
+            const int left = operandStart(i - 1);
+            const int right = operandEnd(i + 1);
+            // In a chain (a / b / c) the left operand is the division before it.
+            const int at = m_divisionStart.contains(i - 1)          ? m_divisionStart.value(i - 1)
+                           : (left >= 0 && m_outGen[left] == m_gen) ? m_outPos[left]
+                                                                    : -1;
+            if (left >= 0 && left < i && right > i && right < to && at >= 0 && at <= m_out.size()) {
+                m_out.insert(at, QStringLiteral(" ora_divide("));
+                m_divisionStart.insert(right, at);
+                m_out += u',';
+                m_diffClose[right]++;
+                closeRange(i);
+                ++i;
+                return;
+            }
+        }
         if (t.text == QLatin1String("!=") || t.text == QLatin1String("^="))
             m_out += QStringLiteral(" <>");
         else

@@ -90,6 +90,9 @@ private:
     QVector<int> m_outGen;
     int m_gen = 0;
     QHash<int, int> m_diffClose;
+    // The output position where a division's left operand starts, by the
+    // token that ends its right operand.
+    QHash<int, int> m_divisionStart;
     QVector<Level> m_levels;
     QString m_out;
     QSet<QString> m_cte;

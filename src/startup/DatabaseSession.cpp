@@ -28,6 +28,14 @@ Value Value::fromNumber(const QString &decimalText)
     return v;
 }
 
+Value Value::fromPlainNumber(const QString &plainText)
+{
+    Value v;
+    v.m_kind = Kind::Number;
+    v.m_text = plainText;
+    return v;
+}
+
 Value Value::fromInteger(qint64 number)
 {
     Value v;

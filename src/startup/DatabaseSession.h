@@ -46,6 +46,9 @@ public:
     // is not a number gives Null.
     static Value fromNumber(const QString &decimalText);
     static Value fromInteger(qint64 number);
+    // For drivers that already hold the plain form ("-12.5", "0.25": no
+    // exponent, no leading or trailing zeros); taken as is, unchecked.
+    static Value fromPlainNumber(const QString &plainText);
     static Value fromDouble(double number);
     // The date's time spec is ignored: a DATE has no time zone.
     static Value fromDate(const QDateTime &dateTime);

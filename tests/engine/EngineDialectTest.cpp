@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT * FROM (SELECT ename FROM emp ORDER BY sal DESC) WHERE ROWNUM <= 2", {"KING", "FORD"}},
         QueryCase{"SELECT ROWNUM, ename FROM emp WHERE deptno = 20 ORDER BY empno", {"1|SMITH", "2|FORD"}},
         QueryCase{"SELECT dummy FROM dual", {"X"}}, QueryCase{"SELECT USER FROM DUAL", {"TESTER"}},
+        // Division is never integer division, and chains group from the left.
+        QueryCase{"SELECT 1 / 4, 8 / 4 / 2, 8 / (4 / 2), 7 - 4 / 2, 100 / 10 * 2 FROM dual", {"0.25|1|4|5|20"}},
+        QueryCase{"SELECT ename FROM emp WHERE sal / 1000 = 5", {"KING"}},
         QueryCase{"SELECT hiredate + 1, hiredate - DATE '1980-12-01' FROM emp WHERE empno = 2", {"1980/12/18|16"}},
         QueryCase{"SELECT TO_CHAR(hiredate, 'YYYY/MM/DD HH:MI:SS') FROM emp WHERE empno = 1", {"1981/11/17 12:00:00"}},
         QueryCase{"SELECT s.NEXTVAL, s.CURRVAL FROM dual", {"5|5"}},
@@ -106,6 +109,7 @@ TEST_P(Errors, Statement)
 INSTANTIATE_TEST_SUITE_P(
     Engine, Errors,
     ::testing::Values(
+        ErrorCase{"SELECT 1 / 0 FROM dual", "ORA-01476: divisor is equal to zero"},
         ErrorCase{"INSERT INTO parent VALUES (1, 'B')", "ORA-00001: unique constraint (TESTER.PK_PARENT) violated"},
         ErrorCase{"INSERT INTO parent VALUES (2, 'A')", "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"},
         ErrorCase{"INSERT INTO child (id, amount) VALUES (2, 1)",

@@ -153,6 +153,31 @@ void modFn(sqlite3_context *ctx, int n, sqlite3_value **a)
     resultDouble(ctx, d == 0 ? m : std::fmod(m, d));
 }
 
+// The "/" operator: never integer division (1 / 3 is not 0), and a zero
+// divisor is Oracle's error rather than SQLite's NULL.
+void divideFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    if (anyNull(n, a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
+        const qint64 m = sqlite3_value_int64(a[0]), d = sqlite3_value_int64(a[1]);
+        if (d != 0 && d != -1 && m % d == 0) {
+            sqlite3_result_int64(ctx, m / d);
+            return;
+        }
+    }
+    double m = 0, d = 0;
+    if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
+        return;
+    if (d == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+        return;
+    }
+    resultDouble(ctx, m / d);
+}
+
 void powerFn(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
     if (anyNull(n, a)) {
@@ -293,11 +318,22 @@ void remainderFn(sqlite3_context *ctx, int n, sqlite3_value **a)
 }
 
 const Entry kNumber[] = {
-    {"abs", 1, 1, absFn, true},          {"ceil", 1, 1, ceilFn, true},        {"floor", 1, 1, floorFn, true},
-    {"round", 1, 2, roundNumber, false}, {"trunc", 1, 2, truncNumber, false}, {"mod", 2, 2, modFn, true},
-    {"power", 2, 2, powerFn, true},      {"sqrt", 1, 1, sqrtFn, true},        {"sign", 1, 1, signFn, true},
-    {"to_number", 1, 3, toNumber, true}, {"bitand", 2, 2, bitand_, true},     {"ln", 1, 1, lnFn, true},
-    {"exp", 1, 1, expFn, true},          {"log", 2, 2, logFn, true},          {"remainder", 2, 2, remainderFn, true},
+    {"abs", 1, 1, absFn, true},
+    {"ceil", 1, 1, ceilFn, true},
+    {"floor", 1, 1, floorFn, true},
+    {"round", 1, 2, roundNumber, false},
+    {"trunc", 1, 2, truncNumber, false},
+    {"mod", 2, 2, modFn, true},
+    {"divide", 2, 2, divideFn, true},
+    {"power", 2, 2, powerFn, true},
+    {"sqrt", 1, 1, sqrtFn, true},
+    {"sign", 1, 1, signFn, true},
+    {"to_number", 1, 3, toNumber, true},
+    {"bitand", 2, 2, bitand_, true},
+    {"ln", 1, 1, lnFn, true},
+    {"exp", 1, 1, expFn, true},
+    {"log", 2, 2, logFn, true},
+    {"remainder", 2, 2, remainderFn, true},
 };
 
 } // namespace
