@@ -9,10 +9,10 @@ namespace
 
 using Columns = QVector<DictionaryColumn>;
 
-Columns parse(const char *spec)
+Columns parse(const char *columnSpec)
 {
     Columns out;
-    const QStringList lines = QString::fromUtf8(spec).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines = QString::fromUtf8(columnSpec).split(u'\n', Qt::SkipEmptyParts);
     for (const QString &line : lines) {
         const QStringList parts = line.split(u'|');
         if (parts.size() == 3)

@@ -476,15 +476,15 @@ int Engine::specFor(qint64 tableId, const ColumnInfo &column)
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(m_db, "SELECT owner, name FROM veld_objects WHERE object_id = ?", -1, &stmt, nullptr);
     sqlite3_bind_int64(stmt, 1, tableId);
-    ColumnSpec spec;
-    spec.column = column;
+    ColumnSpec columnSpec;
+    columnSpec.column = column;
     if (sqlite3_step(stmt) == SQLITE_ROW)
-        spec.qualified =
+        columnSpec.qualified =
             QStringLiteral("\"%1\".\"%2\".\"%3\"")
                 .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
                      QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))), column.name);
     sqlite3_finalize(stmt);
-    m_specs.push_back(spec);
+    m_specs.push_back(columnSpec);
     int id = int(m_specs.size()) - 1;
     m_specIndex.insert(key, id);
     return id;

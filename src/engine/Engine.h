@@ -109,7 +109,7 @@ public:
     bool hasFunction(const QString &name) const { return m_functionNames.contains(name); }
     // A SQLite keyword that cannot stand bare as a column name.
     static bool needsQuotes(const QString &word);
-    const ColumnSpec &spec(int id) const { return m_specs[id]; }
+    const ColumnSpec &columnSpec(int id) const { return m_specs[id]; }
     QString viewQuery(qint64 viewId, QString *owner);
 
     // Raises the Oracle error for a SQLite failure on this connection.

@@ -67,10 +67,10 @@ QString Rewriter::storeCall(qint64 tableId, const QString &column, const QString
     for (const ColumnInfo &c : cols) {
         if (c.name != column)
             continue;
-        int spec = m_engine.specFor(tableId, c);
+        int columnSpec = m_engine.specFor(tableId, c);
         return QStringLiteral("veld_store((%1), %2%3)")
             .arg(value)
-            .arg(spec)
+            .arg(columnSpec)
             .arg(update ? QStringLiteral(", 1") : QString());
     }
     invalidIdentifier(column);

@@ -51,11 +51,11 @@ void resultNumber(sqlite3_context *ctx, const numtext::Decimal &d)
     sqlite3_result_double(ctx, numtext::format(d).toDouble());
 }
 
-void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
+void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &columnSpec)
 {
     numtext::Decimal d;
     int type = sqlite3_value_type(v);
-    if (type == SQLITE_INTEGER && spec.column.scale <= 0 && spec.column.precision < 0) {
+    if (type == SQLITE_INTEGER && columnSpec.column.scale <= 0 && columnSpec.column.precision < 0) {
         sqlite3_result_int64(ctx, sqlite3_value_int64(v));
         return;
     }
@@ -64,7 +64,7 @@ void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
         error(ctx, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
-    const ColumnInfo &c = spec.column;
+    const ColumnInfo &c = columnSpec.column;
     if (c.dataType == QLatin1String("NUMBER") && (c.precision >= 0 || c.scale >= 0)) {
         int scale = c.scale < 0 ? 0 : c.scale;
         d = numtext::roundToScale(d, scale);
@@ -111,7 +111,7 @@ void storeDate(sqlite3_context *ctx, sqlite3_value *v, bool keepFraction)
     sqlite3_result_double(ctx, jd);
 }
 
-void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
+void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &columnSpec)
 {
     int type = sqlite3_value_type(v);
     QString text;
@@ -119,7 +119,7 @@ void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
         text = numberText(v);
     else
         text = textOf(v);
-    const ColumnInfo &c = spec.column;
+    const ColumnInfo &c = columnSpec.column;
     const bool fixed = c.dataType == QLatin1String("CHAR") || c.dataType == QLatin1String("NCHAR");
     const bool chars = c.charUsed == QLatin1String("C");
     const int limit = c.charLength > 0 ? c.charLength : c.length;
@@ -128,7 +128,7 @@ void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
         int actual = chars ? int(text.size()) : int(text.toUtf8().size());
         if (actual > limit) {
             error(ctx, QStringLiteral("ORA-12899: value too large for column %1 (actual: %2, maximum: %3)")
-                           .arg(spec.qualified)
+                           .arg(columnSpec.qualified)
                            .arg(actual)
                            .arg(limit));
             return;
@@ -143,25 +143,25 @@ void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &spec)
 void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
-    const ColumnSpec &spec = engine->spec(sqlite3_value_int(argv[1]));
+    const ColumnSpec &columnSpec = engine->columnSpec(sqlite3_value_int(argv[1]));
     const bool update = argc > 2 && sqlite3_value_int(argv[2]) != 0;
     sqlite3_value *v = argv[0];
     int type = sqlite3_value_type(v);
     bool isNull = type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
     if (isNull) {
-        if (!spec.column.nullable) {
+        if (!columnSpec.column.nullable) {
             if (update)
-                error(ctx, QStringLiteral("ORA-01407: cannot update (%1) to NULL").arg(spec.qualified));
+                error(ctx, QStringLiteral("ORA-01407: cannot update (%1) to NULL").arg(columnSpec.qualified));
             else
-                error(ctx, QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(spec.qualified));
+                error(ctx, QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(columnSpec.qualified));
             return;
         }
         sqlite3_result_null(ctx);
         return;
     }
-    const QString &t = spec.column.dataType;
+    const QString &t = columnSpec.column.dataType;
     if (t == QLatin1String("NUMBER") || t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("BINARY_"))) {
-        storeNumber(ctx, v, spec);
+        storeNumber(ctx, v, columnSpec);
     } else if (t == QLatin1String("DATE")) {
         storeDate(ctx, v, false);
     } else if (t.startsWith(QLatin1String("TIMESTAMP"))) {
@@ -174,7 +174,7 @@ void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
             sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
         }
     } else {
-        storeText(ctx, v, spec);
+        storeText(ctx, v, columnSpec);
     }
 }
 

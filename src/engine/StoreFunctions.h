@@ -1,7 +1,7 @@
 #pragma once
 // The engine's own SQLite functions, registered on every connection beside
 // the Oracle function library:
-// - veld_store(value, spec, isUpdate): converts a value to the storage form of
+// - veld_store(value, columnSpec, isUpdate): converts a value to the storage form of
 //   a column (NUMBER rounded to its scale, DATE to the second, CHAR padded)
 //   and raises ORA-01400/01407/01438/12899/01722/01861 as Oracle does;
 // - veld_nextval(owner, name), veld_currval(owner, name): sequence values;

@@ -50,7 +50,7 @@ public:
     // exponent, no leading or trailing zeros); taken as is, unchecked.
     static Value fromPlainNumber(const QString &plainText);
     static Value fromDouble(double number);
-    // The date's time spec is ignored: a DATE has no time zone.
+    // The date's time zone setting is ignored: a DATE has no time zone.
     static Value fromDate(const QDateTime &dateTime);
 
     Kind kind() const { return m_kind; }
@@ -67,7 +67,7 @@ public:
     // Numeric view for arithmetic; exactness beyond 15 digits is lost.
     double toDouble(bool *ok = nullptr) const;
     qint64 toInteger(bool *ok = nullptr) const;
-    // Date and time (Qt::UTC spec, used as a zone-less clock reading).
+    // Date and time (Qt::UTC, used as a zone-less clock reading).
     QDateTime toDateTime() const { return m_date; }
 
     bool operator==(const Value &other) const;

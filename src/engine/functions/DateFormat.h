@@ -20,7 +20,7 @@ struct DateLanguage {
 };
 
 // DATE storage: the Julian day as SQLite's julianday() gives it (2000-01-01
-// 00:00:00 is 2451544.5). QDateTime values are UTC-spec clock readings.
+// 00:00:00 is 2451544.5). QDateTime values are clock readings marked UTC.
 double julianFromDateTime(const QDateTime &value);
 // Rounded to the whole second, as a DATE holds it.
 QDateTime dateTimeFromJulian(double julian);
