@@ -1,8 +1,5 @@
 #include "engine/EngineSession.h"
 
-#include <charconv>
-#include <string_view>
-
 #include "engine/Engine.h"
 #include "engine/StoreFunctions.h"
 #include "util/NumberText.h"
@@ -143,24 +140,10 @@ QString columnText(sqlite3_stmt *stmt, int c)
 
 Value numberValue(double d)
 {
-    // Integral values skip the decimal formatting of doubles.
+    // Integral values are kept as integers; others keep their double until
+    // their text is asked for (Oracle's 15-digit view of a binary fraction).
     if (d == std::floor(d) && std::fabs(d) < 1e15)
         return Value::fromInteger(qint64(d));
-    // The shortest form is exact and quick; more than 15 significant digits
-    // show the noise of binary fractions, which Oracle's 15-digit view hides.
-    char buf[32];
-    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
-    const std::string_view shortest(buf, res.ec == std::errc() ? size_t(res.ptr - buf) : 0);
-    int digits = 0;
-    bool leading = true;
-    for (char c : shortest) {
-        if (c >= '1' && c <= '9')
-            leading = false;
-        if (c >= '0' && c <= '9' && !leading)
-            ++digits;
-    }
-    if (!shortest.empty() && digits <= 15)
-        return Value::fromPlainNumber(QString::fromLatin1(shortest.data(), qsizetype(shortest.size())));
     return Value::fromDouble(d);
 }
 

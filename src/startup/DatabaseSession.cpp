@@ -2,6 +2,7 @@
 
 #include "util/NumberText.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace veld
@@ -28,19 +29,12 @@ Value Value::fromNumber(const QString &decimalText)
     return v;
 }
 
-Value Value::fromPlainNumber(const QString &plainText)
-{
-    Value v;
-    v.m_kind = Kind::Number;
-    v.m_text = plainText;
-    return v;
-}
-
 Value Value::fromInteger(qint64 number)
 {
     Value v;
     v.m_kind = Kind::Number;
-    v.m_text = QString::number(number);
+    v.m_binary = Binary::Integer;
+    v.m_integer = number;
     return v;
 }
 
@@ -48,9 +42,39 @@ Value Value::fromDouble(double number)
 {
     if (!std::isfinite(number))
         return {};
-    // 15 significant digits: what a double holds faithfully.
-    return fromNumber(QString::number(number, 'g', 15));
+    Value v;
+    v.m_kind = Kind::Number;
+    v.m_binary = Binary::Double;
+    v.m_double = number;
+    return v;
 }
+
+namespace
+{
+
+QString doubleText(double d)
+{
+    if (d == std::floor(d) && std::fabs(d) < 1e15)
+        return QString::number(qint64(d));
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, d, std::chars_format::fixed);
+    if (res.ec == std::errc()) {
+        int digits = 0;
+        bool leading = true;
+        for (const char *c = buf; c != res.ptr; ++c) {
+            if (*c >= '1' && *c <= '9')
+                leading = false;
+            if (*c >= '0' && *c <= '9' && !leading)
+                ++digits;
+        }
+        if (digits <= 15)
+            return QString::fromLatin1(buf, qsizetype(res.ptr - buf));
+    }
+    // 15 significant digits: what a double holds faithfully.
+    return numtext::normalize(QString::number(d, 'g', 15));
+}
+
+} // namespace
 
 Value Value::fromDate(const QDateTime &dateTime)
 {
@@ -68,7 +92,13 @@ QString Value::toText() const
     switch (m_kind) {
     case Kind::Null: return {};
     case Kind::Text:
-    case Kind::Number: return m_text;
+    case Kind::Number:
+        switch (m_binary) {
+        case Binary::Integer: return QString::number(m_integer);
+        case Binary::Double: return doubleText(m_double);
+        case Binary::None: return m_text;
+        }
+        return m_text;
     case Kind::Date:
         if (m_date.time() == QTime(0, 0))
             return m_date.toString(QStringLiteral("yyyy/MM/dd"));
@@ -79,6 +109,11 @@ QString Value::toText() const
 
 double Value::toDouble(bool *ok) const
 {
+    if (m_binary != Binary::None) {
+        if (ok)
+            *ok = true;
+        return m_binary == Binary::Integer ? double(m_integer) : m_double;
+    }
     if (m_kind == Kind::Number || m_kind == Kind::Text)
         return m_text.trimmed().toDouble(ok);
     if (ok)
@@ -88,6 +123,17 @@ double Value::toDouble(bool *ok) const
 
 qint64 Value::toInteger(bool *ok) const
 {
+    if (m_binary == Binary::Integer) {
+        if (ok)
+            *ok = true;
+        return m_integer;
+    }
+    if (m_binary == Binary::Double) {
+        const bool whole = m_double == std::floor(m_double) && std::fabs(m_double) < 9.2e18;
+        if (ok)
+            *ok = whole;
+        return whole ? qint64(m_double) : 0;
+    }
     if (m_kind == Kind::Number || m_kind == Kind::Text)
         return m_text.trimmed().toLongLong(ok);
     if (ok)
@@ -97,7 +143,11 @@ qint64 Value::toInteger(bool *ok) const
 
 bool Value::operator==(const Value &other) const
 {
-    return m_kind == other.m_kind && m_text == other.m_text && m_date == other.m_date;
+    if (m_kind != other.m_kind)
+        return false;
+    if (m_kind == Kind::Number)
+        return toText() == other.toText();
+    return m_text == other.m_text && m_date == other.m_date;
 }
 
 Dynaset &DatabaseSession::openResultSet(const QString &sql)

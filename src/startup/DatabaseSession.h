@@ -46,9 +46,8 @@ public:
     // is not a number gives Null.
     static Value fromNumber(const QString &decimalText);
     static Value fromInteger(qint64 number);
-    // For drivers that already hold the plain form ("-12.5", "0.25": no
-    // exponent, no leading or trailing zeros); taken as is, unchecked.
-    static Value fromPlainNumber(const QString &plainText);
+    // A double as Oracle's 15-digit view shows it: its shortest form when that
+    // has at most 15 significant digits, else rounded to 15.
     static Value fromDouble(double number);
     // The date's time zone setting is ignored: a DATE has no time zone.
     static Value fromDate(const QDateTime &dateTime);
@@ -73,7 +72,14 @@ public:
     bool operator==(const Value &other) const;
 
 private:
+    // Numbers that come from a binary form keep it until their text is asked
+    // for, so that fetching many rows does not format every number.
+    enum class Binary : quint8 { None, Integer, Double };
+
     Kind m_kind = Kind::Null;
+    Binary m_binary = Binary::None;
+    qint64 m_integer = 0;
+    double m_double = 0;
     QString m_text;
     QDateTime m_date;
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace veld;
 
 TEST(Value, DefaultTextForms)
@@ -14,7 +16,23 @@ TEST(Value, DefaultTextForms)
     EXPECT_EQ(Value::fromNumber(QStringLiteral("99999999999999999999999999999999999999")).toText(),
               QStringLiteral("99999999999999999999999999999999999999"));
     EXPECT_TRUE(Value::fromNumber(QStringLiteral("x")).isNull());
-    EXPECT_EQ(Value::fromDouble(0.1 + 0.2).toText(), QStringLiteral("0.3"));
+    // Doubles as Oracle's 15-digit view shows them.
+    const std::pair<double, const char *> doubles[] = {
+        {0.1 + 0.2, "0.3"},  {1.5, "1.5"},
+        {-2.25, "-2.25"},    {1.0 / 3, "0.333333333333333"},
+        {3e-7, "0.0000003"}, {1e20 / 7, "14285714285714300000"},
+        {4.0, "4"},          {1e300 / 1e290, "10000000000"},
+    };
+    for (auto [d, text] : doubles)
+        EXPECT_EQ(Value::fromDouble(d).toText(), QLatin1String(text)) << text;
+    EXPECT_TRUE(Value::fromDouble(std::nan("")).isNull());
+    EXPECT_EQ(Value::fromDouble(2.0), Value::fromNumber(QStringLiteral("2.0"))); // equal by their text
+    bool ok = false;
+    EXPECT_EQ(Value::fromDouble(42.0).toInteger(&ok), 42);
+    EXPECT_TRUE(ok);
+    Value::fromDouble(2.5).toInteger(&ok);
+    EXPECT_FALSE(ok);
+    EXPECT_DOUBLE_EQ(Value::fromInteger(7).toDouble(), 7.0);
     EXPECT_EQ(Value::fromInteger(-7).toText(), QStringLiteral("-7"));
     EXPECT_EQ(Value::fromDate(QDateTime(QDate(1981, 2, 20), QTime(0, 0))).toText(), QStringLiteral("1981/02/20"));
     EXPECT_EQ(Value::fromDate(QDateTime(QDate(2001, 2, 1), QTime(13, 5, 9, 700))).toText(),
