@@ -43,6 +43,21 @@ void report(const char *what, double engine, double raw, const char *unit)
                 raw > 0 ? engine / raw : 0.0);
 }
 
+// The shortest of `runs` timings of `fn`, in seconds: on a shared machine the
+// shortest run is the one least disturbed by other work.
+template <typename Fn>
+double bestSeconds(int runs, Fn fn)
+{
+    double best = 1e100;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        fn();
+        best = std::min(best, seconds(t));
+    }
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,29 +103,32 @@ int main(int argc, char **argv)
         sqlite3_finalize(ins);
         raw.exec("COMMIT");
 
-        QElapsedTimer t;
-        t.start();
         qint64 n = 0;
-        auto d = db->DbCreateDynaset(QStringLiteral("SELECT id, name, amount FROM big"), 0);
-        while (!d->Eof()) {
-            for (int c = 0; c < 3; ++c)
-                (void)d->Fields().Item(c).value();
-            ++n;
-            d->MoveNext();
-        }
-        const double engineRate = n / seconds(t);
-        t.restart();
-        sqlite3_stmt *sel = nullptr;
-        sqlite3_prepare_v2(raw.db, "SELECT id, name, amount FROM big", -1, &sel, nullptr);
+        const double engineSeconds = bestSeconds(3, [&] {
+            n = 0;
+            auto d = db->DbCreateDynaset(QStringLiteral("SELECT id, name, amount FROM big"), 0);
+            while (!d->Eof()) {
+                for (int c = 0; c < 3; ++c)
+                    (void)d->Fields().Item(c).value();
+                ++n;
+                d->MoveNext();
+            }
+        });
+        const double engineRate = n / engineSeconds;
         qint64 m = 0;
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-            (void)sqlite3_column_int64(sel, 0);
-            (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, 1)));
-            (void)sqlite3_column_double(sel, 2);
-            ++m;
-        }
-        sqlite3_finalize(sel);
-        const double rawRate = m / seconds(t);
+        const double rawSeconds = bestSeconds(3, [&] {
+            m = 0;
+            sqlite3_stmt *sel = nullptr;
+            sqlite3_prepare_v2(raw.db, "SELECT id, name, amount FROM big", -1, &sel, nullptr);
+            while (sqlite3_step(sel) == SQLITE_ROW) {
+                (void)sqlite3_column_int64(sel, 0);
+                (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, 1)));
+                (void)sqlite3_column_double(sel, 2);
+                ++m;
+            }
+            sqlite3_finalize(sel);
+        });
+        const double rawRate = m / rawSeconds;
         std::printf("fetched %lld / %lld rows\n", static_cast<long long>(n), static_cast<long long>(m));
         report("fetch rows (goal: ratio >= 0.5)", engineRate, rawRate, "rows/s");
     }
@@ -178,11 +196,8 @@ int main(int argc, char **argv)
             }
             return n;
         };
-        run();
-        QElapsedTimer t;
-        t.start();
-        const qint64 n = run();
-        const double engineMs = seconds(t) * 1000;
+        qint64 n = 0;
+        const double engineMs = bestSeconds(3, [&] { n = run(); }) * 1000;
         // The same rows in a plain SQLite table, the same query with SQLite's date formatting.
         raw.exec(
             "CREATE TABLE objects (owner TEXT, object_name TEXT, object_type TEXT, created REAL, last_ddl_time REAL, "
@@ -202,22 +217,27 @@ int main(int argc, char **argv)
         }
         sqlite3_finalize(ins);
         raw.exec("COMMIT");
-        t.restart();
-        sqlite3_stmt *sel = nullptr;
-        sqlite3_prepare_v2(raw.db,
-                           "SELECT owner, object_name, strftime('%Y/%m/%d %H:%M:%S', created) AS created, "
-                           "strftime('%Y/%m/%d %H:%M:%S', last_ddl_time) AS last_ddl_time, ifnull(status, ' ') AS "
-                           "status FROM objects WHERE object_type = 'TABLE' AND owner = 'BENCH' ORDER BY owner, "
-                           "object_name",
-                           -1, &sel, nullptr);
         qint64 m = 0;
-        while (sqlite3_step(sel) == SQLITE_ROW) {
-            for (int c = 0; c < 5; ++c)
-                (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, c)));
-            ++m;
-        }
-        sqlite3_finalize(sel);
-        const double rawMs = seconds(t) * 1000;
+        const double rawMs =
+            bestSeconds(
+                3,
+                [&] {
+                    m = 0;
+                    sqlite3_stmt *sel = nullptr;
+                    sqlite3_prepare_v2(raw.db,
+                                       "SELECT owner, object_name, strftime('%Y/%m/%d %H:%M:%S', created) AS created, "
+                                       "strftime('%Y/%m/%d %H:%M:%S', last_ddl_time) AS last_ddl_time, ifnull(status, "
+                                       "' ') AS status FROM objects WHERE object_type = 'TABLE' AND owner = 'BENCH' "
+                                       "ORDER BY owner, object_name",
+                                       -1, &sel, nullptr);
+                    while (sqlite3_step(sel) == SQLITE_ROW) {
+                        for (int c = 0; c < 5; ++c)
+                            (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, c)));
+                        ++m;
+                    }
+                    sqlite3_finalize(sel);
+                }) *
+            1000;
         std::printf("listed %lld / %lld tables\n", static_cast<long long>(n), static_cast<long long>(m));
         report("ALL_OBJECTS table list (goal < 50 ms, <= 3x)", engineMs, rawMs, "ms");
     }
