@@ -59,10 +59,13 @@ bool dateForm(sqlite3_value **a, int n)
     return !numtext::parse(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(a[1]))).trimmed(), d);
 }
 
-void roundNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
+// ROUND and TRUNC: dates by their format, numbers to a scale (0 by default).
+void scaleNumber(sqlite3_context *ctx, int n, sqlite3_value **a,
+                 void (*dateFn)(sqlite3_context *, int, sqlite3_value **),
+                 numtext::Decimal (*toScale)(const numtext::Decimal &, int))
 {
     if (dateForm(a, n)) {
-        roundDate(ctx, n, a);
+        dateFn(ctx, n, a);
         return;
     }
     if (anyNull(n, a)) {
@@ -73,24 +76,17 @@ void roundNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
     int scale = 0;
     if (!getDecimal(ctx, a[0], d) || !scaleArg(ctx, n, a, &scale))
         return;
-    resultDecimal(ctx, numtext::roundToScale(d, scale));
+    resultDecimal(ctx, toScale(d, scale));
+}
+
+void roundNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    scaleNumber(ctx, n, a, roundDate, numtext::roundToScale);
 }
 
 void truncNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (dateForm(a, n)) {
-        truncDate(ctx, n, a);
-        return;
-    }
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    numtext::Decimal d;
-    int scale = 0;
-    if (!getDecimal(ctx, a[0], d) || !scaleArg(ctx, n, a, &scale))
-        return;
-    resultDecimal(ctx, truncToScale(d, scale));
+    scaleNumber(ctx, n, a, truncDate, [](const numtext::Decimal &d, int scale) { return truncToScale(d, scale); });
 }
 
 void absFn(sqlite3_context *ctx, int, sqlite3_value **a)
