@@ -251,14 +251,11 @@ int dayOfWeekFromName(const QString &rawName)
     return -1;
 }
 
-bool formatOracleDate(const QDateTime &value, const QString &format, const DateLanguage &nls, QString *out,
-                      QString *error, int fraction)
+namespace
 {
-    QList<Element> elements;
-    if (!tokenize(format, elements)) {
-        *error = kErrFormat;
-        return false;
-    }
+
+QString formatElements(const QList<Element> &elements, const QDateTime &value, const DateLanguage &nls, int fraction)
+{
     const QDate d = value.date();
     const QTime t = value.time();
     const bool jp = nls.japanese();
@@ -355,8 +352,44 @@ bool formatOracleDate(const QDateTime &value, const QString &format, const DateL
         }
         }
     }
-    *out = s;
+    return s;
+}
+
+} // namespace
+
+bool formatOracleDate(const QDateTime &value, const QString &format, const DateLanguage &nls, QString *out,
+                      QString *error, int fraction)
+{
+    QList<Element> elements;
+    if (!tokenize(format, elements)) {
+        *error = kErrFormat;
+        return false;
+    }
+    *out = formatElements(elements, value, nls, fraction);
     return true;
+}
+
+struct DateFormatModel::Elements {
+    QList<Element> list;
+};
+
+DateFormatModel::DateFormatModel(std::unique_ptr<Elements> elements) : m_elements(std::move(elements)) {}
+
+DateFormatModel::~DateFormatModel() = default;
+
+std::unique_ptr<DateFormatModel> DateFormatModel::compile(const QString &format, QString *error)
+{
+    auto elements = std::make_unique<Elements>();
+    if (!tokenize(format, elements->list)) {
+        *error = kErrFormat;
+        return nullptr;
+    }
+    return std::unique_ptr<DateFormatModel>(new DateFormatModel(std::move(elements)));
+}
+
+QString DateFormatModel::format(const QDateTime &value, const DateLanguage &nls, int fraction) const
+{
+    return formatElements(m_elements->list, value, nls, fraction);
 }
 
 namespace

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 namespace veld::engine
 {
 
@@ -35,6 +37,21 @@ QDateTime dateTimeFromJulian(double julian, int *nanoseconds);
 // `fraction` is the fractional second in nanoseconds (FF elements).
 bool formatOracleDate(const QDateTime &value, const QString &format, const DateLanguage &nls, QString *out,
                       QString *error, int fraction = 0);
+
+// A format model read once, for formatting many values with it.
+class DateFormatModel
+{
+public:
+    ~DateFormatModel();
+    // Null (with `error` set) for a bad format model.
+    static std::unique_ptr<DateFormatModel> compile(const QString &format, QString *error);
+    QString format(const QDateTime &value, const DateLanguage &nls, int fraction = 0) const;
+
+private:
+    struct Elements;
+    explicit DateFormatModel(std::unique_ptr<Elements> elements);
+    std::unique_ptr<Elements> m_elements;
+};
 
 // Reads `text` with `format` as TO_DATE does, without FX: lenient punctuation,
 // fewer digits allowed, month names for MM, 4-digit years for YY/RR. Elements

@@ -63,15 +63,21 @@ void toCharDate(sqlite3_context *ctx, int n, sqlite3_value **a)
         return;
     }
     QDateTime d;
-    if (!getDate(ctx, a[0], d))
-        return;
     // Fractional seconds of a TIMESTAMP, in nanoseconds.
     int fraction = 0;
     if (sqlite3_value_type(a[0]) == SQLITE_FLOAT)
         d = dateTimeFromJulian(sqlite3_value_double(a[0]), &fraction);
+    else if (!getDate(ctx, a[0], d))
+        return;
+    if (n > 1) {
+        std::unique_ptr<DateFormatModel> owned;
+        const DateFormatModel *model = dateFormatArg(ctx, a, 1, owned);
+        if (model)
+            resultText(ctx, model->format(d, languageWith(ctx, n, a, 2), fraction));
+        return;
+    }
     QString out, error;
-    if (!formatOracleDate(d, n > 1 ? text(ctx, a[1]) : nlsDateFormat(ctx), languageWith(ctx, n, a, 2), &out, &error,
-                          fraction)) {
+    if (!formatOracleDate(d, nlsDateFormat(ctx), language(ctx), &out, &error, fraction)) {
         resultError(ctx, error);
         return;
     }

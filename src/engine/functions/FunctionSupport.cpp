@@ -165,6 +165,26 @@ void resultDouble(sqlite3_context *ctx, double d)
     sqlite3_result_double(ctx, QString::number(d, 'g', 15).toDouble());
 }
 
+const DateFormatModel *dateFormatArg(sqlite3_context *ctx, sqlite3_value **a, int index,
+                                     std::unique_ptr<DateFormatModel> &owned)
+{
+    if (auto *kept = static_cast<const DateFormatModel *>(sqlite3_get_auxdata(ctx, index)))
+        return kept;
+    QString error;
+    const QString format = text(ctx, a[index]);
+    owned = DateFormatModel::compile(format, &error);
+    if (!owned) {
+        resultError(ctx, error);
+        return nullptr;
+    }
+    sqlite3_set_auxdata(ctx, index, owned.release(), [](void *p) { delete static_cast<DateFormatModel *>(p); });
+    if (auto *kept = static_cast<const DateFormatModel *>(sqlite3_get_auxdata(ctx, index)))
+        return kept;
+    // SQLite dropped it at once (out of memory): this call keeps its own.
+    owned = DateFormatModel::compile(format, &error);
+    return owned.get();
+}
+
 bool getDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
 {
     const int t = sqlite3_value_type(v);

@@ -48,6 +48,12 @@ void resultJulian(sqlite3_context *ctx, double julian); // rounded to the second
 
 bool isNumeric(sqlite3_value *v); // INTEGER or REAL (numbers and dates)
 
+// The date format model of argument `index` (a text), read once per statement
+// and kept with it while the argument stays the same. Null with ORA-01821 set
+// on `ctx` for a bad model. `owned` keeps a model SQLite could not keep.
+const DateFormatModel *dateFormatArg(sqlite3_context *ctx, sqlite3_value **a, int index,
+                                     std::unique_ptr<DateFormatModel> &owned);
+
 // Oracle's ordering of two values compared as numbers (`numeric`) or as text
 // (by UTF-8 bytes, as binary comparison does); false with ORA-01722 set when a
 // value does not read as a number.
