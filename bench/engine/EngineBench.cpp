@@ -2,7 +2,8 @@
 // prints ratios: fetching rows, inserting rows one statement at a time and
 // through AddNew/Update, and the catalogue list of tables over many tables.
 //
-// Usage: bench_engine [scale]   (scale 1 = the full sizes; 0.1 = a tenth)
+// Usage: bench_engine [scale] [part]   (scale 1 = the full sizes; 0.1 = a
+// tenth; part fetch, insert or list runs only that measurement)
 
 #include "engine/EngineSessionFactory.h"
 #include "startup/DatabaseSession.h"
@@ -43,19 +44,24 @@ void report(const char *what, double engine, double raw, const char *unit)
                 raw > 0 ? engine / raw : 0.0);
 }
 
-// The shortest of `runs` timings of `fn`, in seconds: on a shared machine the
-// shortest run is the one least disturbed by other work.
-template <typename Fn>
-double bestSeconds(int runs, Fn fn)
+// The shortest timings of `engine` and `raw` over `runs` alternating runs, in
+// seconds: on a shared machine the shortest run is the one least disturbed by
+// other work, and alternating lets both sides meet the same conditions.
+template <typename EngineFn, typename RawFn>
+std::pair<double, double> bestSeconds(int runs, EngineFn engine, RawFn raw)
 {
-    double best = 1e100;
+    double bestEngine = 1e100;
+    double bestRaw = 1e100;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
-        fn();
-        best = std::min(best, seconds(t));
+        engine();
+        bestEngine = std::min(bestEngine, seconds(t));
+        t.restart();
+        raw();
+        bestRaw = std::min(bestRaw, seconds(t));
     }
-    return best;
+    return {bestEngine, bestRaw};
 }
 
 } // namespace
@@ -67,6 +73,8 @@ int main(int argc, char **argv)
     const int fetchRows = int(1000000 * scale);
     const int insertRows = int(100000 * scale);
     const int tables = int(10000 * scale);
+    const QString only = argc > 2 ? QString::fromLatin1(argv[2]) : QString();
+    auto wanted = [&](const char *part) { return only.isEmpty() || only == QLatin1String(part); };
     QTemporaryDir dir;
     const QString enginePath = dir.filePath(QStringLiteral("engine.db"));
     engine::createDatabase(enginePath, QStringLiteral("BENCH"), QStringLiteral("bench"));
@@ -76,7 +84,7 @@ int main(int argc, char **argv)
     Raw raw(dir.filePath(QStringLiteral("raw.db")));
 
     // 1. Fetching rows.
-    {
+    if (wanted("fetch")) {
         const int side = 1000;
         db->DbExecuteSQL(QStringLiteral("CREATE TABLE small (id NUMBER(6))"));
         db->DbExecuteSQL(QStringLiteral("BEGIN NULL; END;"));
@@ -104,76 +112,90 @@ int main(int argc, char **argv)
         raw.exec("COMMIT");
 
         qint64 n = 0;
-        const double engineSeconds = bestSeconds(3, [&] {
-            n = 0;
-            auto d = db->DbCreateDynaset(QStringLiteral("SELECT id, name, amount FROM big"), 0);
-            while (!d->Eof()) {
-                for (int c = 0; c < 3; ++c)
-                    (void)d->Fields().Item(c).value();
-                ++n;
-                d->MoveNext();
-            }
-        });
-        const double engineRate = n / engineSeconds;
         qint64 m = 0;
-        const double rawSeconds = bestSeconds(3, [&] {
-            m = 0;
-            sqlite3_stmt *sel = nullptr;
-            sqlite3_prepare_v2(raw.db, "SELECT id, name, amount FROM big", -1, &sel, nullptr);
-            while (sqlite3_step(sel) == SQLITE_ROW) {
-                (void)sqlite3_column_int64(sel, 0);
-                (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, 1)));
-                (void)sqlite3_column_double(sel, 2);
-                ++m;
-            }
-            sqlite3_finalize(sel);
-        });
+        const auto [engineSeconds, rawSeconds] = bestSeconds(
+            5,
+            [&] {
+                n = 0;
+                auto d = db->DbCreateDynaset(QStringLiteral("SELECT id, name, amount FROM big"), 0);
+                while (!d->Eof()) {
+                    for (int c = 0; c < 3; ++c)
+                        (void)d->Fields().Item(c).value();
+                    ++n;
+                    d->MoveNext();
+                }
+            },
+            [&] {
+                m = 0;
+                sqlite3_stmt *sel = nullptr;
+                sqlite3_prepare_v2(raw.db, "SELECT id, name, amount FROM big", -1, &sel, nullptr);
+                while (sqlite3_step(sel) == SQLITE_ROW) {
+                    (void)sqlite3_column_int64(sel, 0);
+                    (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, 1)));
+                    (void)sqlite3_column_double(sel, 2);
+                    ++m;
+                }
+                sqlite3_finalize(sel);
+            });
+        const double engineRate = n / engineSeconds;
         const double rawRate = m / rawSeconds;
         std::printf("fetched %lld / %lld rows\n", static_cast<long long>(n), static_cast<long long>(m));
         report("fetch rows (goal: ratio >= 0.5)", engineRate, rawRate, "rows/s");
     }
 
     // 2. Inserting rows one statement at a time (autocommit) and through AddNew/Update.
-    {
+    if (wanted("insert")) {
         db->DbExecuteSQL(
             QStringLiteral("CREATE TABLE ins (id NUMBER(10) PRIMARY KEY, name VARCHAR2(30), amount NUMBER(12,2))"));
         db->DbExecuteSQL(
             QStringLiteral("CREATE TABLE ins2 (id NUMBER(10) PRIMARY KEY, name VARCHAR2(30), amount NUMBER(12,2))"));
         raw.exec("CREATE TABLE ins (id INTEGER PRIMARY KEY, name TEXT, amount REAL)");
-        QElapsedTimer t;
-        t.start();
-        for (int i = 0; i < insertRows; ++i)
-            db->DbExecuteSQL(QStringLiteral("INSERT INTO ins VALUES (%1, 'name %1', %2)").arg(i).arg(i * 0.5));
-        const double engineRate = insertRows / seconds(t);
-        t.restart();
+        // The three ways take turns in chunks of rows, so that each meets the
+        // same machine conditions; each rate is over its chunks' total time.
         auto d = db->DbCreateDynaset(QStringLiteral("SELECT * FROM ins2 WHERE 1 = 0"), 0);
-        for (int i = 0; i < insertRows; ++i) {
-            d->AddNew();
-            d->Fields().Item(0).setValue(Value::fromInteger(i));
-            d->Fields().Item(1).setValue(Value::fromText(QStringLiteral("name %1").arg(i)));
-            d->Fields().Item(2).setValue(Value::fromDouble(i * 0.5));
-            d->Update();
-        }
-        const double addNewRate = insertRows / seconds(t);
-        t.restart();
         sqlite3_stmt *ins = nullptr;
         sqlite3_prepare_v2(raw.db, "INSERT INTO ins VALUES (?, ?, ?)", -1, &ins, nullptr);
-        for (int i = 0; i < insertRows; ++i) {
-            QByteArray name = "name " + QByteArray::number(i);
-            sqlite3_bind_int64(ins, 1, i);
-            sqlite3_bind_text(ins, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-            sqlite3_bind_double(ins, 3, i * 0.5);
-            sqlite3_step(ins);
-            sqlite3_reset(ins);
+        double engineTime = 0;
+        double addNewTime = 0;
+        double rawTime = 0;
+        const int chunk = std::max(1, insertRows / 10);
+        for (int from = 0; from < insertRows; from += chunk) {
+            const int to = std::min(insertRows, from + chunk);
+            QElapsedTimer t;
+            t.start();
+            for (int i = from; i < to; ++i)
+                db->DbExecuteSQL(QStringLiteral("INSERT INTO ins VALUES (%1, 'name %1', %2)").arg(i).arg(i * 0.5));
+            engineTime += seconds(t);
+            t.restart();
+            for (int i = from; i < to; ++i) {
+                d->AddNew();
+                d->Fields().Item(0).setValue(Value::fromInteger(i));
+                d->Fields().Item(1).setValue(Value::fromText(QStringLiteral("name %1").arg(i)));
+                d->Fields().Item(2).setValue(Value::fromDouble(i * 0.5));
+                d->Update();
+            }
+            addNewTime += seconds(t);
+            t.restart();
+            for (int i = from; i < to; ++i) {
+                QByteArray name = "name " + QByteArray::number(i);
+                sqlite3_bind_int64(ins, 1, i);
+                sqlite3_bind_text(ins, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_double(ins, 3, i * 0.5);
+                sqlite3_step(ins);
+                sqlite3_reset(ins);
+            }
+            rawTime += seconds(t);
         }
         sqlite3_finalize(ins);
-        const double rawRate = insertRows / seconds(t);
+        const double engineRate = insertRows / engineTime;
+        const double addNewRate = insertRows / addNewTime;
+        const double rawRate = insertRows / rawTime;
         report("insert, one statement each (goal >= 0.33)", engineRate, rawRate, "rows/s");
         report("insert, AddNew/Update (goal >= 0.33)", addNewRate, rawRate, "rows/s");
     }
 
     // 3. The catalogue list of tables over many tables.
-    {
+    if (wanted("list")) {
         for (int i = 0; i < tables; ++i)
             db->DbExecuteSQL(QStringLiteral("CREATE TABLE tab_%1 (id NUMBER)").arg(i, 5, 10, QLatin1Char('0')));
         const QString list = QStringLiteral("SELECT OWNER,\r\n"
@@ -196,8 +218,6 @@ int main(int argc, char **argv)
             }
             return n;
         };
-        qint64 n = 0;
-        const double engineMs = bestSeconds(3, [&] { n = run(); }) * 1000;
         // The same rows in a plain SQLite table, the same query with SQLite's date formatting.
         raw.exec(
             "CREATE TABLE objects (owner TEXT, object_name TEXT, object_type TEXT, created REAL, last_ddl_time REAL, "
@@ -217,27 +237,28 @@ int main(int argc, char **argv)
         }
         sqlite3_finalize(ins);
         raw.exec("COMMIT");
+        qint64 n = 0;
         qint64 m = 0;
-        const double rawMs =
-            bestSeconds(
-                3,
-                [&] {
-                    m = 0;
-                    sqlite3_stmt *sel = nullptr;
-                    sqlite3_prepare_v2(raw.db,
-                                       "SELECT owner, object_name, strftime('%Y/%m/%d %H:%M:%S', created) AS created, "
-                                       "strftime('%Y/%m/%d %H:%M:%S', last_ddl_time) AS last_ddl_time, ifnull(status, "
-                                       "' ') AS status FROM objects WHERE object_type = 'TABLE' AND owner = 'BENCH' "
-                                       "ORDER BY owner, object_name",
-                                       -1, &sel, nullptr);
-                    while (sqlite3_step(sel) == SQLITE_ROW) {
-                        for (int c = 0; c < 5; ++c)
-                            (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, c)));
-                        ++m;
-                    }
-                    sqlite3_finalize(sel);
-                }) *
-            1000;
+        const auto [engineSeconds, rawSeconds] = bestSeconds(
+            5, [&] { n = run(); },
+            [&] {
+                m = 0;
+                sqlite3_stmt *sel = nullptr;
+                sqlite3_prepare_v2(raw.db,
+                                   "SELECT owner, object_name, strftime('%Y/%m/%d %H:%M:%S', created) AS created, "
+                                   "strftime('%Y/%m/%d %H:%M:%S', last_ddl_time) AS last_ddl_time, ifnull(status, "
+                                   "' ') AS status FROM objects WHERE object_type = 'TABLE' AND owner = 'BENCH' "
+                                   "ORDER BY owner, object_name",
+                                   -1, &sel, nullptr);
+                while (sqlite3_step(sel) == SQLITE_ROW) {
+                    for (int c = 0; c < 5; ++c)
+                        (void)QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(sel, c)));
+                    ++m;
+                }
+                sqlite3_finalize(sel);
+            });
+        const double engineMs = engineSeconds * 1000;
+        const double rawMs = rawSeconds * 1000;
         std::printf("listed %lld / %lld tables\n", static_cast<long long>(n), static_cast<long long>(m));
         report("ALL_OBJECTS table list (goal < 50 ms, <= 3x)", engineMs, rawMs, "ms");
     }
