@@ -154,7 +154,7 @@ void DdlRunner::alterAdd(const ObjectRef &table)
                 "data_scale, char_length, char_used, nullable, data_default, identity, default_on_null, "
                 "generation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?)"),
             {table.id, next++, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
-             c.scale < 0 ? QVariant() : QVariant(c.scale), c.charLength,
+             c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
              c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
              c.dataDefault.isNull() ? QVariant() : QVariant(c.dataDefault),
              c.identity ? QStringLiteral("YES") : QStringLiteral("NO"),
@@ -266,7 +266,7 @@ void DdlRunner::alterModify(const ObjectRef &table)
                     "UPDATE veld_columns SET data_type = ?, data_length = ?, data_precision = ?, data_scale = "
                     "?, char_length = ?, char_used = ? WHERE object_id = ? AND name = ?"),
                 {t.dataType, t.length, t.precision < 0 ? QVariant() : QVariant(t.precision),
-                 t.scale < 0 ? QVariant() : QVariant(t.scale), t.charLength,
+                 t.scale == kNoScale ? QVariant() : QVariant(t.scale), t.charLength,
                  t.charUsed.isEmpty() ? QVariant() : QVariant(t.charUsed), table.id, column});
             converted.insert(column);
         }

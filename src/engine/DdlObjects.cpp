@@ -167,7 +167,7 @@ void DdlRunner::createView(bool orReplace, bool force)
                 "INSERT INTO veld_columns(object_id, column_id, name, data_type, data_length, data_precision, "
                 "data_scale, char_length, char_used, nullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
             {id, pos++, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
-             c.scale < 0 ? QVariant() : QVariant(c.scale), c.charLength,
+             c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
              c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
              c.nullable ? QStringLiteral("Y") : QStringLiteral("N")});
     }

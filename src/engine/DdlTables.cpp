@@ -483,8 +483,8 @@ void DdlRunner::createTable(bool temporary)
                 "data_scale, char_length, char_used, nullable, data_default, identity, default_on_null, "
                 "generation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?)"),
             {id, k + 1, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
-             c.scale < 0 && c.scale != -1 ? QVariant(c.scale) : (c.scale < 0 ? QVariant() : QVariant(c.scale)),
-             c.charLength, c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
+             c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
+             c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
              c.dataDefault.isNull() ? QVariant() : QVariant(c.dataDefault),
              c.identity ? QStringLiteral("YES") : QStringLiteral("NO"),
              c.defaultOnNull ? QStringLiteral("YES") : QStringLiteral("NO"),

@@ -84,7 +84,9 @@ void Engine::exec(const QString &sql)
 
 void Engine::connect(const QString &path, bool create)
 {
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX;
+    // A connection is used by one thread at a time (its session's owner), so
+    // SQLite's locking around every call is not needed.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create)
         flags |= SQLITE_OPEN_CREATE;
     int rc = sqlite3_open_v2(path.toUtf8().constData(), &m_db, flags, nullptr);
@@ -105,7 +107,6 @@ void Engine::connect(const QString &path, bool create)
     QString error;
     registerOracleFunctions(m_db, &m_functions, &error);
     registerStoreFunctions(m_db, this);
-    registerDateFunctions(m_db, this);
     if (create) {
         begin();
         for (const QString &s : catalogueSchema())
@@ -446,7 +447,7 @@ const QVector<ColumnInfo> &Engine::columnsOf(qint64 objectId)
         c.dataType = text(1);
         c.length = sqlite3_column_int(stmt, 2);
         c.precision = sqlite3_column_type(stmt, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(stmt, 3);
-        c.scale = sqlite3_column_type(stmt, 4) == SQLITE_NULL ? -1 : sqlite3_column_int(stmt, 4);
+        c.scale = sqlite3_column_type(stmt, 4) == SQLITE_NULL ? kNoScale : sqlite3_column_int(stmt, 4);
         c.charLength = sqlite3_column_int(stmt, 5);
         c.charUsed = text(6);
         c.nullable = text(7) != QLatin1String("N");
@@ -625,7 +626,7 @@ qint64 Engine::execute(const QString &sql)
         return rows;
     }
     if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))
-        return runDml(sql);
+        return runDml(sql, tokens);
     if (first.is("MERGE"))
         throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support MERGE"));
     runDdl(tokens, sql);
@@ -634,7 +635,11 @@ qint64 Engine::execute(const QString &sql)
 
 qint64 Engine::runDml(const QString &sql)
 {
-    QVector<Token> tokens = tokenize(sql);
+    return runDml(sql, tokenize(sql));
+}
+
+qint64 Engine::runDml(const QString &sql, const QVector<Token> &tokens)
+{
     // INSERT ... VALUES (literals): statements of one shape share their
     // translation and prepared statement; the literals are bound.
     bool shareable = !tokens.isEmpty() && tokens[0].is("INSERT");
@@ -647,6 +652,7 @@ qint64 Engine::runDml(const QString &sql)
     }
     if (shareable && hasValues) {
         QString shape;
+        shape.reserve(sql.size() + 16);
         QVector<int> literals;
         int copied = 0;
         for (int k = 0; k < tokens.size(); ++k) {
@@ -656,30 +662,42 @@ qint64 Engine::runDml(const QString &sql)
             // Typed literals (DATE '...') stay part of the shape.
             if (k > 0 && (tokens[k - 1].is("DATE") || tokens[k - 1].is("TIMESTAMP") || tokens[k - 1].is("INTERVAL")))
                 continue;
-            shape += sql.mid(copied, t.pos - copied) + QStringLiteral(" :P%1 ").arg(literals.size() + 1);
+            // A negative number travels whole, sign included.
+            const int from = t.kind == Token::Number && isUnaryMinus(tokens, k - 1) ? tokens[k - 1].pos : t.pos;
+            shape.append(QStringView(sql).mid(copied, from - copied));
+            shape.append(QLatin1String(" :P"));
+            shape.append(QString::number(literals.size() + 1));
+            shape.append(u' ');
             copied = t.end;
             literals << k;
         }
-        shape += sql.mid(copied);
-        sqlite3_stmt *stmt = m_shared.value(shape);
-        if (!stmt) {
+        shape.append(QStringView(sql).mid(copied));
+        auto found = m_shared.constFind(shape);
+        Shared shared;
+        if (found != m_shared.constEnd()) {
+            shared = *found;
+        } else {
             QVector<Token> shapeTokens = tokenize(shape);
             Rewriter rw(*this, shape, shapeTokens, m_schema);
             const QString translated = rw.dml();
             QByteArray utf8 = translated.toUtf8();
-            int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+            int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &shared.stmt, nullptr);
             if (rc != SQLITE_OK) {
-                sqlite3_finalize(stmt);
+                sqlite3_finalize(shared.stmt);
                 fail(rc, translated);
+            }
+            for (int n = 0; n < literals.size(); ++n) {
+                const QByteArray name = ":P" + QByteArray::number(n + 1);
+                shared.parameters << sqlite3_bind_parameter_index(shared.stmt, name.constData());
             }
             if (m_shared.size() >= 64)
                 clearShared();
-            m_shared.insert(shape, stmt);
+            m_shared.insert(shape, shared);
         }
+        sqlite3_stmt *stmt = shared.stmt;
         for (int n = 0; n < literals.size(); ++n) {
             const Token &t = tokens[literals[n]];
-            const QByteArray name = ":P" + QByteArray::number(n + 1);
-            const int index = sqlite3_bind_parameter_index(stmt, name.constData());
+            const int index = shared.parameters[n];
             if (index == 0)
                 continue;
             if (t.kind == Token::String) {
@@ -691,16 +709,17 @@ qint64 Engine::runDml(const QString &sql)
                 }
                 continue;
             }
+            const QString number = isUnaryMinus(tokens, literals[n] - 1) ? u'-' + t.text : t.text;
             bool ok = false;
-            const qint64 integer = t.text.toLongLong(&ok);
+            const qint64 integer = number.toLongLong(&ok);
             if (ok) {
                 sqlite3_bind_int64(stmt, index, integer);
             } else {
-                const double d = t.text.toDouble(&ok);
-                if (ok && t.text.size() <= 15)
+                const double d = number.toDouble(&ok);
+                if (ok && number.size() <= 15)
                     sqlite3_bind_double(stmt, index, d);
                 else {
-                    QByteArray v = t.text.toUtf8();
+                    QByteArray v = number.toUtf8();
                     sqlite3_bind_text(stmt, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
                 }
             }
@@ -741,8 +760,8 @@ qint64 Engine::runDml(const QString &sql)
 
 void Engine::clearShared()
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_shared))
-        sqlite3_finalize(stmt);
+    for (const Shared &shared : std::as_const(m_shared))
+        sqlite3_finalize(shared.stmt);
     m_shared.clear();
 }
 
@@ -764,6 +783,9 @@ Engine::Query Engine::prepareQuery(const QString &sql)
     QueryShape shape;
     Rewriter rw(*this, sql, tokens, m_schema);
     QString translated = rw.query(&shape);
+    static const bool trace = qEnvironmentVariableIsSet("VELD_ENGINE_TRACE");
+    if (trace)
+        qWarning("engine query: %s", qPrintable(translated));
     Query q;
     QByteArray utf8 = translated.toUtf8();
     int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &q.stmt, nullptr);

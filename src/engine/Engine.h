@@ -22,12 +22,15 @@ struct sqlite3_stmt;
 namespace veld::engine
 {
 
+// The scale of a column that has none (a scale itself may be negative).
+constexpr int kNoScale = -1000;
+
 struct ColumnInfo {
     QString name;
     QString dataType;   // as ALL_TAB_COLUMNS shows it: VARCHAR2, NUMBER, DATE, TIMESTAMP(6), ...
     int length = 0;     // DATA_LENGTH (bytes)
     int precision = -1; // -1 for null
-    int scale = -1;     // -1 for null
+    int scale = kNoScale;
     int charLength = 0;
     QString charUsed; // "B", "C" or empty
     bool nullable = true;
@@ -133,6 +136,7 @@ private:
 
     // Statement kinds.
     qint64 runDml(const QString &sql);
+    qint64 runDml(const QString &sql, const QVector<Token> &tokens);
     void runDdl(const QVector<Token> &tokens, const QString &sql);
     void runBlock(const QVector<Token> &tokens, const QString &sql);
 
@@ -164,8 +168,14 @@ private:
     QHash<QString, SeqCache> m_sequenceCache;
     QHash<QString, QString> m_currval;
     sqlite3_stmt *m_dataVersionStmt = nullptr;
-    // Prepared INSERT ... VALUES statements by their shape (literals as :Pn).
-    QHash<QString, sqlite3_stmt *> m_shared;
+    // Prepared INSERT ... VALUES statements by their shape (literals as :Pn),
+    // with the parameter index of each literal (0 when the translation
+    // dropped it).
+    struct Shared {
+        sqlite3_stmt *stmt = nullptr;
+        QVector<int> parameters;
+    };
+    QHash<QString, Shared> m_shared;
     // Prepared catalogue look-ups by their text.
     QHash<QByteArray, sqlite3_stmt *> m_cached;
     void clearShared();
@@ -177,7 +187,5 @@ QString quoteSqlite(const QString &name);
 QString literal(const QString &text);
 double julianNow();
 QString tableStorageName(qint64 id);
-// TO_CHAR, TRUNC and ROUND of DATE values with Oracle's format models.
-void registerDateFunctions(sqlite3 *db, Engine *engine);
 
 } // namespace veld::engine

@@ -59,12 +59,12 @@ FieldType typeOf(const ColumnInfo &c)
         f.code = OraType::Number;
         f.maxSize = 22;
         f.kind = FieldType::Number;
-        if (c.precision < 0 && c.scale < 0) {
+        if (c.precision < 0 && c.scale == kNoScale) {
             f.precision = 0;
             f.scale = -127;
         } else {
             f.precision = c.precision < 0 ? 0 : c.precision;
-            f.scale = c.scale < 0 ? 0 : c.scale;
+            f.scale = c.scale == kNoScale ? 0 : c.scale;
         }
     } else if (t == QLatin1String("FLOAT")) {
         f.code = OraType::Number;
@@ -84,7 +84,7 @@ FieldType typeOf(const ColumnInfo &c)
         f.code =
             t.contains(QLatin1String("LOCAL")) ? 232 : (t.contains(QLatin1String("ZONE")) ? 188 : OraType::Timestamp);
         f.maxSize = c.length;
-        f.scale = c.scale < 0 ? 6 : c.scale;
+        f.scale = c.scale == kNoScale ? 6 : c.scale;
         f.kind = FieldType::Date;
     } else if (t == QLatin1String("LONG")) {
         f.code = OraType::Long;
@@ -118,7 +118,7 @@ FieldType typeOf(const ColumnInfo &c)
         f.code = t.contains(QLatin1String("YEAR")) ? 189 : 190;
         f.maxSize = c.length;
         f.precision = c.precision;
-        f.scale = c.scale < 0 ? 0 : c.scale;
+        f.scale = c.scale == kNoScale ? 0 : c.scale;
         f.kind = FieldType::Text;
     } else if (t.startsWith(QLatin1String("VARCHAR2"))) {
         f.code = OraType::Varchar2;
@@ -261,7 +261,10 @@ public:
                 t.maxSize = 4000;
             }
         }
-        readRow();
+        for (const auto &field : m_fields.fields) {
+            const FieldType &t = field->type();
+            m_kinds.push_back(t.kind == FieldType::Dynamic && t.code == OraType::Date ? FieldType::Date : t.kind);
+        }
     }
     ~EngineDynaset() override
     {
@@ -278,7 +281,6 @@ public:
             sqlite3_reset(m_query.stmt);
             m_pos = -1;
             fetch(true);
-            readRow();
         });
     }
     void MoveNext() override
@@ -287,7 +289,6 @@ public:
             if (m_eof)
                 return;
             fetch(false);
-            readRow();
         });
     }
     void MoveLast() override
@@ -367,11 +368,15 @@ public:
     }
     FieldCollection &Fields() override { return m_fields; }
 
+    // Values are read from the current row when they are asked for, so that
+    // columns nobody reads cost nothing.
     Value current(int index) const
     {
         if (m_adding)
             return m_newValues.value(index);
-        return index < m_row.size() ? m_row[index] : Value();
+        if (m_eof || !m_query.stmt)
+            return {};
+        return readValue(m_query.stmt, index, m_kinds[size_t(index)]);
     }
     void assign(int index, const Value &value)
     {
@@ -409,21 +414,6 @@ private:
             sqlite3_reset(m_query.stmt);
         }
     }
-    void readRow()
-    {
-        if (m_eof) {
-            m_row.clear();
-            return;
-        }
-        const int n = int(m_fields.fields.size());
-        m_row.resize(n);
-        for (int c = 0; c < n; ++c) {
-            const FieldType &type = m_fields.fields[size_t(c)]->type();
-            m_row[c] =
-                readValue(m_query.stmt, c,
-                          type.kind == FieldType::Dynamic && type.code == OraType::Date ? FieldType::Date : type.kind);
-        }
-    }
     void reposition(qint64 target)
     {
         sqlite3_reset(m_query.stmt);
@@ -434,7 +424,6 @@ private:
             if (m_eof)
                 break;
         }
-        readRow();
     }
     void bind(int index, const Value &v)
     {
@@ -462,7 +451,7 @@ private:
     ErrorSlot &m_errors;
     Engine::Query m_query;
     EngineFields m_fields;
-    QVector<Value> m_row;
+    std::vector<FieldType::Kind> m_kinds; // how each column is read
     qint64 m_pos = -1;
     qint64 m_count = -1;
     bool m_eof = true;

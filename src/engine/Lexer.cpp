@@ -192,4 +192,24 @@ QString sourceBetween(const QString &sql, const Token &first, const Token &last)
     return sql.mid(first.pos, last.end - first.pos);
 }
 
+bool isUnaryMinus(const QVector<Token> &tokens, int k)
+{
+    if (k < 0 || k >= tokens.size() || !tokens[k].isOp("-"))
+        return false;
+    if (k == 0)
+        return true;
+    const Token &before = tokens[k - 1];
+    if (before.kind == Token::Op)
+        return before.text != QLatin1String(")");
+    if (before.kind != Token::Word)
+        return false;
+    static const char *const kWords[] = {"SELECT",  "WHERE",  "AND",     "OR",     "NOT",    "THEN", "ELSE",
+                                         "WHEN",    "VALUES", "SET",     "BY",     "RETURN", "IN",   "LIKE",
+                                         "BETWEEN", "IS",     "DEFAULT", "HAVING", "ON",     "CASE", "ESCAPE"};
+    for (const char *w : kWords)
+        if (before.is(w))
+            return true;
+    return false;
+}
+
 } // namespace veld::engine

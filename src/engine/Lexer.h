@@ -28,6 +28,10 @@ struct Token {
 // ORA-01756 for a literal that is not closed.
 QVector<Token> tokenize(const QString &sql);
 
+// Whether token `k` is a "-" that negates what follows (rather than
+// subtracting it from what comes before).
+bool isUnaryMinus(const QVector<Token> &tokens, int k);
+
 // The statement text between two tokens as written (from the start of
 // `first` to the end of `last`).
 QString sourceBetween(const QString &sql, const Token &first, const Token &last);

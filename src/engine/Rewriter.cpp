@@ -4,6 +4,7 @@
 #include "engine/Engine.h"
 #include "engine/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
+#include "util/NumberText.h"
 
 namespace veld::engine
 {
@@ -83,6 +84,21 @@ QString quoteText(const QString &text)
     QString out = text;
     out.replace(u'\'', QLatin1String("''"));
     return u'\'' + out + u'\'';
+}
+
+// A number literal as SQLite should read it: numbers a double cannot hold
+// exactly (more than 15 significant digits, beyond a 64-bit integer) become
+// their exact decimal text, the form in which such values are stored.
+QString exactNumberLiteral(const QString &literal)
+{
+    if (literal.size() <= 15)
+        return literal;
+    bool integer = false;
+    literal.toLongLong(&integer);
+    numtext::Decimal d;
+    if (integer || !numtext::parse(literal, d) || d.significantDigits() <= 15)
+        return literal;
+    return quoteText(numtext::format(d));
 }
 
 } // namespace
@@ -335,9 +351,8 @@ QString Rewriter::functionName(int i)
         }
         if (isDateExpression(open + 1, argEnd)) {
             if (name == QLatin1String("TO_CHAR"))
-                return QStringLiteral("veld_to_char_date");
-            return name == QLatin1String("TRUNC") ? QStringLiteral("veld_trunc_date")
-                                                  : QStringLiteral("veld_round_date");
+                return QStringLiteral("ora_to_char_date");
+            return name == QLatin1String("TRUNC") ? QStringLiteral("ora_trunc_date") : QStringLiteral("ora_round_date");
         }
     }
     QString library = QStringLiteral("ora_") + name.toLower();
@@ -696,7 +711,19 @@ void Rewriter::emitToken(int &i, int to)
         QString n = t.text;
         if (n.endsWith(u'f', Qt::CaseInsensitive) || n.endsWith(u'd', Qt::CaseInsensitive))
             n.chop(1);
-        m_out += u' ' + n;
+        // A negative number a double cannot hold keeps its sign inside the
+        // exact literal (negating the text would make it a double again).
+        if (isUnaryMinus(m_t, i - 1) && m_out.endsWith(u'-')) {
+            const QString exact = exactNumberLiteral(u'-' + n);
+            if (exact.startsWith(u'\'')) {
+                m_out.chop(1);
+                m_out += u' ' + exact;
+                closeRange(i);
+                ++i;
+                return;
+            }
+        }
+        m_out += u' ' + exactNumberLiteral(n);
         closeRange(i);
         ++i;
         return;

@@ -43,30 +43,79 @@ void resultNumber(sqlite3_context *ctx, const numtext::Decimal &d)
         sqlite3_result_int64(ctx, 0);
         return;
     }
-    if (d.exponent >= 0 && d.significantDigits() + d.exponent <= 18) {
-        QString text = numtext::format(d);
-        sqlite3_result_int64(ctx, text.toLongLong());
+    if (d.exponent >= 0 && d.significantDigits() + d.exponent <= 19) {
+        bool ok = false;
+        const qint64 n = numtext::format(d).toLongLong(&ok);
+        if (ok) {
+            sqlite3_result_int64(ctx, n);
+            return;
+        }
+    }
+    // A double holds 15 significant digits exactly; longer numbers keep their
+    // exact decimal text.
+    if (d.significantDigits() <= 15) {
+        sqlite3_result_double(ctx, numtext::format(d).toDouble());
         return;
     }
-    sqlite3_result_double(ctx, numtext::format(d).toDouble());
+    const QByteArray exact = numtext::format(d).toLatin1();
+    sqlite3_result_text(ctx, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
+}
+
+// Binary values that plainly fit a NUMBER(p,s) column are stored without
+// going through decimal text: an integer with at most p - s digits, or a
+// double whose value scaled by 10^s is a whole number below 10^15 (so that
+// its 15-digit view is exactly that number). Returns false when the exact
+// decimal path must decide.
+bool storeNumberFast(sqlite3_context *ctx, sqlite3_value *v, int type, const ColumnInfo &c)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (c.dataType != QLatin1String("NUMBER"))
+        return false;
+    const bool constrained = c.precision >= 0 || c.scale != kNoScale;
+    const int scale = c.scale == kNoScale ? 0 : c.scale;
+    const int precision = c.precision < 0 ? 38 : c.precision;
+    if (!constrained)
+        return false;
+    if (scale < 0 || precision - scale > 15 || scale > 15)
+        return false;
+    const double limit = kPowers[precision - scale];
+    if (type == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_value_int64(v);
+        if (n <= -qint64(limit) || n >= qint64(limit))
+            return false;
+        sqlite3_result_int64(ctx, n);
+        return true;
+    }
+    const double d = sqlite3_value_double(v);
+    const double scaled = d * kPowers[scale];
+    if (!(std::fabs(scaled) < 1e15) || std::nearbyint(scaled) != scaled || std::fabs(d) >= limit)
+        return false;
+    if (d == std::floor(d))
+        sqlite3_result_int64(ctx, qint64(d));
+    else
+        sqlite3_result_double(ctx, scaled / kPowers[scale]);
+    return true;
 }
 
 void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &columnSpec)
 {
     numtext::Decimal d;
     int type = sqlite3_value_type(v);
-    if (type == SQLITE_INTEGER && columnSpec.column.scale <= 0 && columnSpec.column.precision < 0) {
+    if (type == SQLITE_INTEGER && columnSpec.column.scale == kNoScale && columnSpec.column.precision < 0) {
         sqlite3_result_int64(ctx, sqlite3_value_int64(v));
         return;
     }
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && storeNumberFast(ctx, v, type, columnSpec.column))
+        return;
     QString text = (type == SQLITE_INTEGER || type == SQLITE_FLOAT) ? numberText(v) : textOf(v).trimmed();
     if (!numtext::parse(text, d)) {
         error(ctx, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
     const ColumnInfo &c = columnSpec.column;
-    if (c.dataType == QLatin1String("NUMBER") && (c.precision >= 0 || c.scale >= 0)) {
-        int scale = c.scale < 0 ? 0 : c.scale;
+    if (c.dataType == QLatin1String("NUMBER") && (c.precision >= 0 || c.scale != kNoScale)) {
+        int scale = c.scale == kNoScale ? 0 : c.scale;
         d = numtext::roundToScale(d, scale);
         int precision = c.precision < 0 ? 38 : c.precision;
         if (!d.isZero() && d.magnitude() + 1 > precision - scale) {
@@ -114,6 +163,14 @@ void storeDate(sqlite3_context *ctx, sqlite3_value *v, bool keepFraction)
 void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &columnSpec)
 {
     int type = sqlite3_value_type(v);
+    const ColumnInfo &column = columnSpec.column;
+    // A text within a VARCHAR2's byte limit is stored as it came.
+    if (type == SQLITE_TEXT && column.charUsed != QLatin1String("C") &&
+        (column.dataType == QLatin1String("VARCHAR2") || column.dataType == QLatin1String("NVARCHAR2")) &&
+        sqlite3_value_bytes(v) <= (column.charLength > 0 ? column.charLength : column.length)) {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
     QString text;
     if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
         text = numberText(v);

@@ -155,6 +155,65 @@ TEST_F(EngineFixture, ValuesAreStoredAsTheColumnDeclares)
               QStringList({"1.24|3|ab  |2024/03/05 10:11:12|none", "12.5|<null>|<null>|<null>|<null>"}));
 }
 
+// How a value given as a literal reaches a NUMBER column: rounded to the
+// scale, refused beyond the precision, kept exactly beyond 15 digits.
+struct NumberCase {
+    const char *type;
+    const char *value;
+    const char *stored; // the value read back, or the error
+};
+
+class NumberStorage : public EngineFixture, public ::testing::WithParamInterface<NumberCase>
+{
+};
+
+TEST_P(NumberStorage, InsertAndReadBack)
+{
+    const NumberCase &c = GetParam();
+    exec(QStringLiteral("CREATE TABLE t (n %1)").arg(QString::fromUtf8(c.type)));
+    const QString failure = error(QStringLiteral("INSERT INTO t VALUES (%1)").arg(QString::fromUtf8(c.value)));
+    const QString stored = QString::fromUtf8(c.stored);
+    if (stored.startsWith(QLatin1String("ORA-"))) {
+        EXPECT_EQ(failure, stored) << c.type << " " << c.value;
+        return;
+    }
+    ASSERT_EQ(failure, QString()) << c.type << " " << c.value;
+    EXPECT_EQ(rows("SELECT n FROM t"), QStringList({stored})) << c.type << " " << c.value;
+    // The stored value is found again by the literal it was written with.
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM t WHERE n = %1").arg(stored)), QStringList({"1"}))
+        << c.type << " " << c.value;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, NumberStorage,
+    ::testing::Values(
+        NumberCase{"NUMBER(4,2)", "99.99", "99.99"}, NumberCase{"NUMBER(4,2)", "-99.99", "-99.99"},
+        NumberCase{"NUMBER(4,2)", "0.5", "0.5"}, NumberCase{"NUMBER(4,2)", "12.345", "12.35"},
+        NumberCase{"NUMBER(4,2)", "1.005", "1.01"},
+        NumberCase{"NUMBER(4,2)", "99.995", "ORA-01438: value larger than specified precision allowed for this column"},
+        NumberCase{"NUMBER(4,2)", "100", "ORA-01438: value larger than specified precision allowed for this column"},
+        NumberCase{"NUMBER(3)", "999", "999"}, NumberCase{"NUMBER(3)", "-999", "-999"},
+        NumberCase{"NUMBER(3)", "2.5", "3"}, NumberCase{"NUMBER(3)", "-2.5", "-3"},
+        NumberCase{"NUMBER(3)", "1000", "ORA-01438: value larger than specified precision allowed for this column"},
+        NumberCase{"NUMBER(5,-2)", "12345", "12300"},
+        NumberCase{"NUMBER(38)", "12345678901234567890123456789012345678", "12345678901234567890123456789012345678"},
+        NumberCase{"NUMBER(19)", "1234567890123456789", "1234567890123456789"},
+        NumberCase{"NUMBER(25,5)", "12345678901234567890.12345", "12345678901234567890.12345"},
+        NumberCase{"NUMBER", "0.1234567890123456789", "0.1234567890123456789"},
+        NumberCase{"NUMBER", "-98765432109876543210", "-98765432109876543210"}, NumberCase{"NUMBER", "1.5E3", "1500"}));
+
+TEST_F(EngineFixture, NegativeScalesAreKeptApartFromNoScale)
+{
+    exec("CREATE TABLE t (a NUMBER(5,-1), b NUMBER(5,-2), c NUMBER, d NUMBER(*,0))");
+    EXPECT_EQ(rows("SELECT column_name, data_precision, data_scale FROM user_tab_columns ORDER BY column_id"),
+              QStringList({"A|5|-1", "B|5|-2", "C|<null>|<null>", "D|<null>|0"}));
+    exec("INSERT INTO t VALUES (12345, 12345, 12345.678, 2.5)");
+    EXPECT_EQ(rows("SELECT a, b, c, d FROM t"), QStringList({"12350|12300|12345.678|3"}));
+    auto d = db->DbCreateDynaset(QStringLiteral("SELECT a, b FROM t"), 0);
+    EXPECT_EQ(d->Fields().Item(0).OraScale(), -1);
+    EXPECT_EQ(d->Fields().Item(1).OraScale(), -2);
+}
+
 TEST_F(EngineFixture, SequencesKeepExactLimitsAndCurrval)
 {
     exec("CREATE SEQUENCE seq");
