@@ -3,6 +3,7 @@
 #include "engine/Catalog.h"
 #include "engine/DdlRunner.h"
 #include "engine/Passwords.h"
+#include "engine/LegacySyntax.h"
 #include "engine/Rewriter.h"
 #include "engine/StoreFunctions.h"
 #include "startup/DatabaseSession.h"
@@ -731,7 +732,9 @@ qint64 Engine::runDml(const QString &sql, const QVector<Token> &tokens)
     if (it != m_translated.constEnd()) {
         translated = it->sql;
     } else {
-        Rewriter rw(*this, sql, tokens, m_schema);
+        const QString standard = rewriteLegacySyntax(*this, sql);
+        const QVector<Token> standardTokens = standard == sql ? tokens : tokenize(standard);
+        Rewriter rw(*this, standard, standardTokens, m_schema);
         translated = rw.dml();
         if (m_translated.size() > 2000)
             m_translated.clear();
@@ -776,9 +779,10 @@ sqlite3_stmt *Engine::cached(const char *sql)
     return stmt;
 }
 
-Engine::Query Engine::prepareQuery(const QString &sql)
+Engine::Query Engine::prepareQuery(const QString &given)
 {
     checkCatalogueVersion();
+    const QString sql = rewriteLegacySyntax(*this, given);
     QVector<Token> tokens = tokenize(sql);
     QueryShape shape;
     Rewriter rw(*this, sql, tokens, m_schema);

@@ -2,6 +2,7 @@
 
 #include "engine/DictionaryColumns.h"
 #include "engine/Engine.h"
+#include "engine/LegacySyntax.h"
 #include "engine/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
@@ -417,7 +418,7 @@ void Rewriter::tableReference(int &i, int to)
             if (m_depth > 20)
                 throw DbError(1731, QStringLiteral("ORA-01731: circular view definition encountered"));
             QString viewOwner;
-            QString text = m_engine.viewQuery(obj.id, &viewOwner);
+            QString text = rewriteLegacySyntax(m_engine, m_engine.viewQuery(obj.id, &viewOwner));
             QVector<Token> tokens = tokenize(text);
             Rewriter inner(m_engine, text, tokens, viewOwner);
             inner.m_depth = m_depth + 1;
@@ -589,8 +590,7 @@ void Rewriter::emitToken(int &i, int to)
     if (t.kind == Token::Op) {
         if (t.text == QLatin1String("(")) {
             if (i + 2 < to && m_t[i + 1].isOp("+") && m_t[i + 2].isOp(")"))
-                throw DbError(1416, QStringLiteral("ORA-01416: the embedded engine does not support the (+) outer "
-                                                   "join operator; use LEFT JOIN"));
+                throw DbError(30563, QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
             bool tableSubquery = level.clause == Level::From && level.expectTable;
             if (tableSubquery)
                 level.expectTable = false;
@@ -736,6 +736,20 @@ void Rewriter::emitToken(int &i, int to)
             return;
         }
     }
+    if (t.isName() && m_cteDefinitions.contains(i)) {
+        // A named subquery being defined: its name and column list as written.
+        m_out += QStringLiteral(" \"") + t.text + u'"';
+        ++i;
+        if (i < to && m_t[i].isOp("(")) {
+            QStringList names;
+            for (int k = i + 1; k < m_match[i]; ++k)
+                if (m_t[k].isName())
+                    names << u'"' + m_t[k].text + u'"';
+            m_out += u'(' + names.join(u',') + u')';
+            i = m_match[i] + 1;
+        }
+        return;
+    }
     if (t.kind == Token::Word) {
         const QString &w = t.text;
         if (level.clause == Level::From && level.expectTable && !clauseWords().contains(w) &&
@@ -788,8 +802,11 @@ void Rewriter::emitToken(int &i, int to)
         if (w == QLatin1String("WITH") && level.clause == Level::Other) {
             // WITH name [(columns)] AS (query), ...: remember the names.
             int k = i + 1;
+            if (k < to && m_t[k].is("RECURSIVE"))
+                ++k;
             while (k < to && m_t[k].isName()) {
                 m_cte.insert(m_t[k].text);
+                m_cteDefinitions.insert(k);
                 int j = k + 1;
                 if (j < to && m_t[j].isOp("("))
                     j = m_match[j] + 1;
@@ -874,23 +891,75 @@ void Rewriter::emitToken(int &i, int to)
             return;
         }
         if (w == QLatin1String("LISTAGG") && i + 1 < to && m_t[i + 1].isOp("(")) {
-            m_out += QStringLiteral(" group_concat");
-            int close = m_match[i + 1];
-            ++i;
-            // The arguments are emitted by the main loop; the WITHIN GROUP
-            // (...) clause after them has no SQLite counterpart.
+            // LISTAGG([DISTINCT] value [, separator]) WITHIN GROUP (ORDER BY
+            // keys) is ora_listagg(value, separator, flags, keys...).
+            const int close = m_match[i + 1];
+            QString flags;
+            int j = i + 1;
+            m_out += QStringLiteral(" ora_listagg(");
+            ++j;
+            if (j < close && m_t[j].is("DISTINCT")) {
+                flags += u'U';
+                ++j;
+            }
+            int commas = 0;
+            for (int k = j; k < close; k = m_t[k].isOp("(") ? m_match[k] + 1 : k + 1)
+                if (m_t[k].isOp(","))
+                    ++commas;
             QString saved = m_out;
             m_out.clear();
             ++m_gen;
-            int j = i;
-            while (j <= close)
+            m_levels.push_back(Level()); // the arguments' own level, as "(" gives
+            while (j < close)
                 emitToken(j, to);
+            m_levels.pop_back();
             saved += m_out;
             m_out = saved;
             ++m_gen;
-            i = close + 1;
-            if (i + 2 < to && m_t[i].is("WITHIN") && m_t[i + 1].is("GROUP") && m_t[i + 2].isOp("("))
-                i = m_match[i + 2] + 1;
+            if (commas == 0)
+                m_out += QStringLiteral(", NULL");
+            int last = close;
+            QStringList keys;
+            if (close + 3 < to && m_t[close + 1].is("WITHIN") && m_t[close + 2].is("GROUP") &&
+                m_t[close + 3].isOp("(")) {
+                last = m_match[close + 3];
+                int s = close + 4;
+                if (s + 1 < last && m_t[s].is("ORDER") && m_t[s + 1].is("BY"))
+                    s += 2;
+                for (int k = s; k <= last; k = k < last && m_t[k].isOp("(") ? m_match[k] + 1 : k + 1) {
+                    if (k < last && !m_t[k].isOp(","))
+                        continue;
+                    int e = k;
+                    bool descending = false;
+                    int nulls = 0; // 1 first, 2 last
+                    while (e > s && (m_t[e - 1].is("ASC") || m_t[e - 1].is("DESC") || m_t[e - 1].is("FIRST") ||
+                                     m_t[e - 1].is("LAST") || m_t[e - 1].is("NULLS"))) {
+                        --e;
+                        if (m_t[e].is("DESC"))
+                            descending = true;
+                        else if (m_t[e].is("FIRST"))
+                            nulls = 1;
+                        else if (m_t[e].is("LAST"))
+                            nulls = 2;
+                    }
+                    flags += descending ? u'D' : u'A';
+                    flags += nulls == 1 || (nulls == 0 && descending) ? u'F' : u'L';
+                    keys << emitRange(s, e);
+                    s = k + 1;
+                }
+            }
+            m_out += QStringLiteral(", '") + flags + u'\'';
+            for (const QString &key : std::as_const(keys))
+                m_out += u',' + key;
+            m_out += u')';
+            // Wrappers that end on the tokens taken here.
+            for (int k = close; k <= last; ++k) {
+                for (int c = 0; c < m_close[k]; ++c)
+                    m_out += QStringLiteral(",'')");
+                for (int c = m_diffClose.value(k); c > 0; --c)
+                    m_out += u')';
+            }
+            i = last + 1;
             return;
         }
         if (w == QLatin1String("JSON") && i > 0 && (m_t[i - 1].is("IS") || m_t[i - 1].is("NOT")))
@@ -941,6 +1010,8 @@ void Rewriter::emitToken(int &i, int to)
         int last = i;
         while (last + 2 < to && m_t[last + 1].isOp(".") && m_t[last + 2].isName())
             last += 2;
+        if (last + 3 < to && m_t[last + 1].isOp("(") && m_t[last + 2].isOp("+") && m_t[last + 3].isOp(")"))
+            throw DbError(30563, QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
         const int parts = (last - i) / 2 + 1;
         if (parts >= 2 && (m_t[last].is("NEXTVAL") || m_t[last].is("CURRVAL"))) {
             QString owner = parts == 3 ? m_t[i].text : QString();
@@ -994,6 +1065,13 @@ void Rewriter::emitToken(int &i, int to)
         m_out += u' ' + text;
         closeRange(last);
         i = last + 1;
+        return;
+    }
+    if (t.kind == Token::Quoted) {
+        // A quoted name (an alias, a subquery's column) keeps its quotes.
+        m_out += QStringLiteral(" \"") + QString(t.text).replace(u'"', QLatin1String("\"\"")) + u'"';
+        closeRange(i);
+        ++i;
         return;
     }
     m_out += u' ' + t.text;

@@ -96,6 +96,7 @@ private:
     QVector<Level> m_levels;
     QString m_out;
     QSet<QString> m_cte;
+    QSet<int> m_cteDefinitions; // tokens that name a subquery in a WITH clause
     QueryShape *m_shape = nullptr;
     qint64 m_exprTable = 0;
     int m_depth = 0;

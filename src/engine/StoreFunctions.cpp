@@ -321,6 +321,18 @@ void registerStoreFunctions(sqlite3 *db, Engine *engine)
             sqlite3_result_double(c, julianOf(dt));
         },
         nullptr, nullptr, nullptr);
+    // veld_raise_if(condition, text): fails the statement with `text` when
+    // `condition` holds, else 0.
+    sqlite3_create_function_v2(
+        db, "veld_raise_if", 2, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **a) {
+            if (sqlite3_value_type(a[0]) != SQLITE_NULL && sqlite3_value_double(a[0]) != 0) {
+                error(c, textOf(a[1]));
+                return;
+            }
+            sqlite3_result_int(c, 0);
+        },
+        nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
         db, "veld_cast_to_raw", 1, flags | SQLITE_DETERMINISTIC, engine,
         [](sqlite3_context *c, int, sqlite3_value **a) {

@@ -76,7 +76,93 @@ INSTANTIATE_TEST_SUITE_P(
                   "'YYYY-MM-DD HH24:MI')) * 24 FROM dual",
                   {"1"}},
         QueryCase{"SELECT ename FROM emp WHERE hiredate < '81-01-01'", {"SMITH"}},
-        QueryCase{"SELECT ename FROM emp e WHERE e.hiredate = '1981-12-03'", {"FORD"}}));
+        QueryCase{"SELECT ename FROM emp e WHERE e.hiredate = '1981-12-03'", {"FORD"}},
+        QueryCase{"SELECT ename AS \"Name of\" FROM emp WHERE empno = 1", {"KING"}},
+        // LISTAGG: no separator unless given, in the order WITHIN GROUP names.
+        QueryCase{"SELECT LISTAGG(ename) WITHIN GROUP (ORDER BY ename) FROM emp", {"FORDKINGSMITH"}},
+        QueryCase{"SELECT deptno, LISTAGG(ename, ', ') WITHIN GROUP (ORDER BY comm DESC, ename) FROM emp GROUP BY "
+                  "deptno ORDER BY deptno",
+                  {"10|KING", "20|FORD, SMITH"}},
+        QueryCase{"SELECT LISTAGG(DISTINCT deptno, '-') WITHIN GROUP (ORDER BY deptno DESC) FROM emp", {"20-10"}}));
+
+// Oracle's older forms: the (+) outer join and hierarchical queries.
+class LegacySyntax : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
+{
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        execAll({"CREATE TABLE node (id NUMBER(3) PRIMARY KEY, parent NUMBER(3), name VARCHAR2(10), made DATE)",
+                 "INSERT INTO node VALUES (1, NULL, 'root', DATE '2024-01-01')",
+                 "INSERT INTO node VALUES (3, 1, 'b', NULL)", "INSERT INTO node VALUES (2, 1, 'a', NULL)",
+                 "INSERT INTO node VALUES (4, 2, 'a1', NULL)", "INSERT INTO node VALUES (5, 3, 'b1', NULL)",
+                 "CREATE TABLE tag (node_id NUMBER(3), label VARCHAR2(10), kind VARCHAR2(1))",
+                 "INSERT INTO tag VALUES (2, 'two', 'x')", "INSERT INTO tag VALUES (4, 'four', 'y')",
+                 "CREATE VIEW tree_v AS SELECT LEVEL lvl, name FROM node START WITH parent IS NULL CONNECT BY "
+                 "PRIOR id = parent"});
+    }
+};
+
+TEST_P(LegacySyntax, Query)
+{
+    EXPECT_EQ(rows(QString::fromUtf8(GetParam().sql)), GetParam().expected) << GetParam().sql;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, LegacySyntax,
+    ::testing::Values(
+        QueryCase{"SELECT n.id, t.label FROM node n, tag t WHERE n.id = t.node_id(+) ORDER BY n.id",
+                  {"1|<null>", "2|two", "3|<null>", "4|four", "5|<null>"}},
+        // A condition on the outer-joined table alone stays in the join.
+        QueryCase{"SELECT n.id, t.label FROM node n, tag t WHERE t.node_id(+) = n.id AND t.kind(+) = 'y' AND n.id < 5 "
+                  "ORDER BY n.id",
+                  {"1|<null>", "2|<null>", "3|<null>", "4|four"}},
+        QueryCase{"SELECT c.name, p.name FROM node c, node p WHERE c.parent = p.id (+) ORDER BY c.id",
+                  {"root|<null>", "a|root", "b|root", "a1|a", "b1|b"}},
+        QueryCase{"SELECT COUNT(*) FROM node n WHERE EXISTS (SELECT 1 FROM tag t, node m WHERE m.id = t.node_id(+) AND "
+                  "m.id = n.id AND t.label IS NULL)",
+                  {"3"}},
+        // Depth first, siblings as stored (id 3 was stored before id 2).
+        QueryCase{"SELECT LEVEL, name, SYS_CONNECT_BY_PATH(name, '/'), CONNECT_BY_ROOT name, CONNECT_BY_ISLEAF, "
+                  "PRIOR name FROM node START WITH parent IS NULL CONNECT BY PRIOR id = parent",
+                  {"1|root|/root|root|0|<null>", "2|b|/root/b|root|0|root", "3|b1|/root/b/b1|root|1|b",
+                   "2|a|/root/a|root|0|root", "3|a1|/root/a/a1|root|1|a"}},
+        QueryCase{"SELECT name FROM node n START WITH n.name = 'a' CONNECT BY n.parent = PRIOR n.id", {"a", "a1"}},
+        QueryCase{"SELECT name FROM node WHERE LEVEL > 1 START WITH id = 1 CONNECT BY PRIOR id = parent AND LEVEL <= 2 "
+                  "ORDER SIBLINGS BY name DESC",
+                  {"b", "a"}},
+        QueryCase{"SELECT * FROM node WHERE id = 1 START WITH id = 1 CONNECT BY PRIOR id = parent",
+                  {"1|<null>|root|2024/01/01"}},
+        QueryCase{"SELECT lvl, name FROM tree_v WHERE lvl = 3", {"3|b1", "3|a1"}},
+        QueryCase{"SELECT LEVEL, ROWNUM FROM dual CONNECT BY LEVEL <= 3", {"1|1", "2|2", "3|3"}},
+        QueryCase{"SELECT SUM(l) FROM (SELECT LEVEL l FROM dual CONNECT BY ROWNUM <= 100)", {"5050"}}));
+
+TEST_F(EngineFixture, LegacySyntaxErrors)
+{
+    execAll({"CREATE TABLE a (id NUMBER, up NUMBER)", "CREATE TABLE b (id NUMBER)", "INSERT INTO a VALUES (1, 2)",
+             "INSERT INTO a VALUES (2, 1)"});
+    const struct {
+        const char *sql;
+        const char *error;
+    } cases[] = {
+        {"SELECT 1 FROM a, b WHERE a.id = b.id(+) OR a.id = 1",
+         "ORA-01719: outer join operator (+) not allowed in operand of OR or IN"},
+        {"SELECT 1 FROM a, b WHERE a.id(+) = b.id AND b.id(+) = a.id",
+         "ORA-01416: two tables cannot be outer-joined to each other"},
+        {"SELECT 1 FROM a JOIN b ON a.id = b.id, a c WHERE c.id = b.id(+)",
+         "ORA-25156: old style outer join (+) cannot be used with ANSI joins"},
+        {"SELECT a.id(+) FROM a", "ORA-30563: outer join operator (+) is not allowed here"},
+        {"SELECT id FROM a START WITH id = 1 CONNECT BY PRIOR id = up", "ORA-01436: CONNECT BY loop in user data"},
+        {"SELECT 1 FROM a, b START WITH a.id = 1 CONNECT BY PRIOR a.id = a.up",
+         "ORA-00900: the embedded engine does not support a hierarchical query (CONNECT BY) over more than one table "
+         "or a subquery"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(error(QString::fromUtf8(c.sql)), QString::fromUtf8(c.error)) << c.sql;
+    // NOCYCLE stops at the row that would close the loop.
+    EXPECT_EQ(rows("SELECT id, LEVEL FROM a START WITH id = 1 CONNECT BY NOCYCLE PRIOR id = up"),
+              QStringList({"1|1", "2|2"}));
+}
 
 struct ErrorCase {
     const char *sql;

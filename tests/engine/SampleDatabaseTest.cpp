@@ -40,6 +40,36 @@ protected:
 test::TestFolder *SampleDatabase::folder = nullptr;
 SessionFactory *SampleDatabase::factory = nullptr;
 
+// Queries over SCOTT's tables and the results every copy of that schema gives.
+TEST_F(SampleDatabase, ScottDerivedResults)
+{
+    auto db = open(QStringLiteral("scott/tiger"));
+    const struct {
+        const char *sql;
+        QStringList expected;
+    } cases[] = {
+        {"SELECT d.deptno, COUNT(e.empno) FROM dept d, emp e WHERE d.deptno = e.deptno(+) GROUP BY d.deptno "
+         "ORDER BY d.deptno",
+         {"10|3", "20|5", "30|6", "40|0"}},
+        {"SELECT mgr, COUNT(*) FROM emp WHERE mgr IS NOT NULL GROUP BY mgr ORDER BY 2 DESC, 1",
+         {"7698|5", "7839|3", "7566|2", "7782|1", "7788|1", "7902|1"}},
+        {"SELECT LEVEL, LISTAGG(ename, ',') WITHIN GROUP (ORDER BY ename) FROM emp START WITH mgr IS NULL "
+         "CONNECT BY PRIOR empno = mgr GROUP BY LEVEL ORDER BY LEVEL",
+         {"1|KING", "2|BLAKE,CLARK,JONES", "3|ALLEN,FORD,JAMES,MARTIN,MILLER,SCOTT,TURNER,WARD", "4|ADAMS,SMITH"}},
+        // Depth first; siblings by name.
+        {"SELECT LPAD(' ', LEVEL - 1) || ename FROM emp START WITH mgr IS NULL CONNECT BY PRIOR empno = mgr "
+         "ORDER SIBLINGS BY ename",
+         {"KING", " BLAKE", "  ALLEN", "  JAMES", "  MARTIN", "  TURNER", "  WARD", " CLARK", "  MILLER", " JONES",
+          "  FORD", "   SMITH", "  SCOTT", "   ADAMS"}},
+        {"SELECT s.grade, COUNT(*) FROM emp e, salgrade s WHERE e.sal BETWEEN s.losal AND s.hisal GROUP BY s.grade "
+         "ORDER BY 1",
+         {"1|3", "2|3", "3|2", "4|5", "5|1"}},
+        {"SELECT SUM(sal * 12 + NVL(comm, 0)) FROM emp", {"350500"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(test::rowsOf(*db, QString::fromUtf8(c.sql)), c.expected) << c.sql;
+}
+
 TEST_F(SampleDatabase, ScottDataAndDictionary)
 {
     auto db = open(QStringLiteral("scott/tiger"));

@@ -2,6 +2,12 @@
 
 #include "engine/functions/FunctionSupport.h"
 
+#include <QSet>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include <QStringList>
 
 namespace veld::engine
@@ -205,9 +211,47 @@ void charPad(sqlite3_context *ctx, int, sqlite3_value **a)
     resultText(ctx, s);
 }
 
-struct ListAgg {
-    QByteArray *joined;
+// LISTAGG(value, separator, flags, key...): the values of a group joined in
+// the order of the keys. `flags` holds "U" for DISTINCT, then per key "A" or
+// "D" and "F" or "L" for where NULLs go. NULL values are left out; the result
+// holds at most 4000 bytes (ORA-01489).
+struct ListAggKey {
+    int kind = 0; // 0 NULL, 1 number, 2 text
+    double number = 0;
+    QByteArray text;
 };
+
+struct ListAggRow {
+    QByteArray value;
+    QVector<ListAggKey> keys;
+};
+
+struct ListAggState {
+    std::vector<ListAggRow> rows;
+    QByteArray separator;
+    QByteArray flags;
+};
+
+struct ListAgg {
+    ListAggState *state;
+};
+
+int compareKeys(const ListAggKey &x, const ListAggKey &y, bool descending, bool nullsFirst)
+{
+    if (x.kind == 0 || y.kind == 0) {
+        if (x.kind == y.kind)
+            return 0;
+        return (x.kind == 0) == nullsFirst ? -1 : 1;
+    }
+    int c = 0;
+    if (x.kind != y.kind)
+        c = x.kind < y.kind ? -1 : 1; // numbers before text
+    else if (x.kind == 1)
+        c = x.number < y.number ? -1 : (x.number > y.number ? 1 : 0);
+    else
+        c = x.text < y.text ? -1 : (x.text > y.text ? 1 : 0);
+    return descending ? -c : c;
+}
 
 void listaggStep(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
@@ -216,33 +260,77 @@ void listaggStep(sqlite3_context *ctx, int n, sqlite3_value **a)
         sqlite3_result_error_nomem(ctx);
         return;
     }
+    if (!agg->state) {
+        agg->state = new ListAggState;
+        if (n > 1 && !isNull(a[1]))
+            agg->state->separator = text(ctx, a[1]).toUtf8();
+        if (n > 2 && !isNull(a[2]))
+            agg->state->flags = text(ctx, a[2]).toLatin1();
+    }
     if (isNull(a[0]))
         return;
-    const QByteArray value = text(ctx, a[0]).toUtf8();
-    if (!agg->joined) {
-        agg->joined = new QByteArray(value);
-        return;
+    ListAggRow row;
+    row.value = text(ctx, a[0]).toUtf8();
+    for (int k = 3; k < n; ++k) {
+        ListAggKey key;
+        if (!isNull(a[k])) {
+            if (isNumeric(a[k])) {
+                key.kind = 1;
+                key.number = sqlite3_value_double(a[k]);
+            } else {
+                key.kind = 2;
+                key.text = text(ctx, a[k]).toUtf8();
+            }
+        }
+        row.keys.push_back(key);
     }
-    if (n > 1 && !isNull(a[1]))
-        agg->joined->append(text(ctx, a[1]).toUtf8());
-    agg->joined->append(value);
-    if (agg->joined->size() > 4000) {
-        delete agg->joined;
-        agg->joined = nullptr;
-        resultError(ctx, QStringLiteral("ORA-01489: result of string concatenation is too long"));
-    }
+    agg->state->rows.push_back(std::move(row));
 }
 
 void listaggFinal(sqlite3_context *ctx)
 {
     auto *agg = static_cast<ListAgg *>(sqlite3_aggregate_context(ctx, 0));
-    if (!agg || !agg->joined) {
+    if (!agg || !agg->state) {
         sqlite3_result_null(ctx);
         return;
     }
-    sqlite3_result_text(ctx, agg->joined->constData(), int(agg->joined->size()), SQLITE_TRANSIENT);
-    delete agg->joined;
-    agg->joined = nullptr;
+    std::unique_ptr<ListAggState> state(agg->state);
+    agg->state = nullptr;
+    QByteArray flags = state->flags;
+    const bool distinct = flags.startsWith('U');
+    if (distinct)
+        flags.remove(0, 1);
+    std::stable_sort(state->rows.begin(), state->rows.end(), [&](const ListAggRow &x, const ListAggRow &y) {
+        for (int k = 0; k < x.keys.size() && k < y.keys.size(); ++k) {
+            const bool descending = flags.size() > 2 * k && flags[2 * k] == 'D';
+            const bool nullsFirst = flags.size() > 2 * k + 1 ? flags[2 * k + 1] == 'F' : descending;
+            const int c = compareKeys(x.keys[k], y.keys[k], descending, nullsFirst);
+            if (c != 0)
+                return c < 0;
+        }
+        return false;
+    });
+    QByteArray joined;
+    QSet<QByteArray> seen;
+    bool first = true;
+    for (const ListAggRow &row : state->rows) {
+        if (distinct && seen.contains(row.value))
+            continue;
+        seen.insert(row.value);
+        if (!first)
+            joined += state->separator;
+        joined += row.value;
+        first = false;
+        if (joined.size() > 4000) {
+            resultError(ctx, QStringLiteral("ORA-01489: result of string concatenation is too long"));
+            return;
+        }
+    }
+    if (first) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
 }
 
 const Entry kGeneral[] = {
@@ -266,13 +354,11 @@ bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *err
         !registerTextFunctions(db, context, error) || !registerNumberFunctions(db, context, error) ||
         !registerDateFunctions(db, context, error) || !registerRegexpFunctions(db, context, error))
         return false;
-    for (int n = 1; n <= 2; ++n) {
-        if (sqlite3_create_function_v2(db, "ora_listagg", n, SQLITE_UTF8 | SQLITE_SUBTYPE, context, nullptr,
-                                       listaggStep, listaggFinal, nullptr) != SQLITE_OK) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(db));
-            return false;
-        }
+    if (sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_SUBTYPE, context, nullptr, listaggStep,
+                                   listaggFinal, nullptr) != SQLITE_OK) {
+        if (error)
+            *error = QString::fromUtf8(sqlite3_errmsg(db));
+        return false;
     }
     return true;
 }
