@@ -6,6 +6,7 @@
 #include "engine/LegacySyntax.h"
 #include "engine/Rewriter.h"
 #include "engine/StoreFunctions.h"
+#include "engine/ViewDml.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
 
@@ -640,6 +641,21 @@ qint64 Engine::runDml(const QString &sql)
 }
 
 qint64 Engine::runDml(const QString &sql, const QVector<Token> &tokens)
+{
+    try {
+        return runTableDml(sql, tokens);
+    } catch (const DbError &e) {
+        // A view that reads one table takes the statement on that table.
+        if (e.number() != 1732)
+            throw;
+        const QString direct = rewriteViewDml(*this, sql, tokens);
+        if (direct.isNull())
+            throw;
+        return runDml(direct);
+    }
+}
+
+qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
 {
     // INSERT ... VALUES (literals): statements of one shape share their
     // translation and prepared statement; the literals are bound.

@@ -137,6 +137,7 @@ private:
     // Statement kinds.
     qint64 runDml(const QString &sql);
     qint64 runDml(const QString &sql, const QVector<Token> &tokens);
+    qint64 runTableDml(const QString &sql, const QVector<Token> &tokens);
     void runDdl(const QVector<Token> &tokens, const QString &sql);
     void runBlock(const QVector<Token> &tokens, const QString &sql);
 

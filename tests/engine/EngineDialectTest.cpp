@@ -436,11 +436,41 @@ TEST_F(EngineFixture, ViewsKeepTheirTextAndColumns)
         rows("SELECT TABLE_NAME, COLUMN_NAME, DATA_TYPE, NULLABLE FROM USER_TAB_COLUMNS WHERE TABLE_NAME IN ('V', "
              "'W') ORDER BY TABLE_NAME, COLUMN_ID"),
         QStringList({"V|A|NUMBER|N", "V|B|VARCHAR2|Y", "W|X|NUMBER|N", "W|Y|VARCHAR2|Y"}));
-    EXPECT_EQ(error("INSERT INTO v VALUES (2, 'y')"),
-              QStringLiteral("ORA-01732: data manipulation operation not legal on this view"));
     exec("ALTER VIEW v COMPILE");
     exec("DROP VIEW v");
     EXPECT_EQ(error("SELECT * FROM v"), QStringLiteral("ORA-00942: table or view does not exist"));
+}
+
+// A view over one table takes INSERT, UPDATE and DELETE on that table, within its rows.
+TEST_F(EngineFixture, DataManipulationThroughViews)
+{
+    execAll({"CREATE TABLE t (id NUMBER(3) PRIMARY KEY, name VARCHAR2(5), sal NUMBER(5), dept NUMBER(2))",
+             "INSERT INTO t VALUES (1, 'a', 100, 10)", "INSERT INTO t VALUES (2, 'b', 200, 20)",
+             "CREATE VIEW v10 AS SELECT e.id key, e.name AS who, sal * 12 annual, dept FROM t e WHERE e.dept = 10",
+             "CREATE VIEW v2 (k, w) AS SELECT key, who FROM v10", "CREATE VIEW ro AS SELECT * FROM t WITH READ ONLY",
+             "CREATE VIEW g AS SELECT dept, COUNT(*) n FROM t GROUP BY dept"});
+    const struct {
+        const char *sql;
+        const char *error;
+    } steps[] = {
+        {"INSERT INTO v10 (key, who, dept) VALUES (3, 'c', 10)", ""},
+        {"INSERT INTO \"V10\" (KEY, WHO, DEPT) VALUES (4, 'd', 10)", ""},
+        {"UPDATE v10 SET who = 'aa' WHERE key = 1", ""},
+        {"UPDATE v10 SET who = 'bb' WHERE key = 2", ""}, // not a row of the view: nothing changes
+        {"UPDATE v10 x SET x.who = UPPER(x.who) WHERE x.annual > 1000", ""},
+        {"UPDATE v2 SET w = 'dd' WHERE k = 4", ""},
+        {"DELETE FROM v10 WHERE who = 'c'", ""},
+        {"DELETE FROM v2 WHERE k = 2", ""},
+        {"UPDATE v10 SET annual = 5", "ORA-01733: virtual column not allowed here"},
+        {"INSERT INTO v10 VALUES (5, 'e', 1, 10)", "ORA-01733: virtual column not allowed here"},
+        {"DELETE FROM ro", "ORA-42399: cannot perform a DML operation on a read-only view"},
+        {"DELETE FROM g", "ORA-01732: data manipulation operation not legal on this view"},
+        {"UPDATE v10 SET nothing = 1", "ORA-00904: \"NOTHING\": invalid identifier"},
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
+    EXPECT_EQ(rows("SELECT id, name, sal, dept FROM t ORDER BY id"),
+              QStringList({"1|AA|100|10", "2|b|200|20", "4|dd|<null>|10"}));
 }
 
 TEST_F(EngineFixture, StoredCodeIsKeptNotRun)
