@@ -551,6 +551,9 @@ void DdlRunner::setConstraintState(qint64 consId, bool enable)
         if (e.number() == 2290)
             throw DbError(2293, QStringLiteral("ORA-02293: cannot validate (%1) - check constraint violated")
                                     .arg(constraintName(m_engine, consId)));
+        if (e.number() == 2291)
+            throw DbError(2298, QStringLiteral("ORA-02298: cannot validate (%1) - parent keys not found")
+                                    .arg(constraintName(m_engine, consId)));
         throw;
     }
 }

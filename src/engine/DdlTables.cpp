@@ -734,6 +734,28 @@ void DdlRunner::buildStorage(qint64 tableId)
                     .arg(k[0].toLongLong())
                     .arg(rw.expression(0, int(tokens.size()) - 1, tableId));
     }
+    // Foreign keys within the table (both keys enabled) are SQLite's own.
+    for (const QVariantList &fk :
+         rows(QStringLiteral("SELECT k.cons_id, p.cons_id, k.delete_rule FROM veld_constraints k JOIN veld_constraints "
+                             "p ON p.owner = k.r_owner AND p.name = k.r_name WHERE k.type = 'R' AND k.table_id = ? AND "
+                             "p.table_id = k.table_id AND k.status = 'ENABLED' AND p.status = 'ENABLED'"),
+              {tableId})) {
+        QStringList child;
+        QStringList parent;
+        const QString columns =
+            QStringLiteral("SELECT column_name FROM veld_cons_columns WHERE cons_id = ? ORDER BY position");
+        for (const QVariantList &c : rows(columns, {fk[0]}))
+            child << q(c[0].toString());
+        for (const QVariantList &c : rows(columns, {fk[1]}))
+            parent << q(c[0].toString());
+        const QString rule = fk[2].toString();
+        defs << QStringLiteral("CONSTRAINT \"f%1\" FOREIGN KEY (%2) REFERENCES %3 (%4)%5")
+                    .arg(fk[0].toLongLong())
+                    .arg(child.join(u','), tableStorageName(tableId), parent.join(u','),
+                         rule == QLatin1String("CASCADE")    ? QStringLiteral(" ON DELETE CASCADE")
+                         : rule == QLatin1String("SET NULL") ? QStringLiteral(" ON DELETE SET NULL")
+                                                             : QString());
+    }
     sql(QStringLiteral("CREATE TABLE %1 (%2)").arg(tableStorageName(tableId), defs.join(u',')));
     createUniqueIndexes(tableId);
     for (const QVariantList &x : rows(QStringLiteral("SELECT object_id FROM veld_indexes WHERE table_id = ? AND "
@@ -817,6 +839,11 @@ void DdlRunner::foreignKeyTriggers(qint64 tableId)
         {tableId, tableId});
     for (const QVariantList &fk : fks) {
         const qint64 consId = fk[0].toLongLong();
+        // A key within one table is checked by the table itself (buildStorage).
+        if (fk[3].toLongLong() == fk[4].toLongLong()) {
+            dropForeignKeyTriggers(consId);
+            continue;
+        }
         const QString label = fk[1].toString() + u'.' + fk[2].toString();
         const QString child = tableStorageName(fk[3].toLongLong());
         const QString parent = tableStorageName(fk[4].toLongLong());

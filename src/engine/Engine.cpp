@@ -103,6 +103,9 @@ void Engine::connect(const QString &path, bool create)
         exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
         exec(QStringLiteral("PRAGMA recursive_triggers=ON"));
         exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
+        // Foreign keys within one table are SQLite's own, checked when the
+        // statement ends as Oracle checks them; other keys use triggers.
+        exec(QStringLiteral("PRAGMA foreign_keys=ON"));
     } catch (const DbError &) {
         notConnected(path);
     }
@@ -241,6 +244,44 @@ void Engine::checkCatalogueVersion()
     }
 }
 
+void Engine::selfReferenceFailed(const QString &statement)
+{
+    // A foreign key within one table failed at the end of `statement` (as
+    // translated): rows added or keys changed lack their parent (ORA-02291),
+    // or rows deleted still have children (ORA-02292).
+    static const QRegularExpression target(QStringLiteral("(INSERT INTO|UPDATE|DELETE FROM) \"t(\\d+)\""));
+    const QRegularExpressionMatch m = target.match(statement);
+    const QString verb = m.hasMatch() ? m.captured(1) : QString();
+    const qint64 table = m.hasMatch() ? m.captured(2).toLongLong() : 0;
+    QString name;
+    bool childChanged = verb == QLatin1String("INSERT INTO");
+    sqlite3_stmt *keys = cached("SELECT k.owner || '.' || k.name, c.column_name FROM veld_constraints k JOIN "
+                                "veld_constraints p ON p.owner = k.r_owner AND p.name = k.r_name JOIN "
+                                "veld_cons_columns c ON c.cons_id = k.cons_id WHERE k.type = 'R' AND k.table_id = ? "
+                                "AND p.table_id = k.table_id ORDER BY k.cons_id");
+    sqlite3_bind_int64(keys, 1, table);
+    const int set = int(statement.indexOf(QLatin1String(" SET ")));
+    while (sqlite3_step(keys) == SQLITE_ROW) {
+        const QString key = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(keys, 0)));
+        const QString column = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(keys, 1)));
+        if (name.isEmpty())
+            name = key;
+        if (verb == QLatin1String("UPDATE") && set >= 0 &&
+            statement.indexOf(QStringLiteral("\"%1\" =").arg(column), set) > set) {
+            name = key;
+            childChanged = true;
+            break;
+        }
+    }
+    sqlite3_reset(keys);
+    if (name.isEmpty())
+        name = QStringLiteral("?");
+    if (childChanged)
+        throw DbError(2291,
+                      QStringLiteral("ORA-02291: integrity constraint (%1) violated - parent key not found").arg(name));
+    throw DbError(2292, QStringLiteral("ORA-02292: integrity constraint (%1) violated - child record found").arg(name));
+}
+
 void Engine::fail(int rc, const QString &context)
 {
     const QString msg = sqliteMessage(m_db);
@@ -275,6 +316,8 @@ void Engine::fail(int rc, const QString &context)
         throw DbError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
                              .arg(DdlRunner::uniqueConstraintName(*this, table, columns)));
     }
+    if ((sqlite3_extended_errcode(m_db) & 0xffff) == SQLITE_CONSTRAINT_FOREIGNKEY)
+        selfReferenceFailed(context);
     if (msg.startsWith(QLatin1String("CHECK constraint failed: "))) {
         qint64 id = msg.mid(25).mid(1).toLongLong();
         throw DbError(
@@ -920,7 +963,7 @@ qint64 Engine::runPrepared(sqlite3_stmt *stmt)
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         sqlite3_reset(stmt);
         m_sequenceCache.clear();
-        fail(rc);
+        fail(rc, QString::fromUtf8(sqlite3_sql(stmt)));
     }
     sqlite3_reset(stmt);
     return sqlite3_changes64(m_db);

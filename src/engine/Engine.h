@@ -117,6 +117,7 @@ public:
 
     // Raises the Oracle error for a SQLite failure on this connection.
     [[noreturn]] void fail(int rc, const QString &context = {});
+    [[noreturn]] void selfReferenceFailed(const QString &statement);
 
     // Sequence values (exact decimal text).
     QString nextValue(const QString &owner, const QString &name);

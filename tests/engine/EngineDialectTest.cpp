@@ -473,6 +473,42 @@ TEST_F(EngineFixture, DataManipulationThroughViews)
               QStringList({"1|AA|100|10", "2|b|200|20", "4|dd|<null>|10"}));
 }
 
+// A foreign key within one table is checked when the statement ends, as Oracle
+// checks it: a row may name itself, and rows may come or go in any order.
+TEST_F(EngineFixture, SelfReferencesAreCheckedPerStatement)
+{
+    exec("CREATE TABLE e (id NUMBER(4) CONSTRAINT pk_e PRIMARY KEY, boss NUMBER(4) CONSTRAINT fk_boss REFERENCES e)");
+    const struct {
+        const char *sql;
+        const char *error;
+    } steps[] = {
+        {"INSERT INTO e VALUES (1, 1)", ""},
+        {"INSERT INTO e SELECT 3, 2 FROM dual UNION ALL SELECT 2, 1 FROM dual", ""},
+        {"INSERT INTO e VALUES (9, 8)",
+         "ORA-02291: integrity constraint (TESTER.FK_BOSS) violated - parent key not found"},
+        {"UPDATE e SET boss = 7 WHERE id = 3",
+         "ORA-02291: integrity constraint (TESTER.FK_BOSS) violated - parent key not found"},
+        {"DELETE FROM e WHERE id = 2",
+         "ORA-02292: integrity constraint (TESTER.FK_BOSS) violated - child record found"},
+        {"UPDATE e SET id = 5 WHERE id = 2",
+         "ORA-02292: integrity constraint (TESTER.FK_BOSS) violated - child record found"},
+        {"DELETE FROM e WHERE id > 1", ""},
+        {"ALTER TABLE e DISABLE CONSTRAINT fk_boss", ""},
+        {"INSERT INTO e VALUES (4, 99)", ""},
+        {"ALTER TABLE e ENABLE CONSTRAINT fk_boss",
+         "ORA-02298: cannot validate (TESTER.FK_BOSS) - parent keys not found"},
+        {"UPDATE e SET boss = 1 WHERE id = 4", ""},
+        {"ALTER TABLE e ENABLE CONSTRAINT fk_boss", ""},
+        {"ALTER TABLE e RENAME COLUMN boss TO chief", ""},
+        {"INSERT INTO e VALUES (6, 77)",
+         "ORA-02291: integrity constraint (TESTER.FK_BOSS) violated - parent key not found"},
+        {"DELETE FROM e", ""},
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM e"), QStringList({"0"}));
+}
+
 TEST_F(EngineFixture, StoredCodeIsKeptNotRun)
 {
     execAll({"CREATE TABLE t (a NUMBER)",
