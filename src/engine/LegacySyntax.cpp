@@ -41,19 +41,9 @@ struct FromItem {
 class Legacy
 {
 public:
-    Legacy(Engine &engine, const QString &sql) : m_engine(engine), m_sql(sql), m_t(tokenize(sql))
+    Legacy(Engine &engine, const QString &sql)
+        : m_engine(engine), m_sql(sql), m_t(tokenize(sql)), m_match(matchParentheses(m_t))
     {
-        m_match.fill(-1, m_t.size());
-        QVector<int> open;
-        for (int k = 0; k < m_t.size(); ++k) {
-            if (m_t[k].isOp("(")) {
-                open.push_back(k);
-            } else if (m_t[k].isOp(")") && !open.isEmpty()) {
-                const int o = open.takeLast();
-                m_match[o] = k;
-                m_match[k] = o;
-            }
-        }
     }
 
     bool needed() const

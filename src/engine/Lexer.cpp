@@ -192,6 +192,26 @@ QString sourceBetween(const QString &sql, const Token &first, const Token &last)
     return sql.mid(first.pos, last.end - first.pos);
 }
 
+QVector<int> matchParentheses(const QVector<Token> &tokens)
+{
+    QVector<int> match(tokens.size(), -1);
+    QVector<int> open;
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].isOp("(")) {
+            open.push_back(i);
+        } else if (tokens[i].isOp(")")) {
+            if (open.isEmpty())
+                throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+            const int o = open.takeLast();
+            match[o] = i;
+            match[i] = o;
+        }
+    }
+    if (!open.isEmpty())
+        throw DbError(907, QStringLiteral("ORA-00907: missing right parenthesis"));
+    return match;
+}
+
 bool isUnaryMinus(const QVector<Token> &tokens, int k)
 {
     if (k < 0 || k >= tokens.size() || !tokens[k].isOp("-"))

@@ -28,6 +28,10 @@ struct Token {
 // ORA-01756 for a literal that is not closed.
 QVector<Token> tokenize(const QString &sql);
 
+// For each "(" the index of its ")" and the other way round; -1 elsewhere.
+// Throws ORA-00933 for a ")" without its "(", ORA-00907 for a "(" left open.
+QVector<int> matchParentheses(const QVector<Token> &tokens);
+
 // Whether token `k` is a "-" that negates what follows (rather than
 // subtracting it from what comes before).
 bool isUnaryMinus(const QVector<Token> &tokens, int k);

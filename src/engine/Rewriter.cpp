@@ -118,25 +118,11 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
     : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema)
 {
     const int n = int(m_t.size());
-    m_match.fill(-1, n);
+    m_match = matchParentheses(m_t);
     m_open.fill(0, n);
     m_close.fill(0, n);
     m_outPos.fill(-1, n);
     m_outGen.fill(-1, n);
-    QVector<int> stack;
-    for (int i = 0; i < n; ++i) {
-        if (m_t[i].isOp("(")) {
-            stack.push_back(i);
-        } else if (m_t[i].isOp(")")) {
-            if (stack.isEmpty())
-                throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
-            int open = stack.takeLast();
-            m_match[open] = i;
-            m_match[i] = open;
-        }
-    }
-    if (!stack.isEmpty())
-        throw DbError(907, QStringLiteral("ORA-00907: missing right parenthesis"));
     concatWraps(0, n);
 }
 

@@ -28,22 +28,6 @@ QString quotedName(const QString &name)
     return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
 }
 
-QVector<int> matching(const QVector<Token> &t)
-{
-    QVector<int> match(t.size(), -1);
-    QVector<int> open;
-    for (int k = 0; k < t.size(); ++k) {
-        if (t[k].isOp("(")) {
-            open.push_back(k);
-        } else if (t[k].isOp(")") && !open.isEmpty()) {
-            const int o = open.takeLast();
-            match[o] = k;
-            match[k] = o;
-        }
-    }
-    return match;
-}
-
 // What a view stands for: one table (or view) under an alias, the rows its
 // WHERE lets through, and for each of its columns the expression it shows.
 struct ViewColumn {
@@ -64,7 +48,7 @@ ViewShape analyse(Engine &engine, qint64 viewId)
     QString viewOwner;
     const QString text = engine.viewQuery(viewId, &viewOwner);
     const QVector<Token> t = tokenize(text);
-    const QVector<int> match = matching(t);
+    const QVector<int> match = matchParentheses(t);
     const int end = int(t.size()) - 1;
     auto next = [&](int k) { return t[k].isOp("(") && match[k] > k ? match[k] + 1 : k + 1; };
     auto between = [&](int from, int to) { return from < to ? sourceBetween(text, t[from], t[to - 1]) : QString(); };
@@ -223,7 +207,7 @@ QString rewriteViewDml(Engine &engine, const QString &sql, const QVector<Token> 
         qualifier = t[k].text;
         ++k;
     }
-    const QVector<int> match = matching(t);
+    const QVector<int> match = matchParentheses(t);
     auto source = [&](int j) { return sql.mid(t[j].pos, t[j].end - t[j].pos); };
     auto baseColumn = [&](const QString &viewColumn) {
         auto it = shape.columns.constFind(viewColumn);
