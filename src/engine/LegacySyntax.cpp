@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QVector>
 
+#include <algorithm>
+
 namespace veld::engine
 {
 namespace
@@ -49,7 +51,8 @@ public:
     bool needed() const
     {
         for (int k = 0; k < m_t.size(); ++k)
-            if (isOuterMark(k) || (m_t[k].is("CONNECT") && k + 1 < m_t.size() && m_t[k + 1].is("BY")))
+            if (isOuterMark(k) || (m_t[k].is("CONNECT") && k + 1 < m_t.size() && m_t[k + 1].is("BY")) ||
+                isGroupingForm(k))
                 return true;
         return false;
     }
@@ -60,6 +63,13 @@ private:
     bool isOuterMark(int k) const
     {
         return k + 2 < m_t.size() && m_t[k].isOp("(") && m_t[k + 1].isOp("+") && m_t[k + 2].isOp(")");
+    }
+    // ROLLUP (...), CUBE (...) or GROUPING SETS (...) at `k`.
+    bool isGroupingForm(int k) const
+    {
+        if (k + 1 < m_t.size() && (m_t[k].is("ROLLUP") || m_t[k].is("CUBE")) && m_t[k + 1].isOp("("))
+            return true;
+        return k + 2 < m_t.size() && m_t[k].is("GROUPING") && m_t[k + 1].is("SETS") && m_t[k + 2].isOp("(");
     }
     bool isSubquery(int open) const
     {
@@ -177,6 +187,14 @@ private:
             else if (isSubquery(k))
                 k = m_match[k];
         const bool tree = !c.connect.empty();
+        bool grouping = false;
+        for (int k = c.group.from; k < c.group.to; k = skip(k))
+            grouping = grouping || isGroupingForm(k);
+        if (grouping) {
+            if (outer || tree)
+                unsupported(QStringLiteral("ROLLUP, CUBE or GROUPING SETS together with (+) or CONNECT BY"));
+            return groupingSets(c, select, to);
+        }
         if (outer && tree)
             unsupported(QStringLiteral("the (+) outer join in a hierarchical query (CONNECT BY)"));
         if (outer)
@@ -184,6 +202,257 @@ private:
         if (tree)
             return hierarchical(c, to, whole);
         return QStringLiteral(" SELECT") + range(select + 1, to);
+    }
+
+    // ----- ROLLUP, CUBE and GROUPING SETS --------------------------------
+    //
+    // One grouped query per grouping set, joined by UNION ALL: in each, the
+    // grouping expressions outside the set read NULL, and GROUPING() and
+    // GROUPING_ID() are the constants they stand for.
+
+    // An expression's tokens as one comparable text.
+    QString normalized(int from, int to) const
+    {
+        QStringList parts;
+        for (int k = from; k < to; ++k)
+            parts << (m_t[k].kind == Token::Quoted   ? u'"' + m_t[k].text + u'"'
+                      : m_t[k].kind == Token::String ? u'\'' + m_t[k].text + u'\''
+                                                     : m_t[k].text);
+        return parts.join(u' ');
+    }
+
+    // The comma-separated parts of [from, to) at its own level.
+    QVector<Range> commaParts(int from, int to) const
+    {
+        QVector<Range> out;
+        int s = from;
+        for (int k = from; k <= to; k = k < to ? skip(k) : k + 1) {
+            if (k < to && !m_t[k].isOp(","))
+                continue;
+            out.push_back({s, k});
+            s = k + 1;
+        }
+        return out;
+    }
+
+    // A grouping element: "(a, b)" or "()" gives its parts, anything else itself.
+    QVector<Range> elementParts(const Range &r) const
+    {
+        if (r.to - r.from >= 2 && m_t[r.from].isOp("(") && m_match[r.from] == r.to - 1) {
+            if (r.to - r.from == 2)
+                return {};
+            return commaParts(r.from + 1, r.to - 1);
+        }
+        return {r};
+    }
+
+    using GroupingSet = QVector<Range>;
+
+    QVector<GroupingSet> groupingSetsOf(const Range &group) const
+    {
+        QVector<GroupingSet> sets = {GroupingSet()};
+        auto times = [&](const QVector<GroupingSet> &more) {
+            QVector<GroupingSet> product;
+            for (const GroupingSet &a : sets)
+                for (const GroupingSet &b : more)
+                    product.push_back(a + b);
+            sets = product;
+        };
+        for (const Range &part : commaParts(group.from, group.to)) {
+            const int k = part.from;
+            if (isGroupingForm(k)) {
+                const bool setsForm = m_t[k].is("GROUPING");
+                const int open = setsForm ? k + 2 : k + 1;
+                QVector<GroupingSet> more;
+                const QVector<Range> elements = commaParts(open + 1, m_match[open]);
+                if (setsForm) {
+                    for (const Range &e : elements)
+                        more.push_back(elementParts(e));
+                } else if (m_t[k].is("ROLLUP")) {
+                    for (int n = int(elements.size()); n >= 0; --n) {
+                        GroupingSet set;
+                        for (int e = 0; e < n; ++e)
+                            set += elementParts(elements[e]);
+                        more.push_back(set);
+                    }
+                } else {
+                    if (elements.size() > 12)
+                        unsupported(QStringLiteral("CUBE over more than 12 expressions"));
+                    for (int mask = (1 << elements.size()) - 1; mask >= 0; --mask) {
+                        GroupingSet set;
+                        for (int e = 0; e < elements.size(); ++e)
+                            if (mask & (1 << (elements.size() - 1 - e)))
+                                set += elementParts(elements[e]);
+                        more.push_back(set);
+                    }
+                }
+                times(more);
+            } else {
+                times({elementParts(part)});
+            }
+        }
+        return sets;
+    }
+
+    // Whether `expression` is grouped by the set: itself, or a bare column
+    // that a key of the set qualifies (store_name for s.store_name).
+    static bool grouped(const QString &expression, const QSet<QString> &inSet)
+    {
+        if (inSet.contains(expression))
+            return true;
+        for (const QString &key : inSet)
+            if (key.endsWith(QLatin1String(" . ") + expression) && !expression.contains(u' '))
+                return true;
+        return false;
+    }
+
+    bool isAggregate(int k, int to) const
+    {
+        static const QSet<QString> aggregates = {
+            QStringLiteral("COUNT"),  QStringLiteral("SUM"),      QStringLiteral("AVG"),
+            QStringLiteral("MIN"),    QStringLiteral("MAX"),      QStringLiteral("LISTAGG"),
+            QStringLiteral("STDDEV"), QStringLiteral("VARIANCE"), QStringLiteral("MEDIAN")};
+        return m_t[k].kind == Token::Word && aggregates.contains(m_t[k].text) && k + 1 < to && m_t[k + 1].isOp("(");
+    }
+
+    // Tokens [from, to) as one grouping set's query shows them.
+    QString groupedText(int from, int to, const QStringList &keys, const QSet<QString> &inSet)
+    {
+        QString out;
+        for (int k = from; k < to;) {
+            const Token &t = m_t[k];
+            if ((t.is("GROUPING") || t.is("GROUPING_ID")) && k + 1 < to && m_t[k + 1].isOp("(")) {
+                qint64 bits = 0;
+                for (const Range &arg : commaParts(k + 2, m_match[k + 1]))
+                    bits = bits * 2 + (grouped(normalized(arg.from, arg.to), inSet) ? 0 : 1);
+                out += u' ' + QString::number(bits);
+                k = m_match[k + 1] + 1;
+                continue;
+            }
+            if (isAggregate(k, to)) {
+                int last = m_match[k + 1] + 1;
+                if (last + 2 < to && m_t[last].is("WITHIN") && m_t[last + 1].is("GROUP") && m_t[last + 2].isOp("("))
+                    last = m_match[last + 2] + 1;
+                out += range(k, last);
+                k = last;
+                continue;
+            }
+            if (isSubquery(k)) {
+                out += QStringLiteral(" (") + range(k + 1, m_match[k]) + QStringLiteral(" )");
+                k = m_match[k] + 1;
+                continue;
+            }
+            bool matched = false;
+            for (const QString &key : keys) {
+                const int length = int(key.count(u' ')) + 1;
+                QString candidate;
+                if (k + length <= to && normalized(k, k + length) == key && !(k > from && m_t[k - 1].isOp(".")) &&
+                    !(k + length < to && m_t[k + length].isOp("."))) {
+                    out += inSet.contains(key) ? range(k, k + length) : QStringLiteral(" NULL");
+                    k += length;
+                    matched = true;
+                    break;
+                }
+                // A bare column stands for the key that qualifies it (t.col).
+                const int dot = int(key.lastIndexOf(QLatin1String(" . ")));
+                if (dot > 0 && t.isName() && key.mid(dot + 3) == normalized(k, k + 1) &&
+                    !(k > from && m_t[k - 1].isOp(".")) &&
+                    !(k + 1 < to && (m_t[k + 1].isOp(".") || m_t[k + 1].isOp("(")))) {
+                    out += inSet.contains(key) ? range(k, k + 1) : QStringLiteral(" NULL");
+                    ++k;
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched)
+                continue;
+            out += u' ' + source(k);
+            ++k;
+        }
+        return out;
+    }
+
+    QString groupingSets(const Clauses &c, int select, int to)
+    {
+        const QVector<GroupingSet> sets = groupingSetsOf(c.group);
+        // Every grouping expression, longest first so that a.b is not taken for b.
+        QStringList keys;
+        for (const GroupingSet &set : sets)
+            for (const Range &r : set) {
+                const QString key = normalized(r.from, r.to);
+                if (!keys.contains(key))
+                    keys << key;
+            }
+        std::stable_sort(keys.begin(), keys.end(),
+                         [](const QString &a, const QString &b) { return a.count(u' ') > b.count(u' '); });
+        // The fullest sets first: the first query names and types the columns.
+        QVector<GroupingSet> ordered = sets;
+        std::stable_sort(ordered.begin(), ordered.end(),
+                         [](const GroupingSet &a, const GroupingSet &b) { return a.size() > b.size(); });
+        const QVector<Range> items = commaParts(c.select.from, c.select.to);
+        QStringList branches;
+        for (const GroupingSet &set : ordered) {
+            QSet<QString> inSet;
+            QStringList groupBy;
+            for (const Range &r : set) {
+                inSet.insert(normalized(r.from, r.to));
+                groupBy << range(r.from, r.to);
+            }
+            QStringList list;
+            for (const Range &item : items) {
+                QString text = groupedText(item.from, item.to, keys, inSet);
+                const QString heading = headingOf(item.from, item.to);
+                if (!heading.isEmpty())
+                    text += QStringLiteral(" AS \"") + heading + u'"';
+                list << text;
+            }
+            QString branch =
+                QStringLiteral(" SELECT") + list.join(u',') + QStringLiteral(" FROM") + range(c.from.from, c.from.to);
+            if (!c.where.empty())
+                branch += QStringLiteral(" WHERE") + range(c.where.from, c.where.to);
+            if (!groupBy.isEmpty()) {
+                branch += QStringLiteral(" GROUP BY") + groupBy.join(u',');
+            } else {
+                // The empty set makes one group: an aggregate query is one
+                // already, anything else is grouped by a constant.
+                bool aggregate = false;
+                for (int k = c.select.from; k < c.select.to; ++k)
+                    aggregate = aggregate || isAggregate(k, c.select.to);
+                if (!aggregate)
+                    branch += QStringLiteral(" GROUP BY NULL");
+            }
+            if (!c.having.empty())
+                branch += QStringLiteral(" HAVING") + groupedText(c.having.from, c.having.to, keys, inSet);
+            branches << branch;
+        }
+        QString out = QStringLiteral(" SELECT * FROM (") + branches.join(QStringLiteral(" UNION ALL")) + u')';
+        if (!c.order.empty()) {
+            // Order by what the rows show: a select item's position, or a heading.
+            QStringList terms;
+            for (const Range &term : commaParts(c.order.from, c.order.to)) {
+                int e = term.to;
+                while (e > term.from && (m_t[e - 1].is("ASC") || m_t[e - 1].is("DESC") || m_t[e - 1].is("FIRST") ||
+                                         m_t[e - 1].is("LAST") || m_t[e - 1].is("NULLS")))
+                    --e;
+                const QString key = normalized(term.from, e);
+                QString text = range(term.from, e);
+                for (int n = 0; n < items.size(); ++n) {
+                    const Range &item = items[n];
+                    if (normalized(item.from, item.to) == key ||
+                        (item.to - item.from >= 2 && normalized(item.from, item.to - 1) == key) ||
+                        (item.to - item.from >= 3 && m_t[item.to - 2].is("AS") &&
+                         normalized(item.from, item.to - 2) == key)) {
+                        text = u' ' + QString::number(n + 1);
+                        break;
+                    }
+                }
+                terms << text + range(e, term.to);
+            }
+            out += QStringLiteral(" ORDER BY") + terms.join(u',');
+        }
+        if (!c.tail.empty())
+            out += range(c.tail.from, c.tail.to);
+        return out;
     }
 
     // ----- the (+) outer join ---------------------------------------------

@@ -555,6 +555,53 @@ void Rewriter::finishSelectItem(int end)
         m_shape->dateColumns.insert(name);
 }
 
+bool Rewriter::rownumLimits(int i, int to) const
+{
+    // "ROWNUM <= n" limits the rows of its query only when it is one of the
+    // conditions of the WHERE clause joined by AND.
+    static const QSet<QString> before = {QStringLiteral("ON"),   QStringLiteral("HAVING"),  QStringLiteral("SELECT"),
+                                         QStringLiteral("FROM"), QStringLiteral("WHEN"),    QStringLiteral("THEN"),
+                                         QStringLiteral("ELSE"), QStringLiteral("CONNECT"), QStringLiteral("START")};
+    static const QSet<QString> after = {QStringLiteral("GROUP"),  QStringLiteral("ORDER"),     QStringLiteral("HAVING"),
+                                        QStringLiteral("UNION"),  QStringLiteral("INTERSECT"), QStringLiteral("MINUS"),
+                                        QStringLiteral("EXCEPT"), QStringLiteral("CONNECT"),   QStringLiteral("START"),
+                                        QStringLiteral("FETCH"),  QStringLiteral("FOR")};
+    int depth = 0;
+    for (int k = i - 1; k >= 0; --k) {
+        const Token &t = m_t[k];
+        if (t.isOp(")"))
+            ++depth;
+        else if (t.isOp("(") && depth-- == 0)
+            return false;
+        else if (depth == 0 && t.is("WHERE"))
+            break;
+        else if (depth == 0 && (t.is("OR") || (t.kind == Token::Word && before.contains(t.text))))
+            return false;
+    }
+    depth = 0;
+    for (int k = i + 3; k < to; ++k) {
+        const Token &t = m_t[k];
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")") && depth-- == 0)
+            return true;
+        else if (depth == 0 && t.is("OR"))
+            return false;
+        else if (depth == 0 && t.kind == Token::Word && after.contains(t.text))
+            return true;
+    }
+    return true;
+}
+
+void Rewriter::finishOrderTerm(Level &level)
+{
+    // Oracle sorts NULL after every value, so first when descending; SQLite
+    // the other way round.
+    if (level.orderBy && !level.orderNulls)
+        m_out += level.orderDesc ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+    level.orderDesc = level.orderNulls = false;
+}
+
 void Rewriter::emitToken(int &i, int to)
 {
     const Token &t = m_t[i];
@@ -591,6 +638,7 @@ void Rewriter::emitToken(int &i, int to)
             Level done = m_levels.takeLast();
             if (m_levels.isEmpty())
                 throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+            finishOrderTerm(done);
             if (!done.limit.isEmpty())
                 m_out += QStringLiteral(" LIMIT ") + done.limit;
             m_out += QStringLiteral(")");
@@ -604,6 +652,7 @@ void Rewriter::emitToken(int &i, int to)
             return;
         }
         if (t.text == QLatin1String(",")) {
+            finishOrderTerm(level);
             if (level.clause == Level::SelectList) {
                 finishSelectItem(i);
                 m_out += QStringLiteral(",");
@@ -768,6 +817,17 @@ void Rewriter::emitToken(int &i, int to)
             ++i;
             return;
         }
+        if (w == QLatin1String("ORDER") && i + 1 < to && m_t[i + 1].is("BY")) {
+            level.clause = Level::Where;
+            level.expectTable = false;
+            level.orderBy = true;
+            level.orderDesc = level.orderNulls = false;
+            m_out += QStringLiteral(" ORDER BY");
+            i += 2;
+            return;
+        }
+        if (level.orderBy && (w == QLatin1String("DESC") || w == QLatin1String("NULLS")))
+            (w == QLatin1String("DESC") ? level.orderDesc : level.orderNulls) = true;
         if (w == QLatin1String("WHERE") || w == QLatin1String("GROUP") || w == QLatin1String("HAVING") ||
             w == QLatin1String("ORDER") || (w == QLatin1String("ON") && !(i + 1 < to && m_t[i + 1].is("OVERFLOW"))) ||
             w == QLatin1String("USING")) {
@@ -840,6 +900,9 @@ void Rewriter::emitToken(int &i, int to)
         if (w == QLatin1String("ROWNUM")) {
             if (level.clause == Level::Where && i + 2 < to && m_t[i + 2].kind == Token::Number &&
                 (m_t[i + 1].isOp("<=") || m_t[i + 1].isOp("<") || m_t[i + 1].isOp("="))) {
+                if (!rownumLimits(i, to))
+                    throw DbError(900, QStringLiteral("ORA-00900: the embedded engine supports ROWNUM in a WHERE "
+                                                      "clause only as a condition joined to the others by AND"));
                 qint64 n = m_t[i + 2].text.toLongLong();
                 if (m_t[i + 1].isOp("<"))
                     --n;
@@ -1099,6 +1162,7 @@ QString Rewriter::translateSelectBody(int from, int to)
     Level &top = m_levels.first();
     if (top.clause == Level::SelectList)
         finishSelectItem(to);
+    finishOrderTerm(top);
     if (!top.limit.isEmpty())
         m_out += QStringLiteral(" LIMIT ") + top.limit;
     // A plain query of one table (its tables were listed once by the prescan

@@ -53,12 +53,18 @@ private:
         int itemStart = -1;
         QVector<TableRef> tables;
         QString limit;
+        // Inside ORDER BY: the current term's direction and NULLS placement.
+        bool orderBy = false;
+        bool orderDesc = false;
+        bool orderNulls = false;
     };
 
     QString emitRange(int from, int to);
     void emitToken(int &i, int to);
     void tableReference(int &i, int to);
     void finishSelectItem(int end);
+    void finishOrderTerm(Level &level);
+    bool rownumLimits(int i, int to) const;
     void prescanFrom(int select, int to);
     void rejectSeparators(int to) const;
     void concatWraps(int from, int to);

@@ -53,11 +53,10 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
     for (const QString &f : failures)
         std::cout << "CO statement not run: " << f.toStdString() << "\n";
     EXPECT_GT(statements, 100);
-    // Only what needs JSON support or GROUPING SETS stays out: two views (and
-    // their comments) and a JSON check constraint.
+    // Only what needs JSON support stays out: one view (and its comments) and
+    // a JSON check constraint.
     for (const QString &f : failures)
-        EXPECT_TRUE(f.contains(QLatin1String("store_orders")) || f.contains(QLatin1String("product_reviews")) ||
-                    f.contains(QLatin1String("products_json_c")))
+        EXPECT_TRUE(f.contains(QLatin1String("product_reviews")) || f.contains(QLatin1String("products_json_c")))
             << f.toStdString();
     EXPECT_EQ(test::rowsOf(*co, "SELECT TABLE_NAME FROM USER_TABLES ORDER BY TABLE_NAME"),
               QStringList({"CUSTOMERS", "INVENTORY", "ORDERS", "ORDER_ITEMS", "PRODUCTS", "SHIPMENTS", "STORES"}));
@@ -76,7 +75,10 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
     }
     EXPECT_EQ(test::rowsOf(*co, "SELECT TABLE_TYPE, COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NOT NULL "
                                 "GROUP BY TABLE_TYPE ORDER BY TABLE_TYPE"),
-              QStringList({"TABLE|7", "VIEW|2"}));
+              QStringList({"TABLE|7", "VIEW|3"}));
+    // The GROUPING SETS view: its grand total is the sum of every order line.
+    EXPECT_EQ(test::rowsOf(*co, "SELECT COUNT(*), SUM(total_sales) FROM store_orders WHERE total = 'GRAND TOTAL'"),
+              test::rowsOf(*co, "SELECT COUNT(DISTINCT 1), SUM(quantity * unit_price) FROM order_items"));
 }
 
 } // namespace

@@ -83,7 +83,17 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT deptno, LISTAGG(ename, ', ') WITHIN GROUP (ORDER BY comm DESC, ename) FROM emp GROUP BY "
                   "deptno ORDER BY deptno",
                   {"10|KING", "20|FORD, SMITH"}},
-        QueryCase{"SELECT LISTAGG(DISTINCT deptno, '-') WITHIN GROUP (ORDER BY deptno DESC) FROM emp", {"20-10"}}));
+        QueryCase{"SELECT LISTAGG(DISTINCT deptno, '-') WITHIN GROUP (ORDER BY deptno DESC) FROM emp", {"20-10"}},
+        // NULL sorts after every value, so first when descending.
+        QueryCase{"SELECT ename FROM emp ORDER BY comm", {"SMITH", "FORD", "KING"}},
+        QueryCase{"SELECT ename, ROW_NUMBER() OVER (ORDER BY comm DESC) FROM emp ORDER BY 2",
+                  {"KING|1", "FORD|2", "SMITH|3"}},
+        QueryCase{"SELECT deptno, COUNT(*), GROUPING(deptno) FROM emp GROUP BY ROLLUP(deptno) ORDER BY deptno",
+                  {"10|1|0", "20|2|0", "<null>|3|1"}},
+        QueryCase{"SELECT deptno, GROUPING_ID(deptno, ename) g, COUNT(*) FROM emp GROUP BY GROUPING SETS ((deptno, "
+                  "ename), deptno, ()) HAVING COUNT(*) > 1 ORDER BY g, deptno",
+                  {"20|1|2", "<null>|3|3"}},
+        QueryCase{"SELECT COUNT(*) FROM (SELECT deptno, sal FROM emp GROUP BY CUBE(deptno, sal))", {"9"}}));
 
 // Oracle's older forms: the (+) outer join and hierarchical queries.
 class LegacySyntax : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
@@ -228,7 +238,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "ORA-06550: line 1, column 1: the embedded engine does not run PL/SQL; only a block of plain SQL "
                   "statements (with scalar variables) can run"},
         ErrorCase{"INSERT INTO parent SELECT id + 1, code FROM parent UNION ALL SELECT 1, 'Z' FROM dual",
-                  "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"}));
+                  "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"},
+        ErrorCase{"SELECT id FROM parent WHERE code = 'A' OR ROWNUM <= 1",
+                  "ORA-00900: the embedded engine supports ROWNUM in a WHERE clause only as a condition joined to "
+                  "the others by AND"}));
 
 TEST_F(EngineFixture, ValuesAreStoredAsTheColumnDeclares)
 {
