@@ -10,14 +10,6 @@ namespace veld::engine::fn
 namespace
 {
 
-bool anyNull(int n, sqlite3_value **a)
-{
-    for (int i = 0; i < n; ++i)
-        if (isNull(a[i]))
-            return true;
-    return false;
-}
-
 QString nlsDateFormat(sqlite3_context *ctx)
 {
     const FunctionContext *c = context(ctx);
@@ -58,10 +50,6 @@ bool isNumberFormat(const QString &format)
 
 void toCharDate(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d;
     // Fractional seconds of a TIMESTAMP, in nanoseconds.
     int fraction = 0;
@@ -106,10 +94,6 @@ void toCharNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
 // a date format) and numbers take their own models.
 void toChar(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const int t = sqlite3_value_type(a[0]);
     if (t == SQLITE_TEXT && n < 2) {
         sqlite3_result_value(ctx, a[0]);
@@ -128,10 +112,6 @@ void toChar(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 void toDate(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const int t = sqlite3_value_type(a[0]);
     if (t == SQLITE_FLOAT && isDate(a[0])) {
         resultJulian(ctx, sqlite3_value_double(a[0]));
@@ -151,10 +131,6 @@ void toDate(sqlite3_context *ctx, int n, sqlite3_value **a)
 // fractional seconds (to what a REAL Julian day holds, about 10 microseconds).
 void toTimestamp(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || (n > 1 && isNull(a[1]))) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const int t = sqlite3_value_type(a[0]);
     if ((t == SQLITE_FLOAT || t == SQLITE_INTEGER) && isDate(a[0])) {
         sqlite3_result_double(ctx, sqlite3_value_double(a[0]));
@@ -181,10 +157,6 @@ void toTimestamp(sqlite3_context *ctx, int n, sqlite3_value **a)
 // Marks a stored DATE as a date for the functions that take either.
 void asDate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d;
     if (!getDate(ctx, a[0], d))
         return;
@@ -203,12 +175,8 @@ QDateTime addMonthsTo(const QDateTime &d, qint64 months)
     return QDateTime(QDate(first.year(), first.month(), day), d.time(), Qt::UTC);
 }
 
-void addMonths(sqlite3_context *ctx, int n, sqlite3_value **a)
+void addMonths(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d;
     qint64 months = 0;
     if (!getDate(ctx, a[0], d) || !getInteger(ctx, a[1], months))
@@ -218,12 +186,8 @@ void addMonths(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 // Whole months when the days of month match or both are month ends; else the
 // difference of days (with the time) over 31.
-void monthsBetween(sqlite3_context *ctx, int n, sqlite3_value **a)
+void monthsBetween(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime x, y;
     if (!getDate(ctx, a[0], x) || !getDate(ctx, a[1], y))
         return;
@@ -241,10 +205,6 @@ void monthsBetween(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 void lastDay(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d;
     if (!getDate(ctx, a[0], d))
         return;
@@ -252,12 +212,8 @@ void lastDay(sqlite3_context *ctx, int, sqlite3_value **a)
     resultDate(ctx, QDateTime(QDate(date.year(), date.month(), date.daysInMonth()), d.time(), Qt::UTC));
 }
 
-void nextDay(sqlite3_context *ctx, int n, sqlite3_value **a)
+void nextDay(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d;
     if (!getDate(ctx, a[0], d))
         return;
@@ -290,12 +246,8 @@ void systimestamp(sqlite3_context *ctx, int, sqlite3_value **)
     sqlite3_result_subtype(ctx, kDateSubtype);
 }
 
-void dateAdd(sqlite3_context *ctx, int n, sqlite3_value **a)
+void dateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d;
     double days = 0;
     if (!getDate(ctx, a[0], d) || !getDouble(ctx, a[1], days))
@@ -305,12 +257,8 @@ void dateAdd(sqlite3_context *ctx, int n, sqlite3_value **a)
 }
 
 // Whole seconds between the two, in days: 1 hour is exactly 3600 / 86400.
-void dateDiff(sqlite3_context *ctx, int n, sqlite3_value **a)
+void dateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime x, y;
     if (!getDate(ctx, a[0], x) || !getDate(ctx, a[1], y))
         return;
@@ -323,10 +271,6 @@ void dateDiff(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 void dateUnit(sqlite3_context *ctx, int n, sqlite3_value **a, bool round)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d, out;
     if (!getDate(ctx, a[0], d))
         return;
@@ -343,12 +287,8 @@ void dateUnit(sqlite3_context *ctx, int n, sqlite3_value **a, bool round)
 
 // EXTRACT(unit FROM value) arrives as ora_extract('YEAR', value); SECOND
 // keeps the fraction of a TIMESTAMP.
-void extract(sqlite3_context *ctx, int n, sqlite3_value **a)
+void extract(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QDateTime d;
     if (!getDate(ctx, a[1], d))
         return;
@@ -376,14 +316,22 @@ void extract(sqlite3_context *ctx, int n, sqlite3_value **a)
 }
 
 const Entry kDate[] = {
-    {"to_char", 1, 3, toChar, false},       {"to_char_date", 1, 3, toCharDate, false},
-    {"to_date", 1, 3, toDate, false},       {"to_timestamp", 1, 3, toTimestamp, false},
-    {"extract", 2, 2, extract, false},      {"as_date", 1, 1, asDate, false},
-    {"add_months", 2, 2, addMonths, false}, {"months_between", 2, 2, monthsBetween, false},
-    {"last_day", 1, 1, lastDay, false},     {"next_day", 2, 2, nextDay, false},
-    {"sysdate", 0, 0, sysdate, false},      {"systimestamp", 0, 0, systimestamp, false},
-    {"date_add", 2, 2, dateAdd, false},     {"date_diff", 2, 2, dateDiff, false},
-    {"round_date", 1, 2, roundDate, false}, {"trunc_date", 1, 2, truncDate, false},
+    {"to_char", 1, 3, toChar, false, NullArgs::FirstTwo},
+    {"to_char_date", 1, 3, toCharDate, false, NullArgs::FirstTwo},
+    {"to_date", 1, 3, toDate, false, NullArgs::FirstTwo},
+    {"to_timestamp", 1, 3, toTimestamp, false, NullArgs::FirstTwo},
+    {"extract", 2, 2, extract, false, NullArgs::Any},
+    {"as_date", 1, 1, asDate, false, NullArgs::First},
+    {"add_months", 2, 2, addMonths, false, NullArgs::Any},
+    {"months_between", 2, 2, monthsBetween, false, NullArgs::Any},
+    {"last_day", 1, 1, lastDay, false, NullArgs::First},
+    {"next_day", 2, 2, nextDay, false, NullArgs::Any},
+    {"sysdate", 0, 0, sysdate, false, NullArgs::None},
+    {"systimestamp", 0, 0, systimestamp, false, NullArgs::None},
+    {"date_add", 2, 2, dateAdd, false, NullArgs::Any},
+    {"date_diff", 2, 2, dateDiff, false, NullArgs::Any},
+    {"round_date", 1, 2, roundDate, false, NullArgs::Any},
+    {"trunc_date", 1, 2, truncDate, false, NullArgs::Any},
 };
 
 } // namespace

@@ -2,15 +2,77 @@
 
 #include "engine/functions/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
 namespace veld::engine::fn
 {
 
+namespace
+{
+
+// The user data of every function registered here; owned by SQLite, which
+// deletes it with the function.
+struct Binding {
+    FunctionContext *context;
+    const Entry *entry; // null for aggregates
+};
+
+void deleteBinding(void *p)
+{
+    delete static_cast<Binding *>(p);
+}
+
+bool anyNull(int n, sqlite3_value **a)
+{
+    for (int i = 0; i < n; ++i)
+        if (isNull(a[i]))
+            return true;
+    return false;
+}
+
+int checkedArgs(NullArgs nulls, int n)
+{
+    switch (nulls) {
+    case NullArgs::None: return 0;
+    case NullArgs::First: return std::min(n, 1);
+    case NullArgs::FirstTwo: return std::min(n, 2);
+    case NullArgs::Any: return n;
+    }
+    return 0;
+}
+
+// Registered in place of an entry's function when NULL arguments decide its result.
+void callWithNullCheck(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    const Entry *e = static_cast<Binding *>(sqlite3_user_data(ctx))->entry;
+    if (anyNull(checkedArgs(e->nulls, n), a)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    e->fn(ctx, n, a);
+}
+
+bool createFunction(sqlite3 *db, const QByteArray &name, int n, int flags, Binding binding,
+                    void (*fn)(sqlite3_context *, int, sqlite3_value **),
+                    void (*step)(sqlite3_context *, int, sqlite3_value **), void (*final)(sqlite3_context *),
+                    QString *error)
+{
+    // SQLite deletes the binding also when it refuses the function.
+    const int rc = sqlite3_create_function_v2(db, name.constData(), n, flags, new Binding(binding), fn, step, final,
+                                              deleteBinding);
+    if (rc != SQLITE_OK && error)
+        *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(name), QString::fromUtf8(sqlite3_errmsg(db)));
+    return rc == SQLITE_OK;
+}
+
+} // namespace
+
 FunctionContext *context(sqlite3_context *ctx)
 {
-    return static_cast<FunctionContext *>(sqlite3_user_data(ctx));
+    const auto *binding = static_cast<const Binding *>(sqlite3_user_data(ctx));
+    return binding ? binding->context : nullptr;
 }
 
 DateLanguage language(sqlite3_context *ctx)
@@ -86,6 +148,16 @@ void resultError(sqlite3_context *ctx, const QString &oraText)
 {
     const QByteArray utf8 = oraText.toUtf8();
     sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+void resultOutOfRange(sqlite3_context *ctx, const QString &value)
+{
+    resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(value));
+}
+
+void resultOutOfRange(sqlite3_context *ctx, qint64 value)
+{
+    resultOutOfRange(ctx, QString::number(value));
 }
 
 bool getDecimal(sqlite3_context *ctx, sqlite3_value *v, numtext::Decimal &out)
@@ -256,12 +328,9 @@ bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries
 #endif
         if (e.deterministic)
             flags |= SQLITE_DETERMINISTIC;
+        const auto fn = e.nulls == NullArgs::None ? e.fn : callWithNullCheck;
         auto add = [&](int n) {
-            const int rc =
-                sqlite3_create_function_v2(db, name.constData(), n, flags, context, e.fn, nullptr, nullptr, nullptr);
-            if (rc != SQLITE_OK && error)
-                *error = QStringLiteral("%1: %2").arg(QString::fromUtf8(name), QString::fromUtf8(sqlite3_errmsg(db)));
-            return rc == SQLITE_OK;
+            return createFunction(db, name, n, flags, Binding{context, &e}, fn, nullptr, nullptr, error);
         };
         if (e.maxArgs < 0) {
             if (!add(-1))
@@ -273,6 +342,14 @@ bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries
         }
     }
     return true;
+}
+
+bool registerAggregate(sqlite3 *db, FunctionContext *context, const char *name,
+                       void (*step)(sqlite3_context *, int, sqlite3_value **), void (*final)(sqlite3_context *),
+                       QString *error)
+{
+    return createFunction(db, QByteArray("ora_") + name, -1, SQLITE_UTF8 | SQLITE_SUBTYPE, Binding{context, nullptr},
+                          nullptr, step, final, error);
 }
 
 } // namespace veld::engine::fn

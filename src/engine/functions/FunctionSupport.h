@@ -16,6 +16,7 @@ namespace veld::engine::fn
 
 constexpr unsigned kDateSubtype = 'D';
 
+// The connection's settings, for every function registered here.
 FunctionContext *context(sqlite3_context *ctx);
 DateLanguage language(sqlite3_context *ctx);
 
@@ -31,6 +32,9 @@ QString numberText(sqlite3_value *v);
 void resultText(sqlite3_context *ctx, const QString &s);  // "" gives NULL
 void resultValue(sqlite3_context *ctx, sqlite3_value *v); // an argument as it is; "" gives NULL
 void resultError(sqlite3_context *ctx, const QString &oraText);
+// ORA-01428 for an argument outside the function's domain, showing `value`.
+void resultOutOfRange(sqlite3_context *ctx, const QString &value);
+void resultOutOfRange(sqlite3_context *ctx, qint64 value);
 
 // Numbers: INTEGER, REAL, or text that reads as a number; else ORA-01722 is
 // set on `ctx` and false comes back.
@@ -59,19 +63,35 @@ const DateFormatModel *dateFormatArg(sqlite3_context *ctx, sqlite3_value **a, in
 // value does not read as a number.
 bool compareAs(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, bool numeric, int *result);
 
-// ROUND and TRUNC of a date (the numeric forms hand dates over to these).
+// ROUND and TRUNC of a date (the numeric forms hand dates over to these, with
+// no argument NULL).
 void roundDate(sqlite3_context *ctx, int n, sqlite3_value **a);
 void truncDate(sqlite3_context *ctx, int n, sqlite3_value **a);
 
 // Registration of each group.
+
+// Which arguments give a NULL result, without calling the function, when they
+// are NULL (or ''): Oracle's rule for most functions.
+enum class NullArgs {
+    None,     // the function sees every NULL (NVL, DECODE, CONCAT, ...)
+    First,    // the first argument
+    FirstTwo, // the first, and the second when given
+    Any,      // any argument
+};
+
 struct Entry {
     const char *name;
     int minArgs;
     int maxArgs; // -1: any number
     void (*fn)(sqlite3_context *, int, sqlite3_value **);
     bool deterministic;
+    NullArgs nulls;
 };
 bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries, size_t count, QString *error);
+// An aggregate of any number of arguments, as "ora_" + `name`.
+bool registerAggregate(sqlite3 *db, FunctionContext *context, const char *name,
+                       void (*step)(sqlite3_context *, int, sqlite3_value **), void (*final)(sqlite3_context *),
+                       QString *error);
 
 bool registerTextFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error);

@@ -11,14 +11,6 @@ namespace veld::engine::fn
 namespace
 {
 
-bool anyNull(int n, sqlite3_value **a)
-{
-    for (int i = 0; i < n; ++i)
-        if (isNull(a[i]))
-            return true;
-    return false;
-}
-
 numtext::Decimal truncToScale(numtext::Decimal d, int scale)
 {
     // Drop the digits below 10^-scale.
@@ -68,10 +60,6 @@ void scaleNumber(sqlite3_context *ctx, int n, sqlite3_value **a,
         dateFn(ctx, n, a);
         return;
     }
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     numtext::Decimal d;
     int scale = 0;
     if (!getDecimal(ctx, a[0], d) || !scaleArg(ctx, n, a, &scale))
@@ -91,10 +79,6 @@ void truncNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 void absFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     numtext::Decimal d;
     if (!getDecimal(ctx, a[0], d))
         return;
@@ -104,10 +88,6 @@ void absFn(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void ceilFloor(sqlite3_context *ctx, sqlite3_value **a, bool ceil)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     numtext::Decimal d;
     if (!getDecimal(ctx, a[0], d))
         return;
@@ -132,12 +112,8 @@ void floorFn(sqlite3_context *ctx, int, sqlite3_value **a)
 }
 
 // MOD(m, n) = m - n * TRUNC(m / n); MOD(m, 0) = m.
-void modFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+void modFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
         const qint64 m = sqlite3_value_int64(a[0]), d = sqlite3_value_int64(a[1]);
         sqlite3_result_int64(ctx, d == 0 ? m : (d == -1 ? 0 : m % d));
@@ -151,12 +127,8 @@ void modFn(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 // The "/" operator: never integer division (1 / 3 is not 0), and a zero
 // divisor is Oracle's error rather than SQLite's NULL.
-void divideFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+void divideFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
         const qint64 m = sqlite3_value_int64(a[0]), d = sqlite3_value_int64(a[1]);
         if (d != 0 && d != -1 && m % d == 0) {
@@ -174,17 +146,13 @@ void divideFn(sqlite3_context *ctx, int n, sqlite3_value **a)
     resultDouble(ctx, m / d);
 }
 
-void powerFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+void powerFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     double x = 0, y = 0;
     if (!getDouble(ctx, a[0], x) || !getDouble(ctx, a[1], y))
         return;
     if (x < 0 && y != std::trunc(y)) {
-        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, a[0])));
+        resultOutOfRange(ctx, text(ctx, a[0]));
         return;
     }
     resultDouble(ctx, std::pow(x, y));
@@ -192,15 +160,11 @@ void powerFn(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 void sqrtFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     double x = 0;
     if (!getDouble(ctx, a[0], x))
         return;
     if (x < 0) {
-        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, a[0])));
+        resultOutOfRange(ctx, text(ctx, a[0]));
         return;
     }
     resultDouble(ctx, std::sqrt(x));
@@ -208,10 +172,6 @@ void sqrtFn(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void signFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     numtext::Decimal d;
     if (!getDecimal(ctx, a[0], d))
         return;
@@ -220,10 +180,6 @@ void signFn(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void toNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const int t = sqlite3_value_type(a[0]);
     if ((t == SQLITE_INTEGER || t == SQLITE_FLOAT) && n < 2) {
         sqlite3_result_value(ctx, a[0]);
@@ -239,12 +195,8 @@ void toNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
     resultDecimal(ctx, d);
 }
 
-void bitand_(sqlite3_context *ctx, int n, sqlite3_value **a)
+void bitand_(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     qint64 x = 0, y = 0;
     if (!getInteger(ctx, a[0], x) || !getInteger(ctx, a[1], y))
         return;
@@ -254,15 +206,11 @@ void bitand_(sqlite3_context *ctx, int n, sqlite3_value **a)
 // LN, EXP, LOG(base, n): ORA-01428 outside the domain, as Oracle reports it.
 void lnFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     double x = 0;
     if (!getDouble(ctx, a[0], x))
         return;
     if (x <= 0) {
-        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, a[0])));
+        resultOutOfRange(ctx, text(ctx, a[0]));
         return;
     }
     resultDouble(ctx, std::log(x));
@@ -270,39 +218,26 @@ void lnFn(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void expFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     double x = 0;
     if (getDouble(ctx, a[0], x))
         resultDouble(ctx, std::exp(x));
 }
 
-void logFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+void logFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     double base = 0, x = 0;
     if (!getDouble(ctx, a[0], base) || !getDouble(ctx, a[1], x))
         return;
     if (base <= 0 || base == 1 || x <= 0) {
-        resultError(ctx,
-                    QStringLiteral("ORA-01428: argument '%1' is out of range").arg(text(ctx, x <= 0 ? a[1] : a[0])));
+        resultOutOfRange(ctx, text(ctx, x <= 0 ? a[1] : a[0]));
         return;
     }
     resultDouble(ctx, std::log(x) / std::log(base));
 }
 
 // REMAINDER(m, n) = m - n * ROUND(m / n), the quotient rounded half to even.
-void remainderFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+void remainderFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     double m = 0, d = 0;
     if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
         return;
@@ -314,22 +249,22 @@ void remainderFn(sqlite3_context *ctx, int n, sqlite3_value **a)
 }
 
 const Entry kNumber[] = {
-    {"abs", 1, 1, absFn, true},
-    {"ceil", 1, 1, ceilFn, true},
-    {"floor", 1, 1, floorFn, true},
-    {"round", 1, 2, roundNumber, false},
-    {"trunc", 1, 2, truncNumber, false},
-    {"mod", 2, 2, modFn, true},
-    {"divide", 2, 2, divideFn, true},
-    {"power", 2, 2, powerFn, true},
-    {"sqrt", 1, 1, sqrtFn, true},
-    {"sign", 1, 1, signFn, true},
-    {"to_number", 1, 3, toNumber, true},
-    {"bitand", 2, 2, bitand_, true},
-    {"ln", 1, 1, lnFn, true},
-    {"exp", 1, 1, expFn, true},
-    {"log", 2, 2, logFn, true},
-    {"remainder", 2, 2, remainderFn, true},
+    {"abs", 1, 1, absFn, true, NullArgs::First},
+    {"ceil", 1, 1, ceilFn, true, NullArgs::First},
+    {"floor", 1, 1, floorFn, true, NullArgs::First},
+    {"round", 1, 2, roundNumber, false, NullArgs::Any},
+    {"trunc", 1, 2, truncNumber, false, NullArgs::Any},
+    {"mod", 2, 2, modFn, true, NullArgs::Any},
+    {"divide", 2, 2, divideFn, true, NullArgs::Any},
+    {"power", 2, 2, powerFn, true, NullArgs::Any},
+    {"sqrt", 1, 1, sqrtFn, true, NullArgs::First},
+    {"sign", 1, 1, signFn, true, NullArgs::First},
+    {"to_number", 1, 3, toNumber, true, NullArgs::First},
+    {"bitand", 2, 2, bitand_, true, NullArgs::Any},
+    {"ln", 1, 1, lnFn, true, NullArgs::First},
+    {"exp", 1, 1, expFn, true, NullArgs::First},
+    {"log", 2, 2, logFn, true, NullArgs::Any},
+    {"remainder", 2, 2, remainderFn, true, NullArgs::Any},
 };
 
 } // namespace

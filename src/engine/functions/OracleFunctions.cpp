@@ -88,18 +88,12 @@ void nullif(sqlite3_context *ctx, int, sqlite3_value **a)
         resultValue(ctx, a[0]);
 }
 
-// GREATEST / LEAST: any NULL gives NULL; all compare as the type of the first.
+// GREATEST / LEAST (no argument NULL): all compare as the type of the first.
 void extreme(sqlite3_context *ctx, int n, sqlite3_value **a, int sign)
 {
     if (n < 1) {
         resultError(ctx, QStringLiteral("ORA-00938: not enough arguments for function"));
         return;
-    }
-    for (int i = 0; i < n; ++i) {
-        if (isNull(a[i])) {
-            sqlite3_result_null(ctx);
-            return;
-        }
     }
     int best = 0;
     const bool textual = sqlite3_value_type(a[0]) == SQLITE_TEXT;
@@ -129,10 +123,6 @@ void least(sqlite3_context *ctx, int n, sqlite3_value **a)
 // ora_check_number(value, precision, scale, column)
 void checkNumber(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     numtext::Decimal d;
     if (!getDecimal(ctx, a[0], d))
         return;
@@ -175,10 +165,6 @@ bool byteSemantics(sqlite3_context *ctx, sqlite3_value *v)
 // ora_check_length(value, max, 'CHAR'|'BYTE', 'OWNER.TABLE.COLUMN')
 void checkLength(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const int t = sqlite3_value_type(a[0]);
     const QString s = text(ctx, a[0]);
     const qint64 max = sqlite3_value_int64(a[1]);
@@ -199,10 +185,6 @@ void checkLength(sqlite3_context *ctx, int, sqlite3_value **a)
 // ora_char_pad(value, size, 'CHAR'|'BYTE')
 void charPad(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QString s = text(ctx, a[0]);
     const qint64 size = sqlite3_value_int64(a[1]);
     const qint64 have = lengthIn(s, byteSemantics(ctx, a[2]));
@@ -334,16 +316,16 @@ void listaggFinal(sqlite3_context *ctx)
 }
 
 const Entry kGeneral[] = {
-    {"nvl", 2, 2, nvl, true},
-    {"nvl2", 3, 3, nvl2, true},
-    {"coalesce", 0, -1, coalesce, true},
-    {"decode", 0, -1, decode, true},
-    {"nullif", 2, 2, nullif, true},
-    {"greatest", 0, -1, greatest, true},
-    {"least", 0, -1, least, true},
-    {"check_number", 4, 4, checkNumber, true},
-    {"check_length", 4, 4, checkLength, true},
-    {"char_pad", 3, 3, charPad, true},
+    {"nvl", 2, 2, nvl, true, NullArgs::None},
+    {"nvl2", 3, 3, nvl2, true, NullArgs::None},
+    {"coalesce", 0, -1, coalesce, true, NullArgs::None},
+    {"decode", 0, -1, decode, true, NullArgs::None},
+    {"nullif", 2, 2, nullif, true, NullArgs::None},
+    {"greatest", 0, -1, greatest, true, NullArgs::Any},
+    {"least", 0, -1, least, true, NullArgs::Any},
+    {"check_number", 4, 4, checkNumber, true, NullArgs::First},
+    {"check_length", 4, 4, checkLength, true, NullArgs::First},
+    {"char_pad", 3, 3, charPad, true, NullArgs::First},
 };
 
 } // namespace
@@ -354,13 +336,7 @@ bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *err
         !registerTextFunctions(db, context, error) || !registerNumberFunctions(db, context, error) ||
         !registerDateFunctions(db, context, error) || !registerRegexpFunctions(db, context, error))
         return false;
-    if (sqlite3_create_function_v2(db, "ora_listagg", -1, SQLITE_UTF8 | SQLITE_SUBTYPE, context, nullptr, listaggStep,
-                                   listaggFinal, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = QString::fromUtf8(sqlite3_errmsg(db));
-        return false;
-    }
-    return true;
+    return registerAggregate(db, context, "listagg", listaggStep, listaggFinal, error);
 }
 
 } // namespace veld::engine

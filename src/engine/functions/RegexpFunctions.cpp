@@ -73,7 +73,7 @@ bool positive(sqlite3_context *ctx, qint64 value)
 {
     if (value >= 1)
         return true;
-    resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(value));
+    resultOutOfRange(ctx, value);
     return false;
 }
 
@@ -92,10 +92,6 @@ QRegularExpressionMatch nthMatch(const QRegularExpression &re, const QString &s,
 
 void regexpLike(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || isNull(a[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const std::optional<QRegularExpression> re = regexOf(ctx, a, 1, 2, n);
     if (re)
         sqlite3_result_int(ctx, re->match(text(ctx, a[0])).hasMatch() ? 1 : 0);
@@ -105,10 +101,6 @@ void regexpLike(sqlite3_context *ctx, int n, sqlite3_value **a)
 // occurrence 0 replaces every match; \1 to \9 in the replacement name groups.
 void regexpReplace(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     if (isNull(a[1])) {
         sqlite3_result_value(ctx, a[0]);
         return;
@@ -118,7 +110,7 @@ void regexpReplace(sqlite3_context *ctx, int n, sqlite3_value **a)
         !positive(ctx, position))
         return;
     if (occurrence < 0) {
-        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence));
+        resultOutOfRange(ctx, occurrence);
         return;
     }
     const std::optional<QRegularExpression> re = regexOf(ctx, a, 1, 5, n);
@@ -159,10 +151,6 @@ void regexpReplace(sqlite3_context *ctx, int n, sqlite3_value **a)
 // REGEXP_SUBSTR(s, pattern [, position [, occurrence [, match [, group]]]])
 void regexpSubstr(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || isNull(a[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     qint64 position = 1, occurrence = 1, group = 0;
     if (!integerArg(ctx, n, a, 2, 1, &position) || !integerArg(ctx, n, a, 3, 1, &occurrence) ||
         !integerArg(ctx, n, a, 5, 0, &group) || !positive(ctx, position) || !positive(ctx, occurrence))
@@ -180,10 +168,6 @@ void regexpSubstr(sqlite3_context *ctx, int n, sqlite3_value **a)
 // REGEXP_INSTR(s, pattern [, position [, occurrence [, return_option [, match [, group]]]]])
 void regexpInstr(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || isNull(a[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     qint64 position = 1, occurrence = 1, after = 0, group = 0;
     if (!integerArg(ctx, n, a, 2, 1, &position) || !integerArg(ctx, n, a, 3, 1, &occurrence) ||
         !integerArg(ctx, n, a, 4, 0, &after) || !integerArg(ctx, n, a, 6, 0, &group) || !positive(ctx, position) ||
@@ -202,10 +186,6 @@ void regexpInstr(sqlite3_context *ctx, int n, sqlite3_value **a)
 // REGEXP_COUNT(s, pattern [, position [, match]])
 void regexpCount(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0]) || isNull(a[1])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     qint64 position = 1;
     if (!integerArg(ctx, n, a, 2, 1, &position) || !positive(ctx, position))
         return;
@@ -225,15 +205,11 @@ void regexpCount(sqlite3_context *ctx, int n, sqlite3_value **a)
 // (UTF-8 bytes, most significant first); below 128 it is the ASCII code.
 void chr(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     qint64 code = 0;
     if (!getInteger(ctx, a[0], code))
         return;
     if (code < 0 || code > 0xFFFFFFFFLL) {
-        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(code));
+        resultOutOfRange(ctx, code);
         return;
     }
     QByteArray bytes;
@@ -247,10 +223,6 @@ void chr(sqlite3_context *ctx, int, sqlite3_value **a)
 // ASCII(s): the encoding of the first character, as CHR takes it.
 void ascii(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const QList<uint> chars = text(ctx, a[0]).toUcs4();
     const QByteArray bytes = QString::fromUcs4(reinterpret_cast<const char32_t *>(chars.constData()), 1).toUtf8();
     qint64 v = 0;
@@ -260,13 +232,14 @@ void ascii(sqlite3_context *ctx, int, sqlite3_value **a)
 }
 
 const Entry kRegexp[] = {
-    {"regexp_like", 2, 3, regexpLike, true},
-    {"regexp_replace", 2, 6, regexpReplace, true},
-    {"regexp_substr", 2, 6, regexpSubstr, true},
-    {"regexp_instr", 2, 7, regexpInstr, true},
-    {"regexp_count", 2, 4, regexpCount, true},
-    {"chr", 1, 1, chr, true},
-    {"ascii", 1, 1, ascii, true},
+    {"regexp_like", 2, 3, regexpLike, true, NullArgs::FirstTwo},
+    // A NULL pattern leaves the text as it is.
+    {"regexp_replace", 2, 6, regexpReplace, true, NullArgs::First},
+    {"regexp_substr", 2, 6, regexpSubstr, true, NullArgs::FirstTwo},
+    {"regexp_instr", 2, 7, regexpInstr, true, NullArgs::FirstTwo},
+    {"regexp_count", 2, 4, regexpCount, true, NullArgs::FirstTwo},
+    {"chr", 1, 1, chr, true, NullArgs::First},
+    {"ascii", 1, 1, ascii, true, NullArgs::First},
 };
 
 } // namespace

@@ -24,21 +24,9 @@ QString fromChars(const Chars &c, qsizetype from = 0, qsizetype count = -1)
     return QString::fromUcs4(reinterpret_cast<const char32_t *>(c.constData() + from), count);
 }
 
-bool anyNull(int n, sqlite3_value **a)
-{
-    for (int i = 0; i < n; ++i)
-        if (isNull(a[i]))
-            return true;
-    return false;
-}
-
 // SUBSTR(s, position [, length]): position 0 counts as 1, a negative one from the end.
 void substr(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const Chars s = chars(ctx, a[0]);
     qint64 pos = 0, len = 0;
     if (!getInteger(ctx, a[1], pos))
@@ -56,10 +44,6 @@ void substr(sqlite3_context *ctx, int n, sqlite3_value **a)
 // INSTR(s, sub [, position [, occurrence]]): a negative position searches backward from the end.
 void instr(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const Chars s = chars(ctx, a[0]);
     const Chars sub = chars(ctx, a[1]);
     qint64 pos = 1, occurrence = 1;
@@ -68,7 +52,7 @@ void instr(sqlite3_context *ctx, int n, sqlite3_value **a)
     if (n > 3 && !getInteger(ctx, a[3], occurrence))
         return;
     if (occurrence < 1) {
-        resultError(ctx, QStringLiteral("ORA-01428: argument '%1' is out of range").arg(occurrence));
+        resultOutOfRange(ctx, occurrence);
         return;
     }
     if (pos == 0) {
@@ -102,17 +86,12 @@ void instr(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 void length(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0]))
-        sqlite3_result_null(ctx);
-    else
-        sqlite3_result_int64(ctx, chars(ctx, a[0]).size());
+    sqlite3_result_int64(ctx, chars(ctx, a[0]).size());
 }
 
 void lengthb(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0]))
-        sqlite3_result_null(ctx);
-    else if (sqlite3_value_type(a[0]) == SQLITE_BLOB)
+    if (sqlite3_value_type(a[0]) == SQLITE_BLOB)
         sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
     else
         sqlite3_result_int64(ctx, text(ctx, a[0]).toUtf8().size());
@@ -120,21 +99,17 @@ void lengthb(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void upper(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    isNull(a[0]) ? sqlite3_result_null(ctx) : resultText(ctx, text(ctx, a[0]).toUpper());
+    resultText(ctx, text(ctx, a[0]).toUpper());
 }
 
 void lower(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    isNull(a[0]) ? sqlite3_result_null(ctx) : resultText(ctx, text(ctx, a[0]).toLower());
+    resultText(ctx, text(ctx, a[0]).toLower());
 }
 
 // Words are runs of letters and digits; each starts upper case, the rest lower.
 void initcap(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QString s = text(ctx, a[0]).toLower();
     bool inWord = false;
     for (QChar &c : s) {
@@ -151,10 +126,6 @@ void initcap(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void pad(sqlite3_context *ctx, int n, sqlite3_value **a, bool left)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const Chars s = chars(ctx, a[0]);
     qint64 width = 0;
     if (!getInteger(ctx, a[1], width))
@@ -224,28 +195,16 @@ void trim(sqlite3_context *ctx, int n, sqlite3_value **a)
 
 void ltrim(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     resultText(ctx, trimSet(chars(ctx, a[0]), n > 1 ? chars(ctx, a[1]) : Chars{' '}, true, false));
 }
 
 void rtrim(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     resultText(ctx, trimSet(chars(ctx, a[0]), n > 1 ? chars(ctx, a[1]) : Chars{' '}, false, true));
 }
 
 void replace(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
-    if (isNull(a[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     QString s = text(ctx, a[0]);
     if (!isNull(a[1]))
         s.replace(text(ctx, a[1]), n > 2 ? text(ctx, a[2]) : QString());
@@ -253,12 +212,8 @@ void replace(sqlite3_context *ctx, int n, sqlite3_value **a)
 }
 
 // Characters of `from` beyond the length of `to` are removed.
-void translate(sqlite3_context *ctx, int n, sqlite3_value **a)
+void translate(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (anyNull(n, a)) {
-        sqlite3_result_null(ctx);
-        return;
-    }
     const Chars s = chars(ctx, a[0]);
     const Chars from = chars(ctx, a[1]);
     const Chars to = chars(ctx, a[2]);
@@ -285,12 +240,23 @@ void concat(sqlite3_context *ctx, int n, sqlite3_value **a)
 }
 
 const Entry kText[] = {
-    {"substr", 2, 3, substr, true},   {"instr", 2, 4, instr, true},         {"length", 1, 1, length, true},
-    {"lengthb", 1, 1, lengthb, true}, {"upper", 1, 1, upper, true},         {"lower", 1, 1, lower, true},
-    {"initcap", 1, 1, initcap, true}, {"lpad", 2, 3, lpad, true},           {"rpad", 2, 3, rpad, true},
-    {"trim", 1, 3, trim, true},       {"ltrim", 1, 2, ltrim, true},         {"rtrim", 1, 2, rtrim, true},
-    {"replace", 2, 3, replace, true}, {"translate", 3, 3, translate, true}, {"concat", 2, 2, concat, true},
-    {"concat", 0, -1, concat, true},
+    {"substr", 2, 3, substr, true, NullArgs::Any},
+    {"instr", 2, 4, instr, true, NullArgs::Any},
+    {"length", 1, 1, length, true, NullArgs::First},
+    {"lengthb", 1, 1, lengthb, true, NullArgs::First},
+    {"upper", 1, 1, upper, true, NullArgs::First},
+    {"lower", 1, 1, lower, true, NullArgs::First},
+    {"initcap", 1, 1, initcap, true, NullArgs::First},
+    {"lpad", 2, 3, lpad, true, NullArgs::Any},
+    {"rpad", 2, 3, rpad, true, NullArgs::Any},
+    {"trim", 1, 3, trim, true, NullArgs::None},
+    {"ltrim", 1, 2, ltrim, true, NullArgs::Any},
+    {"rtrim", 1, 2, rtrim, true, NullArgs::Any},
+    // A NULL search leaves the text as it is; a NULL replacement removes the search.
+    {"replace", 2, 3, replace, true, NullArgs::First},
+    {"translate", 3, 3, translate, true, NullArgs::Any},
+    {"concat", 2, 2, concat, true, NullArgs::None},
+    {"concat", 0, -1, concat, true, NullArgs::None},
 };
 
 } // namespace
