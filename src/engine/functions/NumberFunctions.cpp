@@ -111,6 +111,31 @@ void floorFn(sqlite3_context *ctx, int, sqlite3_value **a)
     ceilFloor(ctx, a, false);
 }
 
+// The two arguments of a division as numbers; ORA-01476 when the divisor (the
+// second) is zero.
+bool divisionArgs(sqlite3_context *ctx, sqlite3_value **a, double &m, double &d)
+{
+    if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
+        return false;
+    if (d != 0)
+        return true;
+    resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+    return false;
+}
+
+// A function of one number, with ORA-01428 where `outside` its domain.
+void unaryFn(sqlite3_context *ctx, sqlite3_value **a, double (*f)(double), bool (*outside)(double))
+{
+    double x = 0;
+    if (!getDouble(ctx, a[0], x))
+        return;
+    if (outside(x)) {
+        resultOutOfRange(ctx, text(ctx, a[0]));
+        return;
+    }
+    resultDouble(ctx, f(x));
+}
+
 // MOD(m, n) = m - n * TRUNC(m / n); MOD(m, 0) = m.
 void modFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
@@ -137,13 +162,8 @@ void divideFn(sqlite3_context *ctx, int, sqlite3_value **a)
         }
     }
     double m = 0, d = 0;
-    if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
-        return;
-    if (d == 0) {
-        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
-        return;
-    }
-    resultDouble(ctx, m / d);
+    if (divisionArgs(ctx, a, m, d))
+        resultDouble(ctx, m / d);
 }
 
 void powerFn(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -160,14 +180,8 @@ void powerFn(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void sqrtFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    double x = 0;
-    if (!getDouble(ctx, a[0], x))
-        return;
-    if (x < 0) {
-        resultOutOfRange(ctx, text(ctx, a[0]));
-        return;
-    }
-    resultDouble(ctx, std::sqrt(x));
+    unaryFn(
+        ctx, a, [](double x) { return std::sqrt(x); }, [](double x) { return x < 0; });
 }
 
 void signFn(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -206,21 +220,14 @@ void bitand_(sqlite3_context *ctx, int, sqlite3_value **a)
 // LN, EXP, LOG(base, n): ORA-01428 outside the domain, as Oracle reports it.
 void lnFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    double x = 0;
-    if (!getDouble(ctx, a[0], x))
-        return;
-    if (x <= 0) {
-        resultOutOfRange(ctx, text(ctx, a[0]));
-        return;
-    }
-    resultDouble(ctx, std::log(x));
+    unaryFn(
+        ctx, a, [](double x) { return std::log(x); }, [](double x) { return x <= 0; });
 }
 
 void expFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    double x = 0;
-    if (getDouble(ctx, a[0], x))
-        resultDouble(ctx, std::exp(x));
+    unaryFn(
+        ctx, a, [](double x) { return std::exp(x); }, [](double) { return false; });
 }
 
 void logFn(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -239,13 +246,8 @@ void logFn(sqlite3_context *ctx, int, sqlite3_value **a)
 void remainderFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     double m = 0, d = 0;
-    if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
-        return;
-    if (d == 0) {
-        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
-        return;
-    }
-    resultDouble(ctx, std::remainder(m, d));
+    if (divisionArgs(ctx, a, m, d))
+        resultDouble(ctx, std::remainder(m, d));
 }
 
 const Entry kNumber[] = {

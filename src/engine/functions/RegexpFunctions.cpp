@@ -90,6 +90,18 @@ QRegularExpressionMatch nthMatch(const QRegularExpression &re, const QString &s,
     return m;
 }
 
+// REGEXP_SUBSTR and REGEXP_INSTR: the `occurrence`-th match of the pattern
+// (argument 1, match parameter `matchArg`) in the text; nullopt, with the error
+// set, when the pattern does not compile.
+std::optional<QRegularExpressionMatch> occurrenceOf(sqlite3_context *ctx, int n, sqlite3_value **a, int matchArg,
+                                                    qint64 position, qint64 occurrence)
+{
+    const std::optional<QRegularExpression> re = regexOf(ctx, a, 1, matchArg, n);
+    if (!re)
+        return std::nullopt;
+    return nthMatch(*re, text(ctx, a[0]), position, occurrence);
+}
+
 void regexpLike(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
     const std::optional<QRegularExpression> re = regexOf(ctx, a, 1, 2, n);
@@ -155,14 +167,13 @@ void regexpSubstr(sqlite3_context *ctx, int n, sqlite3_value **a)
     if (!integerArg(ctx, n, a, 2, 1, &position) || !integerArg(ctx, n, a, 3, 1, &occurrence) ||
         !integerArg(ctx, n, a, 5, 0, &group) || !positive(ctx, position) || !positive(ctx, occurrence))
         return;
-    const std::optional<QRegularExpression> re = regexOf(ctx, a, 1, 4, n);
-    if (!re)
+    const std::optional<QRegularExpressionMatch> m = occurrenceOf(ctx, n, a, 4, position, occurrence);
+    if (!m)
         return;
-    const QRegularExpressionMatch m = nthMatch(*re, text(ctx, a[0]), position, occurrence);
-    if (!m.hasMatch() || group > m.lastCapturedIndex())
+    if (!m->hasMatch() || group > m->lastCapturedIndex())
         sqlite3_result_null(ctx);
     else
-        resultText(ctx, m.captured(int(group)));
+        resultText(ctx, m->captured(int(group)));
 }
 
 // REGEXP_INSTR(s, pattern [, position [, occurrence [, return_option [, match [, group]]]]])
@@ -173,14 +184,13 @@ void regexpInstr(sqlite3_context *ctx, int n, sqlite3_value **a)
         !integerArg(ctx, n, a, 4, 0, &after) || !integerArg(ctx, n, a, 6, 0, &group) || !positive(ctx, position) ||
         !positive(ctx, occurrence))
         return;
-    const std::optional<QRegularExpression> re = regexOf(ctx, a, 1, 5, n);
-    if (!re)
+    const std::optional<QRegularExpressionMatch> m = occurrenceOf(ctx, n, a, 5, position, occurrence);
+    if (!m)
         return;
-    const QRegularExpressionMatch m = nthMatch(*re, text(ctx, a[0]), position, occurrence);
-    if (!m.hasMatch() || group > m.lastCapturedIndex())
+    if (!m->hasMatch() || group > m->lastCapturedIndex())
         sqlite3_result_int(ctx, 0);
     else
-        sqlite3_result_int64(ctx, (after ? m.capturedEnd(int(group)) : m.capturedStart(int(group))) + 1);
+        sqlite3_result_int64(ctx, (after ? m->capturedEnd(int(group)) : m->capturedStart(int(group))) + 1);
 }
 
 // REGEXP_COUNT(s, pattern [, position [, match]])
