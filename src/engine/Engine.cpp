@@ -1,5 +1,6 @@
 #include "engine/Engine.h"
 
+#include "engine/Aggregates.h"
 #include "engine/Catalog.h"
 #include "engine/DdlRunner.h"
 #include "engine/Passwords.h"
@@ -112,6 +113,7 @@ void Engine::connect(const QString &path, bool create)
     QString error;
     registerOracleFunctions(m_db, &m_functions, &error);
     registerStoreFunctions(m_db, this);
+    registerAggregates(m_db);
     if (create) {
         begin();
         for (const QString &s : catalogueSchema())

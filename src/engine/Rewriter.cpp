@@ -43,7 +43,7 @@ const QHash<QString, QString> &nativeFunctions()
 {
     static const QHash<QString, QString> m = {
         {QStringLiteral("COUNT"), QStringLiteral("count")},
-        {QStringLiteral("SUM"), QStringLiteral("sum")},
+        {QStringLiteral("SUM"), QStringLiteral("veld_sum")},
         {QStringLiteral("AVG"), QStringLiteral("avg")},
         {QStringLiteral("MIN"), QStringLiteral("min")},
         {QStringLiteral("MAX"), QStringLiteral("max")},
@@ -825,6 +825,12 @@ void Rewriter::emitToken(int &i, int to)
             m_out += QStringLiteral(" ORDER BY");
             i += 2;
             return;
+        }
+        if (level.orderBy && (w == QLatin1String("ROWS") || w == QLatin1String("RANGE") ||
+                              w == QLatin1String("GROUPS") || w == QLatin1String("OFFSET"))) {
+            // A window frame or an offset ends the ORDER BY list.
+            finishOrderTerm(level);
+            level.orderBy = false;
         }
         if (level.orderBy && (w == QLatin1String("DESC") || w == QLatin1String("NULLS")))
             (w == QLatin1String("DESC") ? level.orderDesc : level.orderNulls) = true;

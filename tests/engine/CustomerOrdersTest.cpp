@@ -77,6 +77,7 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
                                 "GROUP BY TABLE_TYPE ORDER BY TABLE_TYPE"),
               QStringList({"TABLE|7", "VIEW|3"}));
     // The GROUPING SETS view: its grand total is the sum of every order line.
+    EXPECT_EQ(test::rowsOf(*co, "SELECT SUM(quantity * unit_price) FROM order_items"), QStringList({"308598.53"}));
     EXPECT_EQ(test::rowsOf(*co, "SELECT COUNT(*), SUM(total_sales) FROM store_orders WHERE total = 'GRAND TOTAL'"),
               test::rowsOf(*co, "SELECT COUNT(DISTINCT 1), SUM(quantity * unit_price) FROM order_items"));
 }

@@ -93,7 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT deptno, GROUPING_ID(deptno, ename) g, COUNT(*) FROM emp GROUP BY GROUPING SETS ((deptno, "
                   "ename), deptno, ()) HAVING COUNT(*) > 1 ORDER BY g, deptno",
                   {"20|1|2", "<null>|3|3"}},
-        QueryCase{"SELECT COUNT(*) FROM (SELECT deptno, sal FROM emp GROUP BY CUBE(deptno, sal))", {"9"}}));
+        QueryCase{"SELECT COUNT(*) FROM (SELECT deptno, sal FROM emp GROUP BY CUBE(deptno, sal))", {"9"}},
+        // SUM adds decimals as decimals.
+        QueryCase{"SELECT SUM(x), SUM(DISTINCT x), SUM(NULL) FROM (SELECT 0.1 x FROM dual UNION ALL SELECT 0.2 FROM "
+                  "dual UNION ALL SELECT 0.2 FROM dual)",
+                  {"0.5|0.3|<null>"}},
+        QueryCase{"SELECT ename, SUM(sal * 1.1) OVER (ORDER BY empno ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM "
+                  "emp ORDER BY empno",
+                  {"KING|5500", "SMITH|6380", "FORD|4180"}}));
 
 // Oracle's older forms: the (+) outer join and hierarchical queries.
 class LegacySyntax : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
