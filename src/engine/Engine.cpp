@@ -5,6 +5,7 @@
 #include "engine/DdlRunner.h"
 #include "engine/Passwords.h"
 #include "engine/LegacySyntax.h"
+#include "engine/Merge.h"
 #include "engine/Rewriter.h"
 #include "engine/StoreFunctions.h"
 #include "engine/ViewDml.h"
@@ -674,8 +675,26 @@ qint64 Engine::execute(const QString &sql)
     }
     if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))
         return runDml(sql, tokens);
-    if (first.is("MERGE"))
-        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support MERGE"));
+    if (first.is("MERGE")) {
+        // Its statements run as one unit; the rows merged are those updated and inserted.
+        const QStringList statements = mergeStatements(sql, tokens);
+        qint64 rows = 0;
+        exec(QStringLiteral("SAVEPOINT veld_merge"));
+        try {
+            for (const QString &statement : statements) {
+                const qint64 n = runDml(statement);
+                if (!statement.startsWith(QLatin1String("DELETE")))
+                    rows += n;
+            }
+            exec(QStringLiteral("RELEASE veld_merge"));
+        } catch (...) {
+            sqlite3_exec(m_db, "ROLLBACK TO veld_merge", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE veld_merge", nullptr, nullptr, nullptr);
+            m_sequenceCache.clear();
+            throw;
+        }
+        return rows;
+    }
     runDdl(tokens, sql);
     return 0;
 }

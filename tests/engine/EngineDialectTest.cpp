@@ -529,6 +529,37 @@ TEST_F(EngineFixture, SelfReferencesAreCheckedPerStatement)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM e"), QStringList({"0"}));
 }
 
+TEST_F(EngineFixture, MergeUpdatesAndInsertsAsOneStatement)
+{
+    execAll({"CREATE TABLE tgt (id NUMBER PRIMARY KEY, v VARCHAR2(4), n NUMBER)",
+             "CREATE TABLE src (id NUMBER, v "
+             "VARCHAR2(4))",
+             "INSERT INTO tgt VALUES (1, 'a', 0)", "INSERT INTO tgt VALUES (2, 'b', 0)",
+             "INSERT INTO src VALUES (2, 'B')", "INSERT INTO src VALUES (3, 'C')"});
+    EXPECT_EQ(db->DbExecuteSQL(QStringLiteral("MERGE INTO tgt t USING src s ON (t.id = s.id) WHEN MATCHED THEN "
+                                              "UPDATE SET t.v = s.v, n = t.n + 1 WHEN NOT MATCHED THEN INSERT (id, "
+                                              "v, n) VALUES (s.id, s.v, 100)")),
+              2);
+    EXPECT_EQ(rows("SELECT id, v, n FROM tgt ORDER BY id"), QStringList({"1|a|0", "2|B|1", "3|C|100"}));
+    const struct {
+        const char *sql;
+        const char *error;
+    } steps[] = {
+        {"MERGE INTO tgt t USING src s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET t.id = 5",
+         "ORA-38104: Columns referenced in the ON Clause cannot be updated: \"T\".\"ID\""},
+        // A failing part undoes the parts before it.
+        {"MERGE INTO tgt t USING (SELECT 1 id FROM dual UNION ALL SELECT 9 FROM dual) s ON (t.id = s.id) WHEN "
+         "MATCHED THEN UPDATE SET v = 'z' WHEN NOT MATCHED THEN INSERT (id, v) VALUES (s.id, 'toolong')",
+         "ORA-12899: value too large for column \"TESTER\".\"TGT\".\"V\" (actual: 7, maximum: 4)"},
+        {"MERGE INTO tgt t USING src s ON (t.id = s.id) WHEN MATCHED THEN UPDATE SET n = n + 1 WHERE s.v = 'C' "
+         "DELETE WHERE n > 100",
+         ""},
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
+    EXPECT_EQ(rows("SELECT id, v, n FROM tgt ORDER BY id"), QStringList({"1|a|0", "2|B|1"}));
+}
+
 TEST_F(EngineFixture, StoredCodeIsKeptNotRun)
 {
     execAll({"CREATE TABLE t (a NUMBER)",
