@@ -41,7 +41,60 @@ struct ViewShape {
     QString where; // the view's condition, or empty
     QHash<QString, ViewColumn> columns;
     QStringList names; // the view's columns in order
+    // For WITH CHECK OPTION: the view's text, tokens and its condition's tokens.
+    QString text;
+    QVector<Token> tokens;
+    int whereFrom = 0;
+    int whereTo = 0;
+    QString aliasId; // the table's alias as tokens hold it
+    qint64 baseId = 0;
 };
+
+// The view's condition with the table's columns in `values` replaced by the
+// values given for them (the others keep reading the row): a test that is 0
+// when a row with those values stays visible through the view, else 1.
+QString staysVisible(const ViewShape &shape, const QHash<QString, QString> &values)
+{
+    const QVector<Token> &t = shape.tokens;
+    QString out;
+    for (int k = shape.whereFrom; k < shape.whereTo; ++k) {
+        const bool free = t[k].isName() && !(k > 0 && t[k - 1].isOp("."));
+        QString column;
+        int last = k;
+        if (free && k + 2 < shape.whereTo && t[k + 1].isOp(".") && t[k + 2].isName() && t[k].text == shape.aliasId) {
+            column = t[k + 2].text;
+            last = k + 2;
+        } else if (free && !(k + 1 < shape.whereTo && (t[k + 1].isOp("(") || t[k + 1].isOp(".")))) {
+            column = t[k].text;
+        }
+        if (!column.isEmpty() && values.contains(column)) {
+            out += QStringLiteral(" (") + values.value(column) + u')';
+            k = last;
+            continue;
+        }
+        out += u' ' + shape.text.mid(t[k].pos, t[k].end - t[k].pos);
+    }
+    return QStringLiteral("CASE WHEN (%1) THEN 0 ELSE 1 END").arg(out);
+}
+
+// `value` failing the statement with ORA-01402 unless the row stays visible.
+QString checkedValue(const QString &value, const QString &test)
+{
+    return QStringLiteral("CASE WHEN veld_raise_if(%1, 'ORA-01402: view WITH CHECK OPTION where-clause violation') = "
+                          "0 THEN (%2) END")
+        .arg(test, value);
+}
+
+bool hasCheckOption(Engine &engine, qint64 viewId)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(engine.handle(), "SELECT 1 FROM veld_constraints WHERE table_id = ? AND type = 'V'", -1, &stmt,
+                       nullptr);
+    sqlite3_bind_int64(stmt, 1, viewId);
+    const bool result = sqlite3_step(stmt) == SQLITE_ROW;
+    sqlite3_finalize(stmt);
+    return result;
+}
 
 ViewShape analyse(Engine &engine, qint64 viewId)
 {
@@ -111,6 +164,12 @@ ViewShape analyse(Engine &engine, qint64 viewId)
     shape.table = quotedName(base.owner) + u'.' + quotedName(base.name);
     if (where >= 0)
         shape.where = between(where + 1, whereEnd);
+    shape.text = text;
+    shape.tokens = t;
+    shape.whereFrom = where >= 0 ? where + 1 : 0;
+    shape.whereTo = where >= 0 ? whereEnd : 0;
+    shape.aliasId = aliasId;
+    shape.baseId = base.id;
 
     // The select list, item by item, against the view's own column names.
     for (const ColumnInfo &c : engine.columnsOf(viewId))
@@ -198,6 +257,7 @@ QString rewriteViewDml(Engine &engine, const QString &sql, const QVector<Token> 
     if (readOnly(engine, view.id))
         throw DbError(42399, QStringLiteral("ORA-42399: cannot perform a DML operation on a read-only view"));
     const ViewShape shape = analyse(engine, view.id);
+    const bool check = hasCheckOption(engine, view.id);
     ++k;
     // The statement's own name for the view.
     QString qualifier = view.name;
@@ -269,6 +329,33 @@ QString rewriteViewDml(Engine &engine, const QString &sql, const QVector<Token> 
         }
         if (k >= end)
             throw DbError(926, QStringLiteral("ORA-00926: missing VALUES keyword"));
+        if (check && shape.whereTo > shape.whereFrom) {
+            // Each new row must stay visible through the view.
+            if (!t[k].is("VALUES") || k + 1 >= end || !t[k + 1].isOp("("))
+                throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support INSERT ... "
+                                                  "SELECT through a view WITH CHECK OPTION"));
+            QStringList values;
+            int s = k + 2;
+            for (int j = s; j <= match[k + 1]; j = j < match[k + 1] && t[j].isOp("(") ? match[j] + 1 : j + 1) {
+                if (j < match[k + 1] && !t[j].isOp(","))
+                    continue;
+                values << (s < j ? sourceBetween(sql, t[s], t[j - 1]) : QString());
+                s = j + 1;
+            }
+            // Columns the statement leaves out take their defaults.
+            QHash<QString, QString> given;
+            for (const ColumnInfo &c : engine.columnsOf(shape.baseId))
+                given.insert(c.name,
+                             c.dataDefault.trimmed().isEmpty() || c.identity ? QStringLiteral("NULL") : c.dataDefault);
+            for (int n = 0; n < columns.size() && n < values.size(); ++n)
+                given.insert(columns[n].mid(1).chopped(1), values[n]);
+            const QString test = staysVisible(shape, given);
+            if (!values.isEmpty())
+                values[0] = checkedValue(values[0], test);
+            return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)%4")
+                .arg(shape.table, columns.join(QStringLiteral(", ")), values.join(QStringLiteral(", ")),
+                     match[k + 1] + 1 < end ? sourceBetween(sql, t[match[k + 1] + 1], t[end - 1]) : QString());
+        }
         return QStringLiteral("INSERT INTO %1 (%2) %3")
             .arg(shape.table, columns.join(QStringLiteral(", ")), sourceBetween(sql, t[k], t[end - 1]));
     }
@@ -285,6 +372,8 @@ QString rewriteViewDml(Engine &engine, const QString &sql, const QVector<Token> 
     if (k >= end || !t[k].is("SET"))
         throw DbError(971, QStringLiteral("ORA-00971: missing SET keyword"));
     QStringList sets;
+    QStringList setColumns;
+    QStringList setValues;
     int s = k + 1;
     for (int j = s; j <= where; j = j < where && t[j].isOp("(") && match[j] > j ? match[j] + 1 : j + 1) {
         if (j < where && !t[j].isOp(","))
@@ -294,9 +383,19 @@ QString rewriteViewDml(Engine &engine, const QString &sql, const QVector<Token> 
             c += 2;
         if (c + 1 >= j || !t[c].isName() || !t[c + 1].isOp("="))
             notUpdatable();
-        sets << baseColumn(t[c].text) + QStringLiteral(" =") + mapped(c + 2, j);
+        setColumns << baseColumn(t[c].text);
+        setValues << mapped(c + 2, j);
         s = j + 1;
     }
+    if (check && shape.whereTo > shape.whereFrom && !setValues.isEmpty()) {
+        // The changed row must stay visible through the view.
+        QHash<QString, QString> given;
+        for (int n = 0; n < setColumns.size(); ++n)
+            given.insert(setColumns[n].mid(1).chopped(1), setValues[n]);
+        setValues[0] = checkedValue(setValues[0], staysVisible(shape, given));
+    }
+    for (int n = 0; n < setColumns.size(); ++n)
+        sets << setColumns[n] + QStringLiteral(" = ") + setValues[n];
     return QStringLiteral("UPDATE %1 %2 SET %3%4")
         .arg(shape.table, shape.alias, sets.join(QStringLiteral(", ")), withViewRows(condition));
 }

@@ -468,7 +468,8 @@ TEST_F(EngineFixture, DataManipulationThroughViews)
              "INSERT INTO t VALUES (1, 'a', 100, 10)", "INSERT INTO t VALUES (2, 'b', 200, 20)",
              "CREATE VIEW v10 AS SELECT e.id key, e.name AS who, sal * 12 annual, dept FROM t e WHERE e.dept = 10",
              "CREATE VIEW v2 (k, w) AS SELECT key, who FROM v10", "CREATE VIEW ro AS SELECT * FROM t WITH READ ONLY",
-             "CREATE VIEW g AS SELECT dept, COUNT(*) n FROM t GROUP BY dept"});
+             "CREATE VIEW g AS SELECT dept, COUNT(*) n FROM t GROUP BY dept",
+             "CREATE VIEW c10 AS SELECT id, name, dept FROM t x WHERE x.dept = 10 WITH CHECK OPTION"});
     const struct {
         const char *sql;
         const char *error;
@@ -486,11 +487,16 @@ TEST_F(EngineFixture, DataManipulationThroughViews)
         {"DELETE FROM ro", "ORA-42399: cannot perform a DML operation on a read-only view"},
         {"DELETE FROM g", "ORA-01732: data manipulation operation not legal on this view"},
         {"UPDATE v10 SET nothing = 1", "ORA-00904: \"NOTHING\": invalid identifier"},
+        // WITH CHECK OPTION: rows stay visible through the view.
+        {"INSERT INTO c10 VALUES (7, 'g', 20)", "ORA-01402: view WITH CHECK OPTION where-clause violation"},
+        {"INSERT INTO c10 (id, name) VALUES (7, 'g')", "ORA-01402: view WITH CHECK OPTION where-clause violation"},
+        {"UPDATE c10 SET dept = 30 WHERE id = 1", "ORA-01402: view WITH CHECK OPTION where-clause violation"},
+        {"UPDATE c10 SET name = 'A' WHERE id = 1", ""},
     };
     for (const auto &step : steps)
         EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
     EXPECT_EQ(rows("SELECT id, name, sal, dept FROM t ORDER BY id"),
-              QStringList({"1|AA|100|10", "2|b|200|20", "4|dd|<null>|10"}));
+              QStringList({"1|A|100|10", "2|b|200|20", "4|dd|<null>|10"}));
 }
 
 // A foreign key within one table is checked when the statement ends, as Oracle
