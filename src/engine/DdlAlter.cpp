@@ -271,23 +271,7 @@ void DdlRunner::alterModify(const ObjectRef &table)
             converted.insert(column);
         }
         if (accept("DEFAULT")) {
-            int start = m_p;
-            int depth = 0;
-            while (!atEnd()) {
-                const Token &t = peek();
-                if (t.isOp("("))
-                    ++depth;
-                else if (t.isOp(")")) {
-                    if (depth == 0)
-                        break;
-                    --depth;
-                } else if (depth == 0 &&
-                           (t.isOp(",") || t.is("NOT") || (t.is("NULL") && m_p > start) || t.is("CONSTRAINT")))
-                    break;
-                ++m_p;
-            }
-            QString text = atEnd() ? m_sql.mid(m_t[start].pos, m_t[m_p - 1].end - m_t[start].pos)
-                                   : m_sql.mid(m_t[start].pos, m_t[m_p].pos - m_t[start].pos);
+            const QString text = defaultText();
             sql(QStringLiteral("UPDATE veld_columns SET data_default = ? WHERE object_id = ? AND name = ?"),
                 {text, table.id, column});
         }

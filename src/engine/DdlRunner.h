@@ -61,6 +61,8 @@ private:
     void skipConstraintState(Constraint *c);
 
     // SQL helpers.
+    // `text` prepared with `binds` bound; the caller finalizes it.
+    sqlite3_stmt *prepared(const QString &text, const QVariantList &binds);
     void sql(const QString &text, const QVariantList &binds = {});
     QVector<QVariantList> rows(const QString &text, const QVariantList &binds = {});
     QVariant value(const QString &text, const QVariantList &binds = {});
@@ -78,6 +80,8 @@ private:
     // Tables (DdlTables.cpp).
     void createTable(bool temporary);
     ColumnInfo columnDefinition(qint64 tableId, const QString &owner, QVector<Constraint> *constraints);
+    // The DEFAULT expression at the current token, as typed.
+    QString defaultText();
     ColumnInfo dataType();
     Constraint constraintClause(bool inlineFor, const QString &column);
     void addConstraint(qint64 tableId, const QString &owner, Constraint c, bool validateRows);

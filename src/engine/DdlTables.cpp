@@ -315,6 +315,33 @@ DdlRunner::Constraint DdlRunner::constraintClause(bool inlineFor, const QString 
     return c;
 }
 
+QString DdlRunner::defaultText()
+{
+    // The expression after DEFAULT, up to what may follow it in a column
+    // definition; kept as typed, trailing blanks and line breaks included.
+    const int start = m_p;
+    int depth = 0;
+    while (!atEnd()) {
+        const Token &t = peek();
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")")) {
+            if (depth == 0)
+                break;
+            --depth;
+        } else if (depth == 0 && (t.isOp(",") || t.is("NOT") || t.is("CONSTRAINT") || t.is("PRIMARY") ||
+                                  t.is("UNIQUE") || t.is("CHECK") || t.is("REFERENCES") || t.is("ENABLE") ||
+                                  t.is("DISABLE") || (t.is("NULL") && m_p > start)))
+            break;
+        ++m_p;
+    }
+    if (m_p == start)
+        missing(936, "missing expression");
+    if (atEnd())
+        return m_sql.mid(m_t[start].pos, m_t[m_p - 1].end - m_t[start].pos);
+    return m_sql.mid(m_t[start].pos, m_t[m_p].pos - m_t[start].pos);
+}
+
 ColumnInfo DdlRunner::columnDefinition(qint64 tableId, const QString &owner, QVector<Constraint> *constraints)
 {
     ColumnInfo col;
@@ -334,28 +361,7 @@ ColumnInfo DdlRunner::columnDefinition(qint64 tableId, const QString &owner, QVe
             m_p += 2;
             col.defaultOnNull = true;
         }
-        int start = m_p;
-        int depth = 0;
-        while (!atEnd()) {
-            const Token &t = peek();
-            if (t.isOp("("))
-                ++depth;
-            else if (t.isOp(")")) {
-                if (depth == 0)
-                    break;
-                --depth;
-            } else if (depth == 0 && (t.isOp(",") || t.is("NOT") || t.is("CONSTRAINT") || t.is("PRIMARY") ||
-                                      t.is("UNIQUE") || t.is("CHECK") || t.is("REFERENCES") || t.is("ENABLE") ||
-                                      t.is("DISABLE") || (t.is("NULL") && m_p > start)))
-                break;
-            ++m_p;
-        }
-        if (m_p == start)
-            missing(936, "missing expression");
-        // As typed: up to the next token, trailing blanks and line breaks included.
-        col.dataDefault = m_sql.mid(m_t[start].pos, m_t[m_p].pos - m_t[start].pos);
-        if (atEnd())
-            col.dataDefault = m_sql.mid(m_t[start].pos, m_t[m_p - 1].end - m_t[start].pos);
+        col.dataDefault = defaultText();
     }
     if (accept("GENERATED")) {
         col.identity = true;

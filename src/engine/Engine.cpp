@@ -447,28 +447,25 @@ ObjectRef Engine::resolve(const QString &owner, const QString &name)
     return ref;
 }
 
+QString Engine::objectText(const char *sql, qint64 objectId)
+{
+    sqlite3_stmt *stmt = cached(sql);
+    sqlite3_bind_int64(stmt, 1, objectId);
+    QString text;
+    if (sqlite3_step(stmt) == SQLITE_ROW)
+        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_reset(stmt);
+    return text;
+}
+
 QString Engine::objectOwner(qint64 objectId)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(m_db, "SELECT owner FROM veld_objects WHERE object_id = ?", -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, objectId);
-    QString owner;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        owner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return owner;
+    return objectText("SELECT owner FROM veld_objects WHERE object_id = ?", objectId);
 }
 
 QString Engine::objectType(qint64 objectId)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(m_db, "SELECT type FROM veld_objects WHERE object_id = ?", -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, objectId);
-    QString type;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return type;
+    return objectText("SELECT type FROM veld_objects WHERE object_id = ?", objectId);
 }
 
 const QVector<ColumnInfo> &Engine::columnsOf(qint64 objectId)

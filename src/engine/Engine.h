@@ -109,6 +109,8 @@ public:
     int specFor(qint64 tableId, const ColumnInfo &column);
     QString objectOwner(qint64 objectId);
     QString objectType(qint64 objectId);
+    // The one text column of `sql` (a look-up by OBJECT_ID) for `objectId`; "" when none.
+    QString objectText(const char *sql, qint64 objectId);
     bool hasFunction(const QString &name) const { return m_functionNames.contains(name); }
     // A SQLite keyword that cannot stand bare as a column name.
     static bool needsQuotes(const QString &word);

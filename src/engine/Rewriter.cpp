@@ -272,35 +272,12 @@ bool Rewriter::isDateExpression(int from, int to)
         return close > 0 && m_t[close - 1].is("DATE");
     }
     if (t.kind == Token::Word && from + 1 < to && m_t[from + 1].isOp("(") && passThroughFunctions().contains(t.text)) {
-        int open = from + 1;
-        int close = m_match[open];
-        int argEnd = open + 1;
-        int d = 0;
-        while (argEnd < close) {
-            if (m_t[argEnd].isOp("("))
-                ++d;
-            else if (m_t[argEnd].isOp(")"))
-                --d;
-            else if (d == 0 && m_t[argEnd].isOp(","))
-                break;
-            ++argEnd;
-        }
-        if (t.is("NVL2")) {
-            // NVL2(x, a, b) has the type of a.
-            int s = argEnd + 1;
-            int e = s;
-            d = 0;
-            while (e < close) {
-                if (m_t[e].isOp("("))
-                    ++d;
-                else if (m_t[e].isOp(")"))
-                    --d;
-                else if (d == 0 && m_t[e].isOp(","))
-                    break;
-                ++e;
-            }
-            return isDateExpression(s, e);
-        }
+        const int open = from + 1;
+        const int close = m_match[open];
+        const int argEnd = argumentEnd(open + 1, close);
+        // NVL2(x, a, b) has the type of a.
+        if (t.is("NVL2"))
+            return isDateExpression(argEnd + 1, argumentEnd(argEnd + 1, close));
         return isDateExpression(open + 1, argEnd);
     }
     if (t.isName()) {
@@ -316,6 +293,14 @@ bool Rewriter::isDateExpression(int from, int to)
     return false;
 }
 
+int Rewriter::argumentEnd(int from, int close) const
+{
+    int k = from;
+    while (k < close && !m_t[k].isOp(","))
+        k = m_t[k].isOp("(") ? m_match[k] + 1 : k + 1;
+    return qMin(k, close);
+}
+
 QString Rewriter::functionName(int i)
 {
     const QString &name = m_t[i].text;
@@ -325,18 +310,7 @@ QString Rewriter::functionName(int i)
     const int open = i + 1;
     const int close = m_match[open];
     if (name == QLatin1String("TO_CHAR") || name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) {
-        int argEnd = open + 1;
-        int d = 0;
-        while (argEnd < close) {
-            if (m_t[argEnd].isOp("("))
-                ++d;
-            else if (m_t[argEnd].isOp(")"))
-                --d;
-            else if (d == 0 && m_t[argEnd].isOp(","))
-                break;
-            ++argEnd;
-        }
-        if (isDateExpression(open + 1, argEnd)) {
+        if (isDateExpression(open + 1, argumentEnd(open + 1, close))) {
             if (name == QLatin1String("TO_CHAR"))
                 return QStringLiteral("ora_to_char_date");
             return name == QLatin1String("TRUNC") ? QStringLiteral("ora_trunc_date") : QStringLiteral("ora_round_date");

@@ -71,6 +71,8 @@ private:
     int operandStart(int j) const;
     int operandEnd(int j) const;
     QString functionName(int i);
+    // The end of the argument that starts at `from` (its "," or `close`).
+    int argumentEnd(int from, int close) const;
     QString columnType(const QString &qualifier, const QString &column);
     // The length of a CHAR column (0 for other columns).
     int charLength(const QString &qualifier, const QString &column);
