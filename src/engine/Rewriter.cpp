@@ -576,6 +576,16 @@ void Rewriter::finishOrderTerm(Level &level)
     level.orderDesc = level.orderNulls = false;
 }
 
+void Rewriter::closeWrappers(int first, int last)
+{
+    for (int k = first; k <= last; ++k) {
+        for (int c = 0; c < m_close[k]; ++c)
+            m_out += QStringLiteral(",'')");
+        for (int c = m_diffClose.value(k); c > 0; --c)
+            m_out += u')';
+    }
+}
+
 void Rewriter::emitToken(int &i, int to)
 {
     const Token &t = m_t[i];
@@ -584,14 +594,7 @@ void Rewriter::emitToken(int &i, int to)
     m_outGen[i] = m_gen;
     for (int k = 0; k < m_open[i]; ++k)
         m_out += QStringLiteral(" IFNULL(");
-    auto closeRange = [&](int last) {
-        for (int k = first; k <= last; ++k) {
-            for (int c = 0; c < m_close[k]; ++c)
-                m_out += QStringLiteral(",'')");
-            for (int c = m_diffClose.value(k); c > 0; --c)
-                m_out += u')';
-        }
-    };
+    auto closeRange = [&](int last) { closeWrappers(first, last); };
     Level &level = m_levels.last();
 
     if (t.kind == Token::Op) {
@@ -847,194 +850,8 @@ void Rewriter::emitToken(int &i, int to)
             ++i;
             return;
         }
-        if (w == QLatin1String("FETCH") && i + 3 < to && (m_t[i + 1].is("FIRST") || m_t[i + 1].is("NEXT")) &&
-            m_t[i + 2].kind == Token::Number) {
-            level.limit = m_t[i + 2].text;
-            i += 3;
-            while (i < to && (m_t[i].is("ROW") || m_t[i].is("ROWS") || m_t[i].is("ONLY")))
-                ++i;
+        if (emitForm(i, to))
             return;
-        }
-        if (w == QLatin1String("ON") && i + 1 < to && m_t[i + 1].is("OVERFLOW")) {
-            // LISTAGG(... ON OVERFLOW ...): the overflow handling has no counterpart.
-            int d = 0;
-            while (i < to && !(d == 0 && m_t[i].isOp(")"))) {
-                if (m_t[i].isOp("("))
-                    ++d;
-                else if (m_t[i].isOp(")"))
-                    --d;
-                ++i;
-            }
-            return;
-        }
-        if (w == QLatin1String("CONNECT") || (w == QLatin1String("START") && i + 1 < to && m_t[i + 1].is("WITH")))
-            throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support hierarchical queries "
-                                              "(CONNECT BY)"));
-        if ((w == QLatin1String("DATE") || w == QLatin1String("TIMESTAMP")) && i + 1 < to &&
-            m_t[i + 1].kind == Token::String) {
-            m_out += QStringLiteral(" julianday(") + quoteText(m_t[i + 1].text) + u')';
-            closeRange(i + 1);
-            i += 2;
-            return;
-        }
-        if (w == QLatin1String("ROWNUM")) {
-            if (level.clause == Level::Where && i + 2 < to && m_t[i + 2].kind == Token::Number &&
-                (m_t[i + 1].isOp("<=") || m_t[i + 1].isOp("<") || m_t[i + 1].isOp("="))) {
-                if (!rownumLimits(i, to))
-                    throw DbError(900, QStringLiteral("ORA-00900: the embedded engine supports ROWNUM in a WHERE "
-                                                      "clause only as a condition joined to the others by AND"));
-                qint64 n = m_t[i + 2].text.toLongLong();
-                if (m_t[i + 1].isOp("<"))
-                    --n;
-                if (m_t[i + 1].isOp("=") && n != 1)
-                    n = 0;
-                level.limit = QString::number(qMax<qint64>(0, n));
-                m_out += QStringLiteral(" 1 = 1");
-                i += 3;
-                return;
-            }
-            m_out += QStringLiteral(" row_number() OVER ()");
-            closeRange(i);
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("SYSDATE") || w == QLatin1String("CURRENT_DATE")) {
-            m_out += QStringLiteral(" veld_now()");
-            closeRange(i);
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("SYSTIMESTAMP") || w == QLatin1String("CURRENT_TIMESTAMP") ||
-            w == QLatin1String("LOCALTIMESTAMP")) {
-            m_out += QStringLiteral(" veld_now()");
-            closeRange(i);
-            ++i;
-            if (i + 2 < to && m_t[i].isOp("(") && m_t[i + 2].isOp(")"))
-                i += 3;
-            return;
-        }
-        if (w == QLatin1String("USER") && !(i + 1 < to && m_t[i + 1].isOp("."))) {
-            m_out += QStringLiteral(" veld_user()");
-            closeRange(i);
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("LISTAGG") && i + 1 < to && m_t[i + 1].isOp("(")) {
-            // LISTAGG([DISTINCT] value [, separator]) WITHIN GROUP (ORDER BY
-            // keys) is ora_listagg(value, separator, flags, keys...).
-            const int close = m_match[i + 1];
-            QString flags;
-            int j = i + 1;
-            m_out += QStringLiteral(" ora_listagg(");
-            ++j;
-            if (j < close && m_t[j].is("DISTINCT")) {
-                flags += u'U';
-                ++j;
-            }
-            int commas = 0;
-            for (int k = j; k < close; k = m_t[k].isOp("(") ? m_match[k] + 1 : k + 1)
-                if (m_t[k].isOp(","))
-                    ++commas;
-            QString saved = m_out;
-            m_out.clear();
-            ++m_gen;
-            m_levels.push_back(Level()); // the arguments' own level, as "(" gives
-            while (j < close)
-                emitToken(j, to);
-            m_levels.pop_back();
-            saved += m_out;
-            m_out = saved;
-            ++m_gen;
-            if (commas == 0)
-                m_out += QStringLiteral(", NULL");
-            int last = close;
-            QStringList keys;
-            if (close + 3 < to && m_t[close + 1].is("WITHIN") && m_t[close + 2].is("GROUP") &&
-                m_t[close + 3].isOp("(")) {
-                last = m_match[close + 3];
-                int s = close + 4;
-                if (s + 1 < last && m_t[s].is("ORDER") && m_t[s + 1].is("BY"))
-                    s += 2;
-                for (int k = s; k <= last; k = k < last && m_t[k].isOp("(") ? m_match[k] + 1 : k + 1) {
-                    if (k < last && !m_t[k].isOp(","))
-                        continue;
-                    int e = k;
-                    bool descending = false;
-                    int nulls = 0; // 1 first, 2 last
-                    while (e > s && (m_t[e - 1].is("ASC") || m_t[e - 1].is("DESC") || m_t[e - 1].is("FIRST") ||
-                                     m_t[e - 1].is("LAST") || m_t[e - 1].is("NULLS"))) {
-                        --e;
-                        if (m_t[e].is("DESC"))
-                            descending = true;
-                        else if (m_t[e].is("FIRST"))
-                            nulls = 1;
-                        else if (m_t[e].is("LAST"))
-                            nulls = 2;
-                    }
-                    flags += descending ? u'D' : u'A';
-                    flags += nulls == 1 || (nulls == 0 && descending) ? u'F' : u'L';
-                    keys << emitRange(s, e);
-                    s = k + 1;
-                }
-            }
-            m_out += QStringLiteral(", '") + flags + u'\'';
-            for (const QString &key : std::as_const(keys))
-                m_out += u',' + key;
-            m_out += u')';
-            // Wrappers that end on the tokens taken here.
-            for (int k = close; k <= last; ++k) {
-                for (int c = 0; c < m_close[k]; ++c)
-                    m_out += QStringLiteral(",'')");
-                for (int c = m_diffClose.value(k); c > 0; --c)
-                    m_out += u')';
-            }
-            i = last + 1;
-            return;
-        }
-        if (w == QLatin1String("JSON") && i > 0 && (m_t[i - 1].is("IS") || m_t[i - 1].is("NOT")))
-            throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support JSON conditions (IS "
-                                              "JSON)"));
-        if (w == QLatin1String("FOR") && i + 1 < to && m_t[i + 1].is("UPDATE")) {
-            // Row locks mean nothing to a single-writer file: FOR UPDATE [OF ...] [NOWAIT | WAIT n | SKIP LOCKED].
-            i += 2;
-            while (i < to && !m_t[i].isOp(")") && !m_t[i].isOp(";"))
-                ++i;
-            return;
-        }
-        if (w == QLatin1String("EXTRACT") && i + 3 < to && m_t[i + 1].isOp("(") && m_t[i + 3].is("FROM")) {
-            // EXTRACT(unit FROM value) is ora_extract('UNIT', value).
-            const int close = m_match[i + 1];
-            m_out += QStringLiteral(" ora_extract('%1',%2)").arg(m_t[i + 2].text, emitRange(i + 4, close));
-            closeRange(close);
-            i = close + 1;
-            return;
-        }
-        if (w == QLatin1String("TRIM") && i + 1 < to && m_t[i + 1].isOp("(")) {
-            int open = i + 1;
-            int close = m_match[open];
-            int fromAt = -1;
-            int d = 0;
-            for (int k = open + 1; k < close; ++k) {
-                if (m_t[k].isOp("("))
-                    ++d;
-                else if (m_t[k].isOp(")"))
-                    --d;
-                else if (d == 0 && m_t[k].is("FROM"))
-                    fromAt = k;
-            }
-            if (fromAt > 0) {
-                int s = open + 1;
-                QString mode = QStringLiteral("BOTH");
-                if (m_t[s].is("LEADING") || m_t[s].is("TRAILING") || m_t[s].is("BOTH"))
-                    mode = m_t[s++].text;
-                QString set = s < fromAt ? emitRange(s, fromAt) : QStringLiteral(" ' '");
-                QString value = emitRange(fromAt + 1, close);
-                m_out += QStringLiteral(" ora_trim('%1',%2,%3)").arg(mode, set, value);
-                closeRange(close);
-                i = close + 1;
-                return;
-            }
-        }
         // Names: a.b, owner.table.column, sequence.NEXTVAL.
         int last = i;
         while (last + 2 < to && m_t[last + 1].isOp(".") && m_t[last + 2].isName())

@@ -61,6 +61,11 @@ private:
 
     QString emitRange(int from, int to);
     void emitToken(int &i, int to);
+    // Oracle forms written otherwise for SQLite (RewriterForms.cpp); false
+    // when the token at `i` starts none.
+    bool emitForm(int &i, int to);
+    // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
+    void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
     void finishSelectItem(int end);
     void finishOrderTerm(Level &level);
