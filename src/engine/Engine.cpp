@@ -553,6 +553,85 @@ QString Engine::viewQuery(qint64 viewId, QString *owner)
     return text;
 }
 
+namespace
+{
+
+// Magnitudes as decimal digit strings without sign or leading zeros ("" is 0).
+QString addMagnitudes(const QString &a, const QString &b)
+{
+    QString out;
+    int carry = 0;
+    for (int i = 0; i < qMax(a.size(), b.size()) || carry; ++i) {
+        const int x = i < a.size() ? a[a.size() - 1 - i].digitValue() : 0;
+        const int y = i < b.size() ? b[b.size() - 1 - i].digitValue() : 0;
+        const int d = x + y + carry;
+        out.prepend(QChar(u'0' + d % 10));
+        carry = d / 10;
+    }
+    return out;
+}
+
+int compareMagnitudes(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// a - b for a >= b.
+QString subtractMagnitudes(const QString &a, const QString &b)
+{
+    QString out;
+    int borrow = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        int d = a[a.size() - 1 - i].digitValue() - borrow - (i < b.size() ? b[b.size() - 1 - i].digitValue() : 0);
+        borrow = d < 0 ? 1 : 0;
+        out.prepend(QChar(u'0' + (d + 10) % 10));
+    }
+    while (out.startsWith(u'0'))
+        out.remove(0, 1);
+    return out;
+}
+
+// The exact sum of two whole numbers written in decimal ("-12", "340"), as
+// sequences count beyond 64 bits (up to 28 digits).
+QString addWhole(const QString &a, const QString &b)
+{
+    const bool na = a.startsWith(u'-');
+    const bool nb = b.startsWith(u'-');
+    QString ma = na ? a.mid(1) : a;
+    QString mb = nb ? b.mid(1) : b;
+    while (ma.startsWith(u'0'))
+        ma.remove(0, 1);
+    while (mb.startsWith(u'0'))
+        mb.remove(0, 1);
+    QString magnitude;
+    bool negative = false;
+    if (na == nb) {
+        magnitude = addMagnitudes(ma, mb);
+        negative = na;
+    } else if (compareMagnitudes(ma, mb) >= 0) {
+        magnitude = subtractMagnitudes(ma, mb);
+        negative = na;
+    } else {
+        magnitude = subtractMagnitudes(mb, ma);
+        negative = nb;
+    }
+    if (magnitude.isEmpty())
+        return QStringLiteral("0");
+    return negative ? u'-' + magnitude : magnitude;
+}
+
+QString multiplyWhole(const QString &a, int times)
+{
+    QString out = QStringLiteral("0");
+    for (int k = 0; k < times; ++k)
+        out = addWhole(out, a);
+    return out;
+}
+
+} // namespace
+
 QString Engine::nextValue(const QString &owner, const QString &name)
 {
     const QString key = owner + u'.' + name;
@@ -583,11 +662,11 @@ QString Engine::nextValue(const QString &owner, const QString &name)
         numtext::parse(text(1), minV);
         numtext::parse(text(2), maxV);
         numtext::parse(text(6), last);
-        const qint64 increment = text(3).toLongLong();
+        const QString increment = numtext::normalize(text(3));
         const bool cycle = text(4) == QLatin1String("Y");
         const int cacheSize = qMax(1, sqlite3_column_int(stmt, 5));
         sqlite3_finalize(stmt);
-        const bool ascending = increment > 0;
+        const bool ascending = !increment.startsWith(u'-');
         if (ascending ? numtext::compare(last, maxV) > 0 : numtext::compare(last, minV) < 0) {
             if (!cycle) {
                 m_sequenceCache.remove(key);
@@ -598,18 +677,20 @@ QString Engine::nextValue(const QString &owner, const QString &name)
             }
             last = ascending ? minV : maxV;
         }
-        const qint64 first = numtext::format(last).toLongLong();
+        const QString first = numtext::format(last);
         // Values that would pass the limit are not cached.
         int count = cacheSize;
+        QString value = first;
         for (int k = 1; k < count; ++k) {
+            value = addWhole(value, increment);
             numtext::Decimal v;
-            numtext::parse(QString::number(first + increment * k), v);
+            numtext::parse(value, v);
             if (ascending ? numtext::compare(v, maxV) > 0 : numtext::compare(v, minV) < 0) {
                 count = k;
                 break;
             }
         }
-        const QString nextLast = QString::number(first + increment * count);
+        const QString nextLast = addWhole(first, multiplyWhole(increment, count));
         sqlite3_stmt *upd = nullptr;
         sqlite3_prepare_v2(m_db, "UPDATE veld_sequences SET last_number = ? WHERE object_id = ?", -1, &upd, nullptr);
         QByteArray nl = nextLast.toUtf8();
@@ -621,12 +702,12 @@ QString Engine::nextValue(const QString &owner, const QString &name)
             m_sequenceCache.remove(key);
             fail(rc);
         }
-        cache.next = QString::number(first);
+        cache.next = first;
         cache.remaining = count;
         cache.increment = increment;
     }
     QString value = cache.next;
-    cache.next = QString::number(value.toLongLong() + cache.increment);
+    cache.next = addWhole(value, cache.increment);
     --cache.remaining;
     m_currval.insert(key, value);
     return value;

@@ -165,9 +165,9 @@ private:
     qint64 m_dataVersion = -1;
     qint64 m_ddlCounter = -1;
     struct SeqCache {
-        QString next;
+        QString next; // exact whole numbers in decimal
         int remaining = 0;
-        qint64 increment = 1;
+        QString increment = QStringLiteral("1");
     };
     QHash<QString, SeqCache> m_sequenceCache;
     QHash<QString, QString> m_currval;

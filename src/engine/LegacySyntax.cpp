@@ -193,14 +193,14 @@ private:
         if (grouping) {
             if (outer || tree)
                 unsupported(QStringLiteral("ROLLUP, CUBE or GROUPING SETS together with (+) or CONNECT BY"));
-            return groupingSets(c, select, to);
+            return groupingSets(c);
         }
         if (outer && tree)
             unsupported(QStringLiteral("the (+) outer join in a hierarchical query (CONNECT BY)"));
         if (outer)
             return outerJoin(c, select, to);
         if (tree)
-            return hierarchical(c, to, whole);
+            return hierarchical(c, whole);
         return QStringLiteral(" SELECT") + range(select + 1, to);
     }
 
@@ -372,7 +372,7 @@ private:
         return out;
     }
 
-    QString groupingSets(const Clauses &c, int select, int to)
+    QString groupingSets(const Clauses &c)
     {
         const QVector<GroupingSet> sets = groupingSetsOf(c.group);
         // Every grouping expression, longest first so that a.b is not taken for b.
@@ -824,7 +824,7 @@ private:
             .arg(tree.table, treeExpression(tree, m_connect.from, m_connect.to, Scope::Leaf));
     }
 
-    QString hierarchical(const Clauses &c, int to, bool whole)
+    QString hierarchical(const Clauses &c, bool whole)
     {
         const QVector<FromItem> items = fromItems(c.from);
         if (items.size() != 1 || items[0].nameToken < 0)

@@ -495,6 +495,11 @@ void Rewriter::finishSelectItem(int end)
             simple = false;
     }
     if (simple) {
+        // seq.NEXTVAL is headed NEXTVAL, as a column would be.
+        if (count >= 3 && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
+            m_out += QStringLiteral(" AS \"") + last.text + u'"';
+            return;
+        }
         if (isDateExpression(s, end))
             m_shape->dateColumns.insert(last.text);
         return;

@@ -243,10 +243,13 @@ void sequenceFunction(sqlite3_context *ctx, int, sqlite3_value **argv, bool next
                              : engine->currentValue(textOf(argv[0]), textOf(argv[1]));
         bool ok = false;
         qint64 n = value.toLongLong(&ok);
-        if (ok)
+        if (ok) {
             sqlite3_result_int64(ctx, n);
-        else
-            sqlite3_result_double(ctx, value.toDouble());
+        } else {
+            // Beyond 64 bits a value keeps its exact decimal text, as stored numbers do.
+            const QByteArray exact = value.toLatin1();
+            sqlite3_result_text(ctx, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
+        }
     } catch (const DbError &e) {
         error(ctx, e.text());
     }

@@ -334,6 +334,16 @@ TEST_F(EngineFixture, SequencesKeepExactLimitsAndCurrval)
     rows("SELECT lim.NEXTVAL FROM dual");
     EXPECT_EQ(error("SELECT lim.NEXTVAL FROM dual"),
               QStringLiteral("ORA-08004: sequence LIM.NEXTVAL exceeds MAXVALUE and cannot be instantiated"));
+    // Values beyond 64 bits stay exact, across cached batches.
+    exec("CREATE SEQUENCE big START WITH 9223372036854775806 INCREMENT BY 1 CACHE 2");
+    QStringList values;
+    for (int n = 0; n < 4; ++n)
+        values << rows("SELECT big.NEXTVAL FROM dual");
+    EXPECT_EQ(values, QStringList({"9223372036854775806", "9223372036854775807", "9223372036854775808",
+                                   "9223372036854775809"}));
+    exec("CREATE TABLE t (id NUMBER(30))");
+    exec("INSERT INTO t VALUES (big.NEXTVAL)");
+    EXPECT_EQ(rows("SELECT id FROM t WHERE id = 9223372036854775810"), QStringList({"9223372036854775810"}));
 }
 
 TEST_F(EngineFixture, AlterTableKeepsRowsAndDictionary)
