@@ -6,7 +6,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace veld::engine
 {
@@ -138,10 +141,118 @@ void sumValue(sqlite3_context *ctx)
     result(ctx, state(ctx, false));
 }
 
+// STDDEV, VARIANCE and their _POP / _SAMP forms: Welford's running mean and
+// sum of squared deviations over the numbers of the group.
+struct Spread {
+    qint64 count;
+    double mean;
+    double squares;
+};
+
+enum class SpreadKind { Variance, VarianceSample, VariancePopulation, Deviation, DeviationSample, DeviationPopulation };
+
+template <SpreadKind Kind>
+void spreadStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto *s = static_cast<Spread *>(sqlite3_aggregate_context(ctx, int(sizeof(Spread))));
+    if (!s) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const int type = sqlite3_value_type(a[0]);
+    if (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(a[0]) == 0))
+        return;
+    const double x = sqlite3_value_double(a[0]);
+    ++s->count;
+    const double delta = x - s->mean;
+    s->mean += delta / double(s->count);
+    s->squares += delta * (x - s->mean);
+}
+
+template <SpreadKind Kind>
+void spreadFinal(sqlite3_context *ctx)
+{
+    auto *s = static_cast<Spread *>(sqlite3_aggregate_context(ctx, 0));
+    if (!s || s->count == 0) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const bool population = Kind == SpreadKind::VariancePopulation || Kind == SpreadKind::DeviationPopulation;
+    const bool sample = Kind == SpreadKind::VarianceSample || Kind == SpreadKind::DeviationSample;
+    double variance = 0;
+    if (population) {
+        variance = s->squares / double(s->count);
+    } else if (s->count == 1) {
+        // One value: VARIANCE and STDDEV give 0, the _SAMP forms NULL.
+        if (sample) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    } else {
+        variance = s->squares / double(s->count - 1);
+    }
+    const bool deviation =
+        Kind == SpreadKind::Deviation || Kind == SpreadKind::DeviationSample || Kind == SpreadKind::DeviationPopulation;
+    sqlite3_result_double(ctx, deviation ? std::sqrt(variance) : variance);
+}
+
+// MEDIAN: the middle value of the group's numbers (the mean of the two middle ones).
+struct Median {
+    std::vector<double> *values;
+};
+
+void medianStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto *m = static_cast<Median *>(sqlite3_aggregate_context(ctx, int(sizeof(Median))));
+    if (!m) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    const int type = sqlite3_value_type(a[0]);
+    if (type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(a[0]) == 0))
+        return;
+    if (!m->values)
+        m->values = new std::vector<double>;
+    m->values->push_back(sqlite3_value_double(a[0]));
+}
+
+void medianFinal(sqlite3_context *ctx)
+{
+    auto *m = static_cast<Median *>(sqlite3_aggregate_context(ctx, 0));
+    if (!m || !m->values) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    std::unique_ptr<std::vector<double>> values(m->values);
+    m->values = nullptr;
+    std::sort(values->begin(), values->end());
+    const size_t n = values->size();
+    const double median = n % 2 ? (*values)[n / 2] : ((*values)[n / 2 - 1] + (*values)[n / 2]) / 2;
+    if (median == std::floor(median) && std::fabs(median) < 9e15)
+        sqlite3_result_int64(ctx, qint64(median));
+    else
+        sqlite3_result_double(ctx, median);
+}
+
+template <SpreadKind Kind>
+void addSpread(sqlite3 *db, const char *name)
+{
+    sqlite3_create_function_v2(db, name, 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, spreadStep<Kind>,
+                               spreadFinal<Kind>, nullptr);
+}
+
 } // namespace
 
 void registerAggregates(sqlite3 *db)
 {
+    addSpread<SpreadKind::Variance>(db, "ora_variance");
+    addSpread<SpreadKind::VarianceSample>(db, "ora_var_samp");
+    addSpread<SpreadKind::VariancePopulation>(db, "ora_var_pop");
+    addSpread<SpreadKind::Deviation>(db, "ora_stddev");
+    addSpread<SpreadKind::DeviationSample>(db, "ora_stddev_samp");
+    addSpread<SpreadKind::DeviationPopulation>(db, "ora_stddev_pop");
+    sqlite3_create_function_v2(db, "ora_median", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, medianStep,
+                               medianFinal, nullptr);
     sqlite3_create_window_function(db, "veld_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep, sumValue,
                                    sumValue, sumInverse, nullptr);
 }

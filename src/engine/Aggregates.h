@@ -4,6 +4,8 @@
 //   exactly; fractions add as doubles (compensated) and the total is rounded
 //   to the most decimal places any value had, so that 0.1 + 0.2 is 0.3 and
 //   a column of prices sums to whole cents. Usable as a window function.
+// - ora_variance, ora_var_samp, ora_var_pop, ora_stddev, ora_stddev_samp,
+//   ora_stddev_pop, ora_median: Oracle's statistical aggregates.
 
 struct sqlite3;
 

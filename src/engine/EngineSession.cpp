@@ -240,7 +240,14 @@ public:
         for (int c = 0; c < m_query.columns.size(); ++c)
             m_fields.fields.push_back(
                 std::make_unique<EngineField>(this, c, m_query.names[c], typeOf(m_query.columns[c])));
-        fetch(true);
+        try {
+            fetch(true);
+        } catch (...) {
+            // The first row failed (ORA-01722 and the like): the statement goes with it.
+            sqlite3_finalize(m_query.stmt);
+            m_query.stmt = nullptr;
+            throw;
+        }
         // Expressions take their type from the first row.
         for (int c = 0; c < m_query.columns.size(); ++c) {
             FieldType &t = m_fields.fields[size_t(c)]->type();

@@ -178,6 +178,49 @@ bool Rewriter::emitForm(int &i, int to)
             ++i;
         return true;
     }
+    if (w == QLatin1String("CAST") && i + 1 < to && m_t[i + 1].isOp("(")) {
+        // CAST(value AS type) converts as Oracle converts: to text in Oracle's
+        // forms, to a number with ORA-01722 for bad text (rounded to the
+        // type's scale), to a date by NLS_DATE_FORMAT.
+        const int close = m_match[i + 1];
+        int as = i + 2;
+        while (as < close && !m_t[as].is("AS"))
+            as = m_t[as].isOp("(") ? m_match[as] + 1 : as + 1;
+        if (as >= close || as + 1 >= close)
+            throw DbError(905, QStringLiteral("ORA-00905: missing keyword"));
+        const QString value = emitRange(i + 2, as);
+        const Token &type = m_t[as + 1];
+        QString cast;
+        if (type.is("VARCHAR2") || type.is("VARCHAR") || type.is("NVARCHAR2") || type.is("CHAR") || type.is("NCHAR") ||
+            type.is("CLOB") || type.is("NCLOB")) {
+            cast = QStringLiteral("%1(%2)").arg(isDateExpression(i + 2, as) ? QStringLiteral("ora_to_char_date")
+                                                                            : QStringLiteral("ora_to_char"),
+                                                value);
+        } else if (type.is("NUMBER") || type.is("INTEGER") || type.is("INT") || type.is("SMALLINT") ||
+                   type.is("DECIMAL") || type.is("NUMERIC") || type.is("FLOAT")) {
+            cast = QStringLiteral("ora_to_number(%1)").arg(value);
+            // NUMBER(p, s) rounds to s places; INTEGER to whole numbers.
+            int scale = type.is("NUMBER") || type.is("DECIMAL") || type.is("NUMERIC") || type.is("FLOAT") ? -1 : 0;
+            if (scale < 0 && as + 2 < close && m_t[as + 2].isOp("(") && !type.is("FLOAT")) {
+                const int typeClose = m_match[as + 2];
+                scale = 0;
+                for (int k = as + 3; k < typeClose; ++k)
+                    if (m_t[k].isOp(",") && k + 1 < typeClose)
+                        scale = (m_t[k + 1].isOp("-") && k + 2 < typeClose ? -m_t[k + 2].text.toInt()
+                                                                           : m_t[k + 1].text.toInt());
+            }
+            if (scale != -1)
+                cast = QStringLiteral("ora_round(%1, %2)").arg(cast).arg(scale);
+        } else if (type.is("DATE") || type.is("TIMESTAMP")) {
+            cast = QStringLiteral("veld_text_date(%1)").arg(value);
+        } else {
+            cast = QStringLiteral("CAST(%1 AS %2)").arg(value, sourceBetween(m_sql, m_t[as + 1], m_t[close - 1]));
+        }
+        m_out += u' ' + cast;
+        closeRange(close);
+        i = close + 1;
+        return true;
+    }
     if (w == QLatin1String("EXTRACT") && i + 3 < to && m_t[i + 1].isOp("(") && m_t[i + 3].is("FROM")) {
         // EXTRACT(unit FROM value) is ora_extract('UNIT', value).
         const int close = m_match[i + 1];

@@ -98,6 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT SUM(x), SUM(DISTINCT x), SUM(NULL) FROM (SELECT 0.1 x FROM dual UNION ALL SELECT 0.2 FROM "
                   "dual UNION ALL SELECT 0.2 FROM dual)",
                   {"0.5|0.3|<null>"}},
+        QueryCase{"SELECT CAST(sal AS VARCHAR2(10)) || 'x', CAST(0.5 AS VARCHAR2(5)), CAST('12.345' AS NUMBER(5,2)), "
+                  "CAST('7.6' AS INTEGER), CAST('1981-11-17' AS DATE) - hiredate FROM emp WHERE empno = 1",
+                  {"5000x|.5|12.35|8|0"}},
+        QueryCase{"SELECT MEDIAN(sal), STDDEV(sal), VARIANCE(sal), STDDEV_SAMP(sal) FROM emp WHERE deptno = 10",
+                  {"5000|0|0|<null>"}},
+        QueryCase{"SELECT MEDIAN(sal), ROUND(STDDEV(sal), 2), VAR_POP(sal) FROM emp WHERE deptno = 20",
+                  {"1900|1555.63|1210000"}},
         QueryCase{"SELECT ename, SUM(sal * 1.1) OVER (ORDER BY empno ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM "
                   "emp ORDER BY empno",
                   {"KING|5500", "SMITH|6380", "FORD|4180"}}));
@@ -318,6 +325,14 @@ TEST_F(EngineFixture, NegativeScalesAreKeptApartFromNoScale)
     auto d = db->DbCreateDynaset(QStringLiteral("SELECT a, b FROM t"), 0);
     EXPECT_EQ(d->Fields().Item(0).OraScale(), -1);
     EXPECT_EQ(d->Fields().Item(1).OraScale(), -2);
+}
+
+// A query whose first row fails reports the error and leaves nothing open.
+TEST_F(EngineFixture, FailingFirstRowReleasesTheQuery)
+{
+    EXPECT_THROW(db->DbCreateDynaset(QStringLiteral("SELECT CAST('abc' AS NUMBER) FROM dual"), 0), DbError);
+    EXPECT_EQ(db->LastServerErrText(), QStringLiteral("ORA-01722: invalid number"));
+    exec("CREATE TABLE after_failure (a NUMBER)");
 }
 
 TEST_F(EngineFixture, SequencesKeepExactLimitsAndCurrval)
