@@ -352,6 +352,8 @@ void Rewriter::tableReference(int &i, int to)
         throw DbError(2019, QStringLiteral("ORA-02019: connection description for remote database not found"));
     QString alias = name;
     int next = last + 1;
+    if (next + 1 < to && m_t[next].is("SAMPLE") && (m_t[next + 1].isOp("(") || m_t[next + 1].is("BLOCK")))
+        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support SAMPLE"));
     if (next < to && m_t[next].is("AS") && next + 1 < to && m_t[next + 1].isName())
         ++next;
     if (next < to && m_t[next].isName() && !(m_t[next].kind == Token::Word && clauseWords().contains(m_t[next].text))) {
@@ -572,6 +574,16 @@ bool Rewriter::rownumLimits(int i, int to) const
     return true;
 }
 
+QString Rewriter::limitClause(const Level &level)
+{
+    if (level.limit.isEmpty() && level.offset.isEmpty())
+        return QString();
+    QString clause = QStringLiteral(" LIMIT ") + (level.limit.isEmpty() ? QStringLiteral("-1") : level.limit);
+    if (!level.offset.isEmpty())
+        clause += QStringLiteral(" OFFSET ") + level.offset;
+    return clause;
+}
+
 void Rewriter::finishOrderTerm(Level &level)
 {
     // Oracle sorts NULL after every value, so first when descending; SQLite
@@ -621,8 +633,7 @@ void Rewriter::emitToken(int &i, int to)
             if (m_levels.isEmpty())
                 throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
             finishOrderTerm(done);
-            if (!done.limit.isEmpty())
-                m_out += QStringLiteral(" LIMIT ") + done.limit;
+            m_out += limitClause(done);
             m_out += QStringLiteral(")");
             closeRange(i);
             ++i;
@@ -965,8 +976,7 @@ QString Rewriter::translateSelectBody(int from, int to)
     if (top.clause == Level::SelectList)
         finishSelectItem(to);
     finishOrderTerm(top);
-    if (!top.limit.isEmpty())
-        m_out += QStringLiteral(" LIMIT ") + top.limit;
+    m_out += limitClause(top);
     // A plain query of one table (its tables were listed once by the prescan
     // and once by the FROM clause).
     if (m_shape && top.tables.size() == 2 && top.tables[0].id != 0 && top.tables[1].id == top.tables[0].id &&

@@ -53,6 +53,7 @@ private:
         int itemStart = -1;
         QVector<TableRef> tables;
         QString limit;
+        QString offset;
         // Inside ORDER BY: the current term's direction and NULLS placement.
         bool orderBy = false;
         bool orderDesc = false;
@@ -69,6 +70,7 @@ private:
     void tableReference(int &i, int to);
     void finishSelectItem(int end);
     void finishOrderTerm(Level &level);
+    static QString limitClause(const Level &level);
     bool rownumLimits(int i, int to) const;
     void prescanFrom(int select, int to);
     void rejectSeparators(int to) const;

@@ -30,14 +30,34 @@ bool Rewriter::emitForm(int &i, int to)
     const int first = i;
     auto closeRange = [&](int last) { closeWrappers(first, last); };
     Level &level = m_levels.last();
-    if (w == QLatin1String("FETCH") && i + 3 < to && (m_t[i + 1].is("FIRST") || m_t[i + 1].is("NEXT")) &&
-        m_t[i + 2].kind == Token::Number) {
-        level.limit = m_t[i + 2].text;
-        i += 3;
-        while (i < to && (m_t[i].is("ROW") || m_t[i].is("ROWS") || m_t[i].is("ONLY")))
+    if (w == QLatin1String("FETCH") && i + 2 < to && (m_t[i + 1].is("FIRST") || m_t[i + 1].is("NEXT"))) {
+        // FETCH FIRST n ROWS ONLY; "FIRST ROW ONLY" is one row.
+        int k = i + 2;
+        QString count = QStringLiteral("1");
+        if (m_t[k].kind == Token::Number)
+            count = m_t[k++].text;
+        if (k < to && m_t[k].is("PERCENT"))
+            throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support FETCH ... PERCENT"));
+        while (k < to && (m_t[k].is("ROW") || m_t[k].is("ROWS")))
+            ++k;
+        if (k < to && m_t[k].is("WITH"))
+            throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support FETCH ... WITH TIES"));
+        if (k < to && m_t[k].is("ONLY"))
+            ++k;
+        level.limit = count;
+        i = k;
+        return true;
+    }
+    if (w == QLatin1String("OFFSET") && i + 1 < to && m_t[i + 1].kind == Token::Number) {
+        // OFFSET n ROWS skips n rows (after the ORDER BY).
+        level.offset = m_t[i + 1].text;
+        i += 2;
+        while (i < to && (m_t[i].is("ROW") || m_t[i].is("ROWS")))
             ++i;
         return true;
     }
+    if (w == QLatin1String("SAMPLE") && i + 1 < to && m_t[i + 1].isOp("("))
+        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support SAMPLE"));
     if (w == QLatin1String("ON") && i + 1 < to && m_t[i + 1].is("OVERFLOW")) {
         // LISTAGG(... ON OVERFLOW ...): the overflow handling has no counterpart.
         int d = 0;

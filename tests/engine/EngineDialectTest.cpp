@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT COUNT(*) FROM emp WHERE ename IN (SELECT ename FROM emp WHERE sal > 1000)", {"2"}},
         QueryCase{"SELECT DISTINCT deptno FROM emp ORDER BY deptno", {"10", "20"}},
         QueryCase{"SELECT ename FROM emp WHERE empno = 2 FOR UPDATE NOWAIT", {"SMITH"}},
+        QueryCase{"SELECT ename FROM emp ORDER BY empno OFFSET 1 ROWS FETCH NEXT 1 ROW ONLY", {"SMITH"}},
+        QueryCase{"SELECT ename FROM emp ORDER BY empno DESC OFFSET 2 ROWS", {"KING"}},
+        QueryCase{"SELECT ename FROM emp ORDER BY sal FETCH FIRST ROW ONLY", {"SMITH"}},
         QueryCase{"SELECT EXTRACT(YEAR FROM hiredate), TRIM(BOTH 'K' FROM ename) FROM emp WHERE empno = 1",
                   {"1981|ING"}},
         QueryCase{"SELECT (TO_DATE('2024-05-01 13:00', 'YYYY-MM-DD HH24:MI') - TO_DATE('2024-05-01 12:00', "
