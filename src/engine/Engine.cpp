@@ -751,11 +751,11 @@ qint64 Engine::execute(const QString &sql)
         sqlite3_finalize(q.stmt);
         return rows;
     }
-    if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))
-        return runDml(sql, tokens);
-    if (first.is("MERGE")) {
-        // Its statements run as one unit; the rows merged are those updated and inserted.
-        const QStringList statements = mergeStatements(sql, tokens);
+    const bool multiTable = first.is("INSERT") && (tokens[1].is("ALL") || tokens[1].is("FIRST"));
+    if (first.is("MERGE") || multiTable) {
+        // Their statements run as one unit; the rows counted are those updated and inserted.
+        const QStringList statements =
+            multiTable ? multiTableInsertStatements(sql, tokens) : mergeStatements(sql, tokens);
         qint64 rows = 0;
         exec(QStringLiteral("SAVEPOINT veld_merge"));
         try {
@@ -773,6 +773,8 @@ qint64 Engine::execute(const QString &sql)
         }
         return rows;
     }
+    if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))
+        return runDml(sql, tokens);
     runDdl(tokens, sql);
     return 0;
 }

@@ -50,6 +50,8 @@ public:
 
     bool needed() const
     {
+        if (tupleAssignment() >= 0)
+            return true;
         for (int k = 0; k < m_t.size(); ++k)
             if (isOuterMark(k) || (m_t[k].is("CONNECT") && k + 1 < m_t.size() && m_t[k + 1].is("BY")) ||
                 isGroupingForm(k))
@@ -57,7 +59,13 @@ public:
         return false;
     }
 
-    QString run() { return range(0, int(m_t.size()) - 1); }
+    QString run()
+    {
+        const int set = tupleAssignment();
+        if (set >= 0)
+            return tupleUpdate(set);
+        return range(0, int(m_t.size()) - 1);
+    }
 
 private:
     bool isOuterMark(int k) const
@@ -202,6 +210,67 @@ private:
         if (tree)
             return hierarchical(c, whole);
         return QStringLiteral(" SELECT") + range(select + 1, to);
+    }
+
+    // ----- UPDATE ... SET (a, b) = (SELECT x, y ...) -----------------------
+
+    // The SET of an UPDATE that assigns a column list from a query; -1 when none.
+    int tupleAssignment() const
+    {
+        if (m_t.isEmpty() || !m_t[0].is("UPDATE"))
+            return -1;
+        for (int k = 1; k + 1 < m_t.size(); k = skip(k)) {
+            if (!m_t[k].is("SET"))
+                continue;
+            for (int j = k + 1; j < m_t.size(); j = skip(j)) {
+                if (m_t[j].is("WHERE") || m_t[j].kind == Token::End)
+                    break;
+                if (m_t[j].isOp("(") && (j == k + 1 || m_t[j - 1].isOp(",")))
+                    return k;
+            }
+            return -1;
+        }
+        return -1;
+    }
+
+    // Each column of (a, b) = (SELECT x, y FROM ...) takes its own
+    // (SELECT x FROM ...), (SELECT y FROM ...).
+    QString tupleUpdate(int set)
+    {
+        const int end = int(m_t.size()) - 1;
+        int where = end;
+        for (int k = set + 1; k < end; k = skip(k))
+            if (m_t[k].is("WHERE")) {
+                where = k;
+                break;
+            }
+        QStringList assignments;
+        for (const Range &part : commaParts(set + 1, where)) {
+            const int k = part.from;
+            if (!m_t[k].isOp("(")) {
+                assignments << range(part.from, part.to);
+                continue;
+            }
+            const QVector<Range> columns = commaParts(k + 1, m_match[k]);
+            const int eq = m_match[k] + 1;
+            const int open = eq + 1;
+            if (eq >= part.to || !m_t[eq].isOp("=") || open >= part.to || !m_t[open].isOp("(") ||
+                !m_t[open + 1].is("SELECT"))
+                throw DbError(927, QStringLiteral("ORA-00927: missing equal sign"));
+            const int close = m_match[open];
+            int from = open + 2;
+            while (from < close && !m_t[from].is("FROM"))
+                from = skip(from);
+            const QVector<Range> items = commaParts(open + 2, from);
+            if (items.size() != columns.size())
+                throw DbError(items.size() > columns.size() ? 913 : 947,
+                              items.size() > columns.size() ? QStringLiteral("ORA-00913: too many values")
+                                                            : QStringLiteral("ORA-00947: not enough values"));
+            for (int n = 0; n < columns.size(); ++n)
+                assignments << range(columns[n].from, columns[n].to) + QStringLiteral(" = (SELECT") +
+                                   range(items[n].from, items[n].to) + range(from, close) + u')';
+        }
+        return range(0, set + 1) + assignments.join(u',') + range(where, end);
     }
 
     // ----- ROLLUP, CUBE and GROUPING SETS --------------------------------

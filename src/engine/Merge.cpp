@@ -190,4 +190,91 @@ QStringList mergeStatements(const QString &sql, const QVector<Token> &t)
     return out;
 }
 
+QStringList multiTableInsertStatements(const QString &sql, const QVector<Token> &t)
+{
+    // INSERT ALL | FIRST [WHEN c THEN] INTO t [(cols)] [VALUES (v)] ... [ELSE INTO ...] subquery
+    const QVector<int> match = matchParentheses(t);
+    int end = int(t.size()) - 1;
+    while (end > 0 && t[end - 1].isOp(";"))
+        --end;
+    auto text = [&](int from, int to) { return from < to ? sourceBetween(sql, t[from], t[to - 1]) : QString(); };
+    const bool first = t[1].is("FIRST");
+    struct Into {
+        QString table;
+        QString columns;
+        QString values;
+        int when = 0; // 0: unconditional; n: the n-th WHEN; -1: ELSE
+    };
+    QVector<Into> intos;
+    QStringList conditions;
+    int k = 2;
+    int when = 0;
+    while (k < end && !t[k].is("SELECT") && !t[k].is("WITH") && !t[k].isOp("(")) {
+        if (t[k].is("WHEN")) {
+            int then = k + 1;
+            while (then < end && !t[then].is("THEN"))
+                then = t[then].isOp("(") ? match[then] + 1 : then + 1;
+            if (then >= end)
+                missing(905, "missing keyword");
+            conditions << text(k + 1, then);
+            when = int(conditions.size());
+            k = then + 1;
+            continue;
+        }
+        if (t[k].is("ELSE")) {
+            when = -1;
+            ++k;
+            continue;
+        }
+        if (!t[k].is("INTO"))
+            missing(925, "missing INTO keyword");
+        ++k;
+        Into into;
+        into.when = when;
+        const int from = k;
+        if (k >= end || !t[k].isName())
+            missing(903, "invalid table name");
+        if (k + 2 < end && t[k + 1].isOp(".") && t[k + 2].isName())
+            k += 2;
+        ++k;
+        into.table = text(from, k);
+        if (k < end && t[k].isOp("(") && !(t[k + 1].is("SELECT") || t[k + 1].is("WITH"))) {
+            into.columns = u' ' + text(k, match[k] + 1);
+            k = match[k] + 1;
+        }
+        if (k < end && t[k].is("VALUES")) {
+            if (k + 1 >= end || !t[k + 1].isOp("("))
+                missing(906, "missing left parenthesis");
+            into.values = text(k + 2, match[k + 1]);
+            k = match[k + 1] + 1;
+        }
+        intos.push_back(into);
+    }
+    if (intos.isEmpty() || k >= end)
+        missing(928, "missing SELECT keyword");
+    const QString source = text(k, end);
+    // Which WHEN a row takes: the first true one for FIRST; every true one for ALL.
+    QString firstTrue;
+    if (!conditions.isEmpty()) {
+        firstTrue = QStringLiteral("CASE");
+        for (int n = 0; n < conditions.size(); ++n)
+            firstTrue += QStringLiteral(" WHEN (%1) THEN %2").arg(conditions[n]).arg(n + 1);
+        firstTrue += QStringLiteral(" ELSE 0 END");
+    }
+    QStringList out;
+    for (const Into &into : intos) {
+        QString statement =
+            QStringLiteral("INSERT INTO %1%2 SELECT %3 FROM (%4) \"S$\"")
+                .arg(into.table, into.columns, into.values.isEmpty() ? QStringLiteral("*") : into.values, source);
+        if (into.when == -1)
+            statement += QStringLiteral(" WHERE %1 = 0").arg(firstTrue);
+        else if (into.when > 0 && first)
+            statement += QStringLiteral(" WHERE %1 = %2").arg(firstTrue).arg(into.when);
+        else if (into.when > 0)
+            statement += QStringLiteral(" WHERE (%1)").arg(conditions[into.when - 1]);
+        out << statement;
+    }
+    return out;
+}
+
 } // namespace veld::engine

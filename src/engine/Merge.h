@@ -1,7 +1,7 @@
 #pragma once
-// MERGE as the plain statements it stands for, run in order as one unit:
-// the UPDATE of the matched rows, the INSERT of the source rows that match
-// none, then the DELETE of updated rows that its DELETE WHERE names.
+// Statements that stand for several plain ones, run in order as one unit.
+// MERGE: the UPDATE of the matched rows, the INSERT of the source rows that
+// match none, then the DELETE of updated rows that its DELETE WHERE names.
 
 #include "engine/Lexer.h"
 
@@ -16,5 +16,9 @@ namespace veld::engine
 // (ORA-38104 for an updated column of the ON condition) and for forms the
 // engine does not take.
 QStringList mergeStatements(const QString &sql, const QVector<Token> &tokens);
+
+// INSERT ALL / INSERT FIRST as one INSERT ... SELECT per INTO, each reading
+// the source query with the rows its WHEN gives it.
+QStringList multiTableInsertStatements(const QString &sql, const QVector<Token> &tokens);
 
 } // namespace veld::engine

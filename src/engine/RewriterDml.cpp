@@ -129,6 +129,7 @@ QString Rewriter::insertStatement(int i)
     while (end > i && m_t[end - 1].isOp(";"))
         --end;
     QStringList values;
+    QVector<bool> defaults;
     QString source;
     if (m_t[i].is("VALUES")) {
         ++i;
@@ -145,7 +146,10 @@ QString Rewriter::insertStatement(int i)
             if ((d == 0 && m_t[k].isOp(",")) || k == close) {
                 if (s == k)
                     throw DbError(936, QStringLiteral("ORA-00936: missing expression"));
-                values << emitRange(s, k);
+                // DEFAULT stands for the column's default (filled in below).
+                const bool isDefault = k == s + 1 && m_t[s].is("DEFAULT");
+                defaults << isDefault;
+                values << (isDefault ? QString() : emitRange(s, k));
                 s = k + 1;
             }
         }
@@ -165,6 +169,11 @@ QString Rewriter::insertStatement(int i)
     QStringList stored;
     for (int k = 0; k < names.size(); ++k) {
         QString value = values[k];
+        if (k < defaults.size() && defaults[k]) {
+            for (int c = 0; c < cols.size(); ++c)
+                if (cols[c].name == names[k])
+                    value = defaultValue(table, c);
+        }
         for (int c = 0; c < cols.size(); ++c) {
             if (cols[c].name == names[k] && cols[c].defaultOnNull)
                 value = QStringLiteral("coalesce((%1), %2)").arg(value, defaultValue(table, c));
@@ -230,7 +239,17 @@ QString Rewriter::updateStatement(int i)
             QString column = m_t[c].text;
             if (c + 2 >= k)
                 throw DbError(936, QStringLiteral("ORA-00936: missing expression"));
-            QString value = emitRange(c + 2, k);
+            QString value;
+            if (k == c + 3 && m_t[c + 2].is("DEFAULT")) {
+                const QVector<ColumnInfo> &columns = m_engine.columnsOf(table);
+                for (int n = 0; n < columns.size(); ++n)
+                    if (columns[n].name == m_t[c].text)
+                        value = defaultValue(table, n);
+                if (value.isEmpty())
+                    invalidIdentifier(m_t[c].text);
+            } else {
+                value = emitRange(c + 2, k);
+            }
             const QVector<ColumnInfo> &cols = m_engine.columnsOf(table);
             for (const ColumnInfo &col : cols)
                 if (col.name == column && col.identity && col.always)

@@ -4,6 +4,8 @@
 #include "engine/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 
+#include <QRegularExpression>
+
 // The Oracle expression forms that SQLite writes differently or not at all:
 // date literals, pseudo-columns (ROWNUM, SYSDATE, USER), LISTAGG, EXTRACT,
 // TRIM with a set, FETCH FIRST, FOR UPDATE, and the ones the engine refuses
@@ -54,6 +56,51 @@ bool Rewriter::emitForm(int &i, int to)
         i += 2;
         while (i < to && (m_t[i].is("ROW") || m_t[i].is("ROWS")))
             ++i;
+        return true;
+    }
+    if (w == QLatin1String("INTERVAL") && i + 2 < to && m_t[i + 1].kind == Token::String) {
+        // INTERVAL 'n' DAY | HOUR | MINUTE | SECOND [TO ...]: a number of days,
+        // as DATE arithmetic counts. Year-month intervals have no such number.
+        static const QStringList units = {QStringLiteral("DAY"), QStringLiteral("HOUR"), QStringLiteral("MINUTE"),
+                                          QStringLiteral("SECOND")};
+        static const double seconds[] = {86400, 3600, 60, 1};
+        int k = i + 2;
+        const int from = int(units.indexOf(m_t[k].text));
+        if (m_t[k].is("YEAR") || m_t[k].is("MONTH") || from < 0)
+            throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support year-month "
+                                              "intervals; use ADD_MONTHS"));
+        ++k;
+        if (k < to && m_t[k].isOp("("))
+            k = m_match[k] + 1;
+        int last = from;
+        if (k + 1 < to && m_t[k].is("TO")) {
+            last = int(units.indexOf(m_t[k + 1].text));
+            if (last < from)
+                throw DbError(1867, QStringLiteral("ORA-01867: the interval is invalid"));
+            k += 2;
+            if (k < to && m_t[k].isOp("("))
+                k = m_match[k] + 1;
+        }
+        // 'd hh:mi:ss.ff' read field by field from the leading unit on.
+        QString text = m_t[i + 1].text.trimmed();
+        const bool negative = text.startsWith(u'-');
+        if (negative || text.startsWith(u'+'))
+            text = text.mid(1);
+        const QStringList fields = text.split(QRegularExpression(QStringLiteral("[ :]")), Qt::SkipEmptyParts);
+        if (fields.size() != last - from + 1)
+            throw DbError(1867, QStringLiteral("ORA-01867: the interval is invalid"));
+        double total = 0;
+        for (int f = 0; f < fields.size(); ++f) {
+            bool ok = false;
+            const double v = fields[f].toDouble(&ok);
+            if (!ok || v < 0)
+                throw DbError(1867, QStringLiteral("ORA-01867: the interval is invalid"));
+            total += v * seconds[from + f];
+        }
+        m_out +=
+            QStringLiteral(" (%1%2 / 86400.0)").arg(negative ? QStringLiteral("-") : QString()).arg(total, 0, 'g', 17);
+        closeRange(k - 1);
+        i = k;
         return true;
     }
     if (w == QLatin1String("SAMPLE") && i + 1 < to && m_t[i + 1].isOp("("))

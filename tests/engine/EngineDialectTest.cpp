@@ -73,6 +73,9 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT ename FROM emp ORDER BY empno OFFSET 1 ROWS FETCH NEXT 1 ROW ONLY", {"SMITH"}},
         QueryCase{"SELECT ename FROM emp ORDER BY empno DESC OFFSET 2 ROWS", {"KING"}},
         QueryCase{"SELECT ename FROM emp ORDER BY sal FETCH FIRST ROW ONLY", {"SMITH"}},
+        QueryCase{"SELECT TO_CHAR(hiredate + INTERVAL '1 02:30:00' DAY TO SECOND - INTERVAL '30' MINUTE, 'YYYY-MM-DD "
+                  "HH24:MI') FROM emp WHERE empno = 1",
+                  {"1981-11-18 02:00"}},
         QueryCase{"SELECT EXTRACT(YEAR FROM hiredate), TRIM(BOTH 'K' FROM ename) FROM emp WHERE empno = 1",
                   {"1981|ING"}},
         QueryCase{"SELECT (TO_DATE('2024-05-01 13:00', 'YYYY-MM-DD HH24:MI') - TO_DATE('2024-05-01 12:00', "
@@ -592,6 +595,35 @@ TEST_F(EngineFixture, MergeUpdatesAndInsertsAsOneStatement)
     for (const auto &step : steps)
         EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
     EXPECT_EQ(rows("SELECT id, v, n FROM tgt ORDER BY id"), QStringList({"1|a|0", "2|B|1"}));
+}
+
+// DML forms beyond the plain ones: DEFAULT as a value, column lists set from
+// one query, and inserts into several tables from one query.
+TEST_F(EngineFixture, DefaultsTupleSetsAndMultiTableInserts)
+{
+    execAll({"CREATE TABLE a (id NUMBER, v VARCHAR2(9) DEFAULT 'dflt', n NUMBER)",
+             "CREATE TABLE b (id NUMBER, v "
+             "VARCHAR2(9))",
+             "INSERT INTO a VALUES (1, DEFAULT, 0)", "INSERT INTO a (id, v) VALUES (2, 'two')",
+             "UPDATE a SET v = DEFAULT WHERE id = 2", "UPDATE a SET (v, n) = (SELECT 'one', 10 FROM dual) WHERE id = 1",
+             "UPDATE a t SET n = 5, (id) = (SELECT MAX(id) + 10 FROM a WHERE id < t.id + 1) WHERE id = 2"});
+    EXPECT_EQ(rows("SELECT id, v, n FROM a ORDER BY id"), QStringList({"1|one|10", "12|dflt|5"}));
+    EXPECT_EQ(db->DbExecuteSQL(QStringLiteral("INSERT ALL WHEN n < 3 THEN INTO a (id, v) VALUES (n, 'small') WHEN n "
+                                              "> 1 THEN INTO b VALUES (n, 'big') SELECT LEVEL n FROM dual CONNECT BY "
+                                              "LEVEL <= 3")),
+              4);
+    EXPECT_EQ(db->DbExecuteSQL(QStringLiteral("INSERT FIRST WHEN n < 3 THEN INTO a (id) VALUES (n * 100) ELSE INTO b "
+                                              "(id) VALUES (n * 100) SELECT LEVEL n FROM dual CONNECT BY LEVEL <= 3")),
+              3);
+    EXPECT_EQ(rows("SELECT 'a', id, v FROM a UNION ALL SELECT 'b', id, v FROM b ORDER BY 1, 2"),
+              QStringList({"a|1|one", "a|1|small", "a|2|small", "a|12|dflt", "a|100|dflt", "a|200|dflt", "b|2|big",
+                           "b|3|big", "b|300|<null>"}));
+    EXPECT_EQ(error("UPDATE a SET (v, n) = (SELECT 'x' FROM dual)"), QStringLiteral("ORA-00947: not enough values"));
+    // One failing INTO undoes the others.
+    EXPECT_EQ(error("INSERT ALL INTO a (id) VALUES (7) INTO b (v) VALUES ('too long for b') SELECT 1 FROM dual"),
+              QStringLiteral("ORA-12899: value too large for column \"TESTER\".\"B\".\"V\" (actual: 14, maximum: "
+                             "9)"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM a WHERE id = 7"), QStringList({"0"}));
 }
 
 TEST_F(EngineFixture, StoredCodeIsKeptNotRun)
