@@ -316,6 +316,9 @@ QString Rewriter::functionName(int i)
             return name == QLatin1String("TRUNC") ? QStringLiteral("ora_trunc_date") : QStringLiteral("ora_round_date");
         }
     }
+    if (name.startsWith(QLatin1String("JSON_")))
+        throw DbError(900,
+                      QStringLiteral("ORA-00900: the embedded engine does not support JSON functions (%1)").arg(name));
     QString library = QStringLiteral("ora_") + name.toLower();
     if (m_engine.hasFunction(library))
         return library;

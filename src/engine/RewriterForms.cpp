@@ -103,6 +103,14 @@ bool Rewriter::emitForm(int &i, int to)
         i = k;
         return true;
     }
+    if (((w == QLatin1String("PIVOT") || w == QLatin1String("UNPIVOT")) && i + 1 < to &&
+         (m_t[i + 1].isOp("(") || m_t[i + 1].is("XML") || m_t[i + 1].is("INCLUDE") || m_t[i + 1].is("EXCLUDE"))) ||
+        (w == QLatin1String("MODEL") && i + 1 < to &&
+         (m_t[i + 1].is("DIMENSION") || m_t[i + 1].is("PARTITION") || m_t[i + 1].is("RETURN") ||
+          m_t[i + 1].is("MAIN") || m_t[i + 1].is("REFERENCE") || m_t[i + 1].is("IGNORE") || m_t[i + 1].is("KEEP") ||
+          m_t[i + 1].is("UNIQUE"))) ||
+        (w == QLatin1String("MATCH_RECOGNIZE") && i + 1 < to && m_t[i + 1].isOp("(")))
+        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support %1").arg(w));
     if (w == QLatin1String("SAMPLE") && i + 1 < to && m_t[i + 1].isOp("("))
         throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support SAMPLE"));
     if (w == QLatin1String("ON") && i + 1 < to && m_t[i + 1].is("OVERFLOW")) {

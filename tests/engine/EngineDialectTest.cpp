@@ -259,6 +259,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "statements (with scalar variables) can run"},
         ErrorCase{"INSERT INTO parent SELECT id + 1, code FROM parent UNION ALL SELECT 1, 'Z' FROM dual",
                   "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"},
+        ErrorCase{"SELECT * FROM (SELECT id, code FROM parent) PIVOT (COUNT(*) FOR code IN ('A' AS a))",
+                  "ORA-00900: the embedded engine does not support PIVOT"},
+        ErrorCase{"SELECT JSON_VALUE('{\"a\":1}', '$.a') FROM dual",
+                  "ORA-00900: the embedded engine does not support JSON functions (JSON_VALUE)"},
         ErrorCase{"SELECT id FROM parent WHERE code = 'A' OR ROWNUM <= 1",
                   "ORA-00900: the embedded engine supports ROWNUM in a WHERE clause only as a condition joined to "
                   "the others by AND"}));
