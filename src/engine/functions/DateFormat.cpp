@@ -544,6 +544,15 @@ bool parseOracleDate(const QString &text, const QString &format, const DateLangu
         }
         int v = 0;
         int n = 0;
+        // Up to `digits` digits into v; Oracle's `message` when outside low..high.
+        auto bounded = [&](int digits, int low, int high, const char *message) {
+            if (!p.number(digits, &v, nullptr, error))
+                return false;
+            if (v >= low && v <= high)
+                return true;
+            *error = QString::fromLatin1(message);
+            return false;
+        };
         switch (e.kind) {
         case E::SYear:
         case E::Year4:
@@ -630,12 +639,8 @@ bool parseOracleDate(const QString &text, const QString &format, const DateLangu
             dayOfYear = v;
             break;
         case E::D:
-            if (!p.number(1, &v, nullptr, error))
+            if (!bounded(1, 1, 7, "ORA-01846: not a valid day of the week"))
                 return false;
-            if (v < 1 || v > 7) {
-                *error = QStringLiteral("ORA-01846: not a valid day of the week");
-                return false;
-            }
             break;
         case E::DY:
         case E::Day: {
@@ -650,48 +655,28 @@ bool parseOracleDate(const QString &text, const QString &format, const DateLangu
             break;
         }
         case E::HH24:
-            if (!p.number(2, &v, nullptr, error))
+            if (!bounded(2, 0, 23, "ORA-01850: hour must be between 0 and 23"))
                 return false;
-            if (v > 23) {
-                *error = QStringLiteral("ORA-01850: hour must be between 0 and 23");
-                return false;
-            }
             f.hour = v;
             break;
         case E::HH12:
-            if (!p.number(2, &v, nullptr, error))
+            if (!bounded(2, 1, 12, "ORA-01849: hour must be between 1 and 12"))
                 return false;
-            if (v < 1 || v > 12) {
-                *error = QStringLiteral("ORA-01849: hour must be between 1 and 12");
-                return false;
-            }
             hour12 = v;
             break;
         case E::MI:
-            if (!p.number(2, &v, nullptr, error))
+            if (!bounded(2, 0, 59, "ORA-01851: minutes must be between 0 and 59"))
                 return false;
-            if (v > 59) {
-                *error = QStringLiteral("ORA-01851: minutes must be between 0 and 59");
-                return false;
-            }
             f.minute = v;
             break;
         case E::SS:
-            if (!p.number(2, &v, nullptr, error))
+            if (!bounded(2, 0, 59, "ORA-01852: seconds must be between 0 and 59"))
                 return false;
-            if (v > 59) {
-                *error = QStringLiteral("ORA-01852: seconds must be between 0 and 59");
-                return false;
-            }
             f.second = v;
             break;
         case E::SSSSS:
-            if (!p.number(5, &v, nullptr, error))
+            if (!bounded(5, 0, 86399, "ORA-01853: seconds in day must be between 0 and 86399"))
                 return false;
-            if (v > 86399) {
-                *error = QStringLiteral("ORA-01853: seconds in day must be between 0 and 86399");
-                return false;
-            }
             secondsOfDay = v;
             break;
         case E::Am:
