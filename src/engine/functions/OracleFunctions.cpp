@@ -186,7 +186,7 @@ void checkLength(sqlite3_context *ctx, int, sqlite3_value **a)
 void charPad(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     QString s = text(ctx, a[0]);
-    const qint64 size = sqlite3_value_int64(a[1]);
+    const qint64 size = qMin<qint64>(sqlite3_value_int64(a[1]), 4000); // CHAR holds at most 2000 bytes
     const qint64 have = lengthIn(s, byteSemantics(ctx, a[2]));
     if (have < size)
         s += QString(size - have, QLatin1Char(' '));

@@ -131,6 +131,8 @@ void pad(sqlite3_context *ctx, int n, sqlite3_value **a, bool left)
     if (!getInteger(ctx, a[1], width))
         return;
     const Chars fill = n > 2 ? chars(ctx, a[2]) : Chars{' '};
+    // A text value holds at most 4000 characters: a wider pad stops there.
+    width = qMin<qint64>(width, 4000);
     if (width <= 0) {
         sqlite3_result_null(ctx);
         return;
