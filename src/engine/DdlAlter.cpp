@@ -149,17 +149,7 @@ void DdlRunner::alterAdd(const ObjectRef &table)
     for (const ColumnInfo &c : added) {
         if (sources.contains(c.name))
             throw DbError(1430, QStringLiteral("ORA-01430: column being added already exists in table"));
-        sql(QStringLiteral(
-                "INSERT INTO veld_columns(object_id, column_id, name, data_type, data_length, data_precision, "
-                "data_scale, char_length, char_used, nullable, data_default, identity, default_on_null, "
-                "generation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?)"),
-            {table.id, next++, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
-             c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
-             c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
-             c.dataDefault.isNull() ? QVariant() : QVariant(c.dataDefault),
-             c.identity ? QStringLiteral("YES") : QStringLiteral("NO"),
-             c.defaultOnNull ? QStringLiteral("YES") : QStringLiteral("NO"),
-             c.identity ? QVariant(c.always ? QStringLiteral("ALWAYS") : QStringLiteral("BY DEFAULT")) : QVariant()});
+        insertColumn(table.id, next++, c);
     }
     m_engine.catalogueChanged();
     // Existing rows take the new columns' defaults (the rebuild fills them), so

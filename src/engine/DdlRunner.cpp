@@ -226,38 +226,21 @@ void DdlRunner::skipPhysical(QString *tablespace, QString *logging)
     }
 }
 
-sqlite3_stmt *DdlRunner::prepared(const QString &text, const QVariantList &binds)
+void DdlRunner::sql(const QString &text, const QVariantList &binds)
+{
+    rows(text, binds);
+}
+
+QVector<QVariantList> DdlRunner::rows(const QString &text, const QVariantList &binds)
 {
     sqlite3_stmt *stmt = nullptr;
     QByteArray utf8 = text.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_engine.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    int rc = sqlite3_prepare_v2(m_engine.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
     if (rc != SQLITE_OK) {
         sqlite3_finalize(stmt);
         m_engine.fail(rc, text);
     }
     bindAll(stmt, binds);
-    return stmt;
-}
-
-void DdlRunner::sql(const QString &text, const QVariantList &binds)
-{
-    sqlite3_stmt *stmt = prepared(text, binds);
-    const int rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        try {
-            m_engine.fail(rc, text);
-        } catch (...) {
-            sqlite3_finalize(stmt);
-            throw;
-        }
-    }
-    sqlite3_finalize(stmt);
-}
-
-QVector<QVariantList> DdlRunner::rows(const QString &text, const QVariantList &binds)
-{
-    sqlite3_stmt *stmt = prepared(text, binds);
-    int rc = SQLITE_OK;
     QVector<QVariantList> out;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         QVariantList row;

@@ -61,8 +61,8 @@ private:
     void skipConstraintState(Constraint *c);
 
     // SQL helpers.
-    // `text` prepared with `binds` bound; the caller finalizes it.
-    sqlite3_stmt *prepared(const QString &text, const QVariantList &binds);
+    // The catalogue row of column `c`, number `columnId`, of object `objectId`.
+    void insertColumn(qint64 objectId, int columnId, const ColumnInfo &c);
     void sql(const QString &text, const QVariantList &binds = {});
     QVector<QVariantList> rows(const QString &text, const QVariantList &binds = {});
     QVariant value(const QString &text, const QVariantList &binds = {});

@@ -315,6 +315,21 @@ DdlRunner::Constraint DdlRunner::constraintClause(bool inlineFor, const QString 
     return c;
 }
 
+void DdlRunner::insertColumn(qint64 objectId, int columnId, const ColumnInfo &c)
+{
+    // Nullability is kept by NOT NULL check constraints; the column row says 'Y' until one is added.
+    sql(QStringLiteral("INSERT INTO veld_columns(object_id, column_id, name, data_type, data_length, data_precision, "
+                       "data_scale, char_length, char_used, nullable, data_default, identity, default_on_null, "
+                       "generation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?)"),
+        {objectId, columnId, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
+         c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
+         c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
+         c.dataDefault.isNull() ? QVariant() : QVariant(c.dataDefault),
+         c.identity ? QStringLiteral("YES") : QStringLiteral("NO"),
+         c.defaultOnNull ? QStringLiteral("YES") : QStringLiteral("NO"),
+         c.identity ? QVariant(c.always ? QStringLiteral("ALWAYS") : QStringLiteral("BY DEFAULT")) : QVariant()});
+}
+
 QString DdlRunner::defaultText()
 {
     // The expression after DEFAULT, up to what may follow it in a column
@@ -484,17 +499,7 @@ void DdlRunner::createTable(bool temporary)
         if (seen.contains(c.name))
             throw DbError(957, QStringLiteral("ORA-00957: duplicate column name"));
         seen.insert(c.name);
-        sql(QStringLiteral(
-                "INSERT INTO veld_columns(object_id, column_id, name, data_type, data_length, data_precision, "
-                "data_scale, char_length, char_used, nullable, data_default, identity, default_on_null, "
-                "generation) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 'Y', ?, ?, ?, ?)"),
-            {id, k + 1, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
-             c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
-             c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
-             c.dataDefault.isNull() ? QVariant() : QVariant(c.dataDefault),
-             c.identity ? QStringLiteral("YES") : QStringLiteral("NO"),
-             c.defaultOnNull ? QStringLiteral("YES") : QStringLiteral("NO"),
-             c.identity ? QVariant(c.always ? QStringLiteral("ALWAYS") : QStringLiteral("BY DEFAULT")) : QVariant()});
+        insertColumn(id, k + 1, c);
         if (!c.nullable) {
             Constraint nn;
             nn.type = QStringLiteral("C");

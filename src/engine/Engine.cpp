@@ -1027,16 +1027,8 @@ void Engine::runDdl(const QVector<Token> &tokens, const QString &sql)
 sqlite3_stmt *Engine::prepareInsert(qint64 tableId, const QStringList &names)
 {
     checkCatalogueVersion();
-    sqlite3_stmt *info = nullptr;
-    sqlite3_prepare_v2(m_db, "SELECT owner, name FROM veld_objects WHERE object_id = ?", -1, &info, nullptr);
-    sqlite3_bind_int64(info, 1, tableId);
-    QString owner;
-    QString name;
-    if (sqlite3_step(info) == SQLITE_ROW) {
-        owner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 0)));
-        name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(info, 1)));
-    }
-    sqlite3_finalize(info);
+    const QString owner = objectOwner(tableId);
+    const QString name = objectText("SELECT name FROM veld_objects WHERE object_id = ?", tableId);
     QStringList cols;
     QStringList params;
     for (int k = 0; k < names.size(); ++k) {

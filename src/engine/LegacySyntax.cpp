@@ -304,6 +304,16 @@ private:
         return out;
     }
 
+    // The end of an ORDER BY term's expression, before ASC | DESC | NULLS FIRST | LAST.
+    int sortKeyEnd(const Range &term) const
+    {
+        int e = term.to;
+        while (e > term.from && (m_t[e - 1].is("ASC") || m_t[e - 1].is("DESC") || m_t[e - 1].is("FIRST") ||
+                                 m_t[e - 1].is("LAST") || m_t[e - 1].is("NULLS")))
+            --e;
+        return e;
+    }
+
     // A grouping element: "(a, b)" or "()" gives its parts, anything else itself.
     QVector<Range> elementParts(const Range &r) const
     {
@@ -499,10 +509,7 @@ private:
             // Order by what the rows show: a select item's position, or a heading.
             QStringList terms;
             for (const Range &term : commaParts(c.order.from, c.order.to)) {
-                int e = term.to;
-                while (e > term.from && (m_t[e - 1].is("ASC") || m_t[e - 1].is("DESC") || m_t[e - 1].is("FIRST") ||
-                                         m_t[e - 1].is("LAST") || m_t[e - 1].is("NULLS")))
-                    --e;
+                const int e = sortKeyEnd(term);
                 const QString key = normalized(term.from, e);
                 QString text = range(term.from, e);
                 for (int n = 0; n < items.size(); ++n) {
@@ -529,12 +536,11 @@ private:
     QVector<FromItem> fromItems(const Range &from) const
     {
         QVector<FromItem> items;
-        int s = from.from;
-        for (int k = from.from; k <= from.to; k = k < from.to ? skip(k) : k + 1) {
-            if (k < from.to && !m_t[k].isOp(","))
-                continue;
+        for (const Range &part : commaParts(from.from, from.to)) {
+            const int s = part.from;
+            const int k = part.to;
             FromItem item;
-            item.range = {s, k};
+            item.range = part;
             for (int j = s; j < k; j = skip(j))
                 if (m_t[j].is("JOIN"))
                     throw DbError(25156, QStringLiteral("ORA-25156: old style outer join (+) cannot be used with "
@@ -558,7 +564,6 @@ private:
                     item.alias = m_t[n].text;
             }
             items.push_back(item);
-            s = k + 1;
         }
         return items;
     }
@@ -843,16 +848,12 @@ private:
     QString selectList(Tree &tree, const Range &list)
     {
         QStringList items;
-        int s = list.from;
-        for (int k = list.from; k <= list.to; k = k < list.to ? skip(k) : k + 1) {
-            if (k < list.to && !m_t[k].isOp(","))
-                continue;
-            QString item = treeExpression(tree, s, k, Scope::Outer);
-            const QString heading = headingOf(s, k);
+        for (const Range &part : commaParts(list.from, list.to)) {
+            QString item = treeExpression(tree, part.from, part.to, Scope::Outer);
+            const QString heading = headingOf(part.from, part.to);
             if (!heading.isEmpty())
                 item += QStringLiteral(" AS \"") + heading + u'"';
             items << item;
-            s = k + 1;
         }
         return items.join(u',');
     }
@@ -939,20 +940,13 @@ private:
         QStringList keys;
         QStringList keyOrder;
         if (c.siblings) {
-            int s = c.order.from;
-            for (int k = c.order.from; k <= c.order.to; k = k < c.order.to ? skip(k) : k + 1) {
-                if (k < c.order.to && !m_t[k].isOp(","))
-                    continue;
-                int e = k;
-                while (e > s && (m_t[e - 1].is("ASC") || m_t[e - 1].is("DESC") || m_t[e - 1].is("FIRST") ||
-                                 m_t[e - 1].is("LAST") || m_t[e - 1].is("NULLS")))
-                    --e;
+            for (const Range &term : commaParts(c.order.from, c.order.to)) {
+                const int e = sortKeyEnd(term);
                 QString direction;
-                for (int d = e; d < k; ++d)
+                for (int d = e; d < term.to; ++d)
                     direction += u' ' + m_t[d].text;
-                keys << treeExpression(tree, s, e, Scope::Step);
+                keys << treeExpression(tree, term.from, e, Scope::Step);
                 keyOrder << direction;
-                s = k + 1;
             }
         }
 

@@ -6,8 +6,6 @@
 #include <QHash>
 #include <QStringList>
 
-#include <sqlite3.h>
-
 namespace veld::engine
 {
 namespace
@@ -87,13 +85,7 @@ QString checkedValue(const QString &value, const QString &test)
 
 bool hasCheckOption(Engine &engine, qint64 viewId)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(engine.handle(), "SELECT 1 FROM veld_constraints WHERE table_id = ? AND type = 'V'", -1, &stmt,
-                       nullptr);
-    sqlite3_bind_int64(stmt, 1, viewId);
-    const bool result = sqlite3_step(stmt) == SQLITE_ROW;
-    sqlite3_finalize(stmt);
-    return result;
+    return !engine.objectText("SELECT 'Y' FROM veld_constraints WHERE table_id = ? AND type = 'V'", viewId).isEmpty();
 }
 
 ViewShape analyse(Engine &engine, qint64 viewId)
@@ -218,14 +210,7 @@ ViewShape analyse(Engine &engine, qint64 viewId)
 
 bool readOnly(Engine &engine, qint64 viewId)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(engine.handle(), "SELECT read_only FROM veld_views WHERE object_id = ?", -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, viewId);
-    bool result = false;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        result = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))) == "Y";
-    sqlite3_finalize(stmt);
-    return result;
+    return engine.objectText("SELECT read_only FROM veld_views WHERE object_id = ?", viewId) == QLatin1String("Y");
 }
 
 } // namespace
