@@ -52,6 +52,23 @@ QString UnqualifiedName(const QString &text)
     return dot < 0 ? text : text.mid(dot + 1);
 }
 
+QString ObjectId::displayText() const
+{
+    return owner.isEmpty() ? name : owner + u'.' + name;
+}
+
+QString QuoteExactIdentifier(const QString &name)
+{
+    return u'"' + name + u'"';
+}
+
+QString QuoteObjectId(const ObjectId &id)
+{
+    if (id.owner.isEmpty())
+        return QuoteExactIdentifier(id.name);
+    return QuoteExactIdentifier(id.owner) + u'.' + QuoteExactIdentifier(id.name);
+}
+
 QString QuoteLiteral(const QString &text)
 {
     QString s = text;

@@ -12,6 +12,24 @@ struct OwnerAndName {
     QString name;
 };
 
+// One object exactly as the catalogue names it. A listed object travels as
+// this value from its list row to every statement: owner and name are never
+// split again or re-cased (a quoted "Member2" is not MEMBER2).
+struct ObjectId {
+    QString owner; // "" when the name stands alone
+    QString name;
+
+    bool isEmpty() const { return name.isEmpty(); }
+    // OWNER.NAME, or NAME without an owner: the text lists show and messages carry.
+    QString displayText() const;
+    friend bool operator==(const ObjectId &, const ObjectId &) = default;
+};
+
+// "OWNER"."NAME" (or "NAME"), each part exactly as held.
+QString QuoteObjectId(const ObjectId &id);
+// A catalogue name in double quotes, exactly as held: nothing removed, case kept.
+QString QuoteExactIdentifier(const QString &name);
+
 // Double quotes removed; without "." the owner is "" and the name the input
 // unchanged; otherwise split at the first "." and both upper-cased.
 OwnerAndName SplitQualifiedName(const QString &text);

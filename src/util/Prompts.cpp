@@ -23,6 +23,11 @@ bool Prompts::question(const QString &text, const QString &title)
     return message(PromptIcon::Question, text, PromptButtons::YesNo, title) == PromptAnswer::Yes;
 }
 
+bool Prompts::destructiveQuestion(const QString &text, const QString &title)
+{
+    return message(PromptIcon::Question, text, PromptButtons::YesNo, title, PromptAnswer::No) == PromptAnswer::Yes;
+}
+
 QString F_GetFileDialog(Prompts &prompts, bool open, const FileFilter &filter, const QString &initialFolder,
                         const QString &title, const QString &defaultExtension, bool multiSelect)
 {

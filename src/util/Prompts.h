@@ -36,9 +36,11 @@ class Prompts
 public:
     virtual ~Prompts() = default;
 
-    // `title` empty means the application title.
-    virtual PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons buttons,
-                                 const QString &title = {}) = 0;
+    // `title` empty means the application title. `defaultButton` is the answer
+    // Enter gives; when it is No, Esc answers No as well. Without it the
+    // toolkit's default (the first button) applies.
+    virtual PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title = {},
+                                 std::optional<PromptAnswer> defaultButton = {}) = 0;
     // The typed text, or nullopt when the user cancels.
     virtual std::optional<QString> inputText(const QString &prompt, const QString &initial,
                                              const QString &title = {}) = 0;
@@ -52,6 +54,9 @@ public:
     void warning(const QString &text, const QString &title = {});
     // A Yes/No question; true for Yes.
     bool question(const QString &text, const QString &title = {});
+    // A Yes/No question whose Yes destroys data: No is the default button, so
+    // Enter and Esc both answer No. True only for an explicit Yes.
+    bool destructiveQuestion(const QString &text, const QString &title = {});
 };
 
 // The file dialog in its classic result form: the chosen full path, "" on

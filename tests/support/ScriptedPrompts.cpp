@@ -22,6 +22,13 @@ ScriptedPrompts &ScriptedPrompts::expectMessageContaining(PromptIcon icon, const
     return *this;
 }
 
+ScriptedPrompts &ScriptedPrompts::expectDestructiveQuestion(const QString &text, PromptAnswer answer)
+{
+    expectMessage(PromptIcon::Question, text, answer);
+    m_expected.back().defaultButton = PromptAnswer::No;
+    return *this;
+}
+
 ScriptedPrompts &ScriptedPrompts::expectInput(const QString &prompt, std::optional<QString> answer)
 {
     ExpectedPrompt e;
@@ -65,13 +72,22 @@ const ExpectedPrompt *ScriptedPrompts::next(const ShownPrompt &shown)
         m_problems << QStringLiteral("expected prompt \"%1\", shown \"%2\"").arg(m_current.text, shown.text);
         return nullptr;
     }
+    if (m_current.defaultButton && m_current.defaultButton != shown.defaultButton) {
+        m_problems << QStringLiteral("prompt \"%1\" does not name the expected default button").arg(shown.text);
+        return nullptr;
+    }
     return &m_current;
 }
 
-PromptAnswer ScriptedPrompts::message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title)
+PromptAnswer ScriptedPrompts::message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title,
+                                      std::optional<PromptAnswer> defaultButton)
 {
+    // Any question that warns it cannot be undone must default to No, whether
+    // or not its test asked for the check.
+    if (text.contains(QStringLiteral("元には戻せません")) && defaultButton != PromptAnswer::No)
+        m_problems << QStringLiteral("destructive question defaults to Yes: %1").arg(text);
     const ExpectedPrompt *e =
-        next({ShownPrompt::Kind::Message, icon, buttons, title.isEmpty() ? m_title : title, text});
+        next({ShownPrompt::Kind::Message, icon, buttons, title.isEmpty() ? m_title : title, text, defaultButton});
     if (!e)
         return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
     return e->answer;
@@ -80,7 +96,7 @@ PromptAnswer ScriptedPrompts::message(PromptIcon icon, const QString &text, Prom
 std::optional<QString> ScriptedPrompts::inputText(const QString &prompt, const QString &, const QString &title)
 {
     const ExpectedPrompt *e = next({ShownPrompt::Kind::Input, PromptIcon::Question, PromptButtons::OkCancel,
-                                    title.isEmpty() ? m_title : title, prompt});
+                                    title.isEmpty() ? m_title : title, prompt, std::nullopt});
     return e ? e->input : std::nullopt;
 }
 
@@ -88,14 +104,14 @@ QStringList ScriptedPrompts::fileDialog(const FileDialogRequest &request)
 {
     fileRequests.push_back(request);
     const ExpectedPrompt *e = next({ShownPrompt::Kind::File, PromptIcon::Question, PromptButtons::OkCancel,
-                                    request.title.isEmpty() ? m_title : request.title, request.title});
+                                    request.title.isEmpty() ? m_title : request.title, request.title, std::nullopt});
     return e ? e->files : QStringList();
 }
 
 QString ScriptedPrompts::chooseFolder(const QString &title, const QString &)
 {
     const ExpectedPrompt *e = next({ShownPrompt::Kind::Folder, PromptIcon::Question, PromptButtons::OkCancel,
-                                    title.isEmpty() ? m_title : title, title});
+                                    title.isEmpty() ? m_title : title, title, std::nullopt});
     return e ? e->folder : QString();
 }
 

@@ -15,6 +15,7 @@ struct ShownPrompt {
     PromptButtons buttons = PromptButtons::Ok;
     QString title; // as the application would show it (application title when empty)
     QString text;
+    std::optional<PromptAnswer> defaultButton; // as the caller named it
 };
 
 struct ExpectedPrompt {
@@ -26,6 +27,9 @@ struct ExpectedPrompt {
     std::optional<QString> input; // for inputText; nullopt cancels
     QStringList files;            // for file dialogs; empty cancels
     QString folder;               // for folder dialogs
+    // When set, the prompt must name this default button (a question whose Yes
+    // destroys data must default to No).
+    std::optional<PromptAnswer> defaultButton;
 };
 
 class ScriptedPrompts final : public Prompts
@@ -36,12 +40,14 @@ public:
     ScriptedPrompts &expectMessage(PromptIcon icon, const QString &text, PromptAnswer answer = PromptAnswer::Ok);
     ScriptedPrompts &expectMessageContaining(PromptIcon icon, const QString &part,
                                              PromptAnswer answer = PromptAnswer::Ok);
+    // A Yes/No question whose Yes destroys data: it must default to No.
+    ScriptedPrompts &expectDestructiveQuestion(const QString &text, PromptAnswer answer);
     ScriptedPrompts &expectInput(const QString &prompt, std::optional<QString> answer);
     ScriptedPrompts &expectFileDialog(QStringList answer);
     ScriptedPrompts &expectFolder(QString answer);
 
-    PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons buttons,
-                         const QString &title = {}) override;
+    PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title = {},
+                         std::optional<PromptAnswer> defaultButton = {}) override;
     std::optional<QString> inputText(const QString &prompt, const QString &initial, const QString &title = {}) override;
     QStringList fileDialog(const FileDialogRequest &request) override;
     QString chooseFolder(const QString &title, const QString &initialFolder) override;

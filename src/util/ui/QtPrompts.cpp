@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace veld
 {
@@ -26,10 +27,13 @@ QString filterText(const FileFilter &filter)
 
 QtPrompts::QtPrompts(QString applicationTitle) : m_title(std::move(applicationTitle)) {}
 
-PromptAnswer QtPrompts::message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title)
+PromptAnswer QtPrompts::message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title,
+                                std::optional<PromptAnswer> defaultButton)
 {
     QMessageBox box(QApplication::activeWindow());
     box.setWindowTitle(titleOr(title));
+    // Names in messages come from the database and the user: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (icon) {
     case PromptIcon::Information: box.setIcon(QMessageBox::Information); break;
@@ -44,6 +48,20 @@ PromptAnswer QtPrompts::message(PromptIcon icon, const QString &text, PromptButt
     case PromptButtons::YesNoCancel:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
+    }
+    if (defaultButton) {
+        QMessageBox::StandardButton b = QMessageBox::NoButton;
+        switch (*defaultButton) {
+        case PromptAnswer::Ok: b = QMessageBox::Ok; break;
+        case PromptAnswer::Cancel: b = QMessageBox::Cancel; break;
+        case PromptAnswer::Yes: b = QMessageBox::Yes; break;
+        case PromptAnswer::No: b = QMessageBox::No; break;
+        }
+        if (QAbstractButton *button = box.button(b)) {
+            box.setDefaultButton(static_cast<QPushButton *>(button));
+            if (b == QMessageBox::No)
+                box.setEscapeButton(button);
+        }
     }
     switch (box.exec()) {
     case QMessageBox::Ok: return PromptAnswer::Ok;

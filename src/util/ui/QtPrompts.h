@@ -13,8 +13,8 @@ class QtPrompts final : public Prompts
 public:
     explicit QtPrompts(QString applicationTitle);
 
-    PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons buttons,
-                         const QString &title = {}) override;
+    PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title = {},
+                         std::optional<PromptAnswer> defaultButton = {}) override;
     std::optional<QString> inputText(const QString &prompt, const QString &initial, const QString &title = {}) override;
     QStringList fileDialog(const FileDialogRequest &request) override;
     QString chooseFolder(const QString &title, const QString &initialFolder) override;
