@@ -320,6 +320,16 @@ QString frmMain::selectedObjectName() const
     return SelectedObjectName(kindPosition(), selectedRow());
 }
 
+ObjectId frmMain::selectedObject() const
+{
+    // Interim: splits the listed text at its first "." without re-casing.
+    const QString text = selectedObjectName();
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0)
+        return {QString(), text};
+    return {text.left(dot), text.mid(dot + 1)};
+}
+
 bool frmMain::requireSelection()
 {
     if (selectedIndex() >= 0)

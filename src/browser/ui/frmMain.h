@@ -4,6 +4,7 @@
 
 #include "browser/CatalogueStatements.h"
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QMainWindow>
 
@@ -34,6 +35,9 @@ public:
     OwnerSelection ownerSelection() const;
     // The selected row's object name ("" without one).
     QString selectedObjectName() const;
+    // The selected row's object exactly as the catalogue names it (empty
+    // without a selection): what every screen opened on it acts on.
+    ObjectId selectedObject() const;
     clsListViewEX &listView() { return *m_list; }
 
 signals:
