@@ -8,7 +8,25 @@
 namespace veld
 {
 
-DbError::DbError(int number, QString text) : m_number(number), m_text(std::move(text)), m_what(m_text.toUtf8()) {}
+DbError::DbError(int number, QString text, int position)
+    : m_number(number), m_position(position), m_text(std::move(text)), m_what(m_text.toUtf8())
+{
+}
+
+void Database::BeginTrans()
+{
+    throw DbError(3001, QStringLiteral("ORA-03001: unimplemented feature (transactions)"));
+}
+
+void Database::CommitTrans()
+{
+    throw DbError(3001, QStringLiteral("ORA-03001: unimplemented feature (transactions)"));
+}
+
+void Database::Rollback()
+{
+    throw DbError(3001, QStringLiteral("ORA-03001: unimplemented feature (transactions)"));
+}
 
 Value Value::fromText(const QString &text)
 {

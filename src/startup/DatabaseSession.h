@@ -20,14 +20,18 @@ namespace veld
 class DbError : public std::exception
 {
 public:
-    DbError(int number, QString text);
+    // `position` is the 0-based character offset in the statement where the
+    // database found the fault (Oracle's parse error offset), -1 when unknown.
+    DbError(int number, QString text, int position = -1);
     int number() const { return m_number; }
+    int position() const { return m_position; }
     // Oracle's message with its prefix, e.g. "ORA-00942: table or view does not exist".
     const QString &text() const { return m_text; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:
     int m_number;
+    int m_position = -1;
     QString m_text;
     QByteArray m_what;
 };
@@ -166,6 +170,17 @@ public:
     virtual int LastServerErr() const = 0;
     virtual QString LastServerErrText() const = 0;
     virtual void LastServerErrReset() = 0;
+    // Where the last failing statement went wrong: 0-based character offset,
+    // -1 when unknown or after LastServerErrReset.
+    virtual int LastServerErrPos() const { return -1; }
+
+    // Outside a transaction every statement is committed as it completes.
+    // BeginTrans starts one: later statements stay uncommitted until
+    // CommitTrans, and Rollback undoes them all. Drivers that cannot offer
+    // this throw DbError.
+    virtual void BeginTrans();
+    virtual void CommitTrans();
+    virtual void Rollback();
 };
 
 class Session
