@@ -45,9 +45,9 @@ frmRename::frmRename(AppState &state, QWidget *parent) : QDialog(parent), m_stat
     setFixedSize(size());
 }
 
-QString frmRename::F_ShowForm(const QString &qualifiedName)
+QString frmRename::F_ShowForm(const ObjectId &object)
 {
-    lblOldName->setText(UnqualifiedName(qualifiedName));
+    lblOldName->setText(object.name);
     txtNewName->clear();
     m_result.clear();
     if (exec() != QDialog::Accepted)

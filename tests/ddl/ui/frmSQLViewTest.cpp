@@ -101,7 +101,7 @@ private slots:
         db.setResult("SELECT * FROM \"SCOTT\".\"EMP\" WHERE 1 = 0", test::FakeTable{{{"EMPNO"}, {"ENAME"}}, {}});
         QComboBox combo;
         combo.addItem("first");
-        ListColumnNames(app.state, "SCOTT.EMP", &combo);
+        ListColumnNames(app.state, ObjectId::fromTyped("SCOTT.EMP"), &combo);
         QCOMPARE(combo.count(), 3);
         QCOMPARE(combo.itemText(2), QStringLiteral("ENAME"));
         VERIFY_PROMPTS(app.prompts);
