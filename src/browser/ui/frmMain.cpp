@@ -5,6 +5,7 @@
 #include "browser/ObjectOperations.h"
 #include "browser/ui/CatalogueListFill.h"
 #include "browser/ui/frmRename.h"
+#include "controls/AccessibleTexts.h"
 #include "controls/clsListViewEX.h"
 #include "ddl/CreateScripts.h"
 #include "ddl/ObjectScript.h"
@@ -94,6 +95,8 @@ frmMain::frmMain(AppState &state, QWidget *parent) : QMainWindow(parent), m_stat
     m_list->SingleSel(true);
     m_list->ColumnHeaderAdd(-1, QString(), 100, QStringLiteral("テーブル名"), 0);
     m_list->ListView_AutoHeaderSize();
+    if (m_list->view())
+        m_list->view()->setAccessibleName(QStringLiteral("オブジェクト一覧"));
     connect(m_list, &clsListViewEX::Click, this, [this] { m_list->LV_SetFocus(); });
     connect(m_list, &clsListViewEX::DBClick, this, &frmMain::onOpen);
     connect(m_list, &clsListViewEX::ReturnKey, this, &frmMain::onOpen);
@@ -134,11 +137,14 @@ void frmMain::buildControls()
     cboKind = new QComboBox(central);
     cboKind->setObjectName(QStringLiteral("cboKind"));
     cboKind->setToolTip(QStringLiteral("オブジェクトの種類を選択して下さい。"));
+    cboKind->setAccessibleName(QStringLiteral("オブジェクトの種類"));
     cboUser = new QComboBox(central);
     cboUser->setObjectName(QStringLiteral("cboUser"));
     cboUser->setToolTip(QStringLiteral("ユーザを選択して下さい。"));
+    cboUser->setAccessibleName(QStringLiteral("ユーザ"));
     lblObjectNum = new QLabel(central);
     lblObjectNum->setObjectName(QStringLiteral("lblObjectNum"));
+    lblObjectNum->setAccessibleName(QStringLiteral("オブジェクト数"));
     chkSysTBL = new QCheckBox(QStringLiteral("システムオブジェクトも表示"), central);
     chkSysTBL->setObjectName(QStringLiteral("chkSysTBL"));
     chkSysTBL->setToolTip(QStringLiteral("システムオブジェクトも表示する場合はチェックを入れる"));
@@ -149,6 +155,7 @@ void frmMain::buildControls()
                          QStringLiteral("オブジェクトを検索します"));
     picLV = new QFrame(central);
     picLV->setObjectName(QStringLiteral("picLV"));
+    picLV->setAccessibleName(QStringLiteral("オブジェクト一覧"));
     for (int i = 0; i < 7; ++i)
         cmdSubForm[i] =
             makeButton(central, QStringLiteral("cmdSubForm%1").arg(i), kSubFormCaptions[i], kSubFormTips[i]);
@@ -276,6 +283,7 @@ void frmMain::applyKindSelection()
     mnuTableClone->setEnabled(c.importAndClone);
     cmdTableClone->setEnabled(c.importAndClone);
     mnuTableRename->setEnabled(c.rename);
+    DescribeControlsByTips(this);
     RefreshObjectList();
 }
 

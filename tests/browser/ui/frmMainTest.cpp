@@ -7,6 +7,7 @@
 #include "controls/clsListViewEX.h"
 
 #include "support/FakeServices.h"
+#include "support/ScreenTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,6 +60,7 @@ private slots:
         QCOMPARE(main.listView().ListItemsText(2, 0), QStringLiteral("SCOTT.EMP"));
         QCOMPARE(main.listView().ListItemsSelectIndex(), 0);
         QCOMPARE(main.selectedObjectName(), QStringLiteral("SCOTT.BONUS"));
+        VERIFY_NAMED_CONTROLS(main);
         // The selected object follows its row through sorting.
         main.listView().ListView_SortItem(0, 1, 0);
         main.listView().LV_SetIndex(0);

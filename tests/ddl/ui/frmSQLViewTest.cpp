@@ -31,6 +31,7 @@ private slots:
         frmSQLView view(app.state);
         view.setText("SELECT 1", {});
         QCOMPARE(view.windowTitle(), QStringLiteral("SQL文"));
+        VERIFY_NAMED_CONTROLS(view);
         auto *text = child<QPlainTextEdit>(view, "txtSQL");
         QVERIFY(text->isReadOnly());
         QCOMPARE(text->toPlainText(), QStringLiteral("SELECT 1"));
