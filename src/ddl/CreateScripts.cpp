@@ -85,11 +85,24 @@ QStringList indexExpressions(AppState &state, const QString &owner, const QStrin
 
 } // namespace
 
+QString ScriptName(const QString &name)
+{
+    bool ordinary = !name.isEmpty() && name[0] >= u'A' && name[0] <= u'Z';
+    for (const QChar c : name)
+        ordinary =
+            ordinary && ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#');
+    return ordinary ? name : QuoteExactIdentifier(name);
+}
+
 void LoadViewText(AppState &state, const QString &qualifiedName)
+{
+    LoadViewText(state, TypedObjectId(qualifiedName));
+}
+
+void LoadViewText(AppState &state, const ObjectId &n)
 {
     TableDefinition &def = CurrentTableDefinition(state);
     def.ViewText.clear();
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
     const QString sql = joinStatementLines({QStringLiteral("SELECT TEXT"), QStringLiteral("  FROM ALL_VIEWS"),
                                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
                                             QStringLiteral("   AND VIEW_NAME = ") + catalogLiteral(n.name)},
@@ -106,10 +119,15 @@ void LoadViewText(AppState &state, const QString &qualifiedName)
 
 QString BuildCreateViewScript(AppState &state, const QString &qualifiedName)
 {
+    return BuildCreateViewScript(state, TypedObjectId(qualifiedName), qualifiedName);
+}
+
+QString BuildCreateViewScript(AppState &state, const ObjectId &n, const QString &displayName)
+{
     const TableDefinition &def = CurrentTableDefinition(state);
     if (trimBlanks(def.ViewText).isEmpty())
-        return QStringLiteral("/* ") + qualifiedName + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") + kCrLf;
-    const QString view = QuoteQualifiedName(SplitQualifiedName(qualifiedName).name);
+        return QStringLiteral("/* ") + displayName + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") + kCrLf;
+    const QString view = QuoteExactIdentifier(n.name);
     QString text = QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS ") + kCrLf + def.ViewText + kCrLf +
                    QStringLiteral("/");
     bool commentWritten = false;
@@ -135,7 +153,11 @@ QString BuildCreateViewScript(AppState &state, const QString &qualifiedName)
 
 QString BuildStoredCodeScript(AppState &state, const QString &qualifiedName, const QString &kindCode)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    return BuildStoredCodeScript(state, TypedObjectId(qualifiedName), kindCode);
+}
+
+QString BuildStoredCodeScript(AppState &state, const ObjectId &n, const QString &kindCode)
+{
     const QString sql = joinStatementLines({QStringLiteral("SELECT TEXT"), QStringLiteral("  FROM ALL_SOURCE"),
                                             QStringLiteral(" WHERE TYPE = ") + catalogLiteral(storedCodeType(kindCode)),
                                             QStringLiteral("   AND OWNER = ") + catalogLiteral(n.owner),
@@ -159,10 +181,14 @@ QString BuildStoredCodeScript(AppState &state, const QString &qualifiedName, con
 
 QString BuildTriggerScript(AppState &state, const QString &qualifiedName)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    return BuildTriggerScript(state, TypedObjectId(qualifiedName));
+}
+
+QString BuildTriggerScript(AppState &state, const ObjectId &n)
+{
     const QString sql = joinStatementLines(
-        {QStringLiteral(
-             "SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY"),
+        {QStringLiteral("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_OWNER, TABLE_NAME, REFERENCING_NAMES, "
+                        "WHEN_CLAUSE, TRIGGER_BODY"),
          QStringLiteral("  FROM ALL_TRIGGERS"), QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
          QStringLiteral("   AND TRIGGER_NAME = ") + catalogLiteral(n.name)},
         true);
@@ -174,9 +200,14 @@ QString BuildTriggerScript(AppState &state, const QString &qualifiedName)
             QString timing = type;
             timing.remove(QStringLiteral(" EACH ROW"));
             timing.remove(QStringLiteral(" STATEMENT"));
-            text = QStringLiteral("CREATE OR REPLACE TRIGGER ") + n.name.toUpper() + kCrLf;
+            text = QStringLiteral("CREATE OR REPLACE TRIGGER ") + ScriptName(n.name) + kCrLf;
             text += u' ' + timing + u' ' + fieldText(f, "TRIGGERING_EVENT") + kCrLf;
-            text += QStringLiteral(" ON ") + fieldText(f, "TABLE_NAME") + kCrLf;
+            // A trigger on another owner's table names that owner; run by the
+            // trigger's owner, the bare name would find another table or none.
+            const QString tableOwner = fieldText(f, "TABLE_OWNER");
+            text += QStringLiteral(" ON ") +
+                    (tableOwner.isEmpty() || tableOwner == n.owner ? QString() : ScriptName(tableOwner) + u'.') +
+                    ScriptName(fieldText(f, "TABLE_NAME")) + kCrLf;
             const QString referencing = fieldText(f, "REFERENCING_NAMES");
             if (!referencing.isEmpty())
                 text += u' ' + referencing + kCrLf;
@@ -197,7 +228,11 @@ QString BuildTriggerScript(AppState &state, const QString &qualifiedName)
 
 QString BuildSequenceScript(AppState &state, const QString &qualifiedName)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    return BuildSequenceScript(state, TypedObjectId(qualifiedName));
+}
+
+QString BuildSequenceScript(AppState &state, const ObjectId &n)
+{
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE"),
          QStringLiteral("  FROM ALL_SEQUENCES"), QStringLiteral(" WHERE SEQUENCE_OWNER = ") + catalogLiteral(n.owner),
@@ -207,7 +242,7 @@ QString BuildSequenceScript(AppState &state, const QString &qualifiedName)
     QString text;
     try {
         readOneRow(state, sql, [&](FieldCollection &f) {
-            text = QStringLiteral("CREATE SEQUENCE ") + n.name + kCrLf;
+            text = QStringLiteral("CREATE SEQUENCE ") + ScriptName(n.name) + kCrLf;
             text += indent + QStringLiteral("INCREMENT BY ") + fieldText(f, "INCREMENT_BY") + kCrLf;
             text += indent + QStringLiteral("MAXVALUE ") + fieldText(f, "MAX_VALUE") + kCrLf;
             text += indent + QStringLiteral("MINVALUE ") + fieldText(f, "MIN_VALUE") + kCrLf;
@@ -229,7 +264,11 @@ QString BuildSequenceScript(AppState &state, const QString &qualifiedName)
 
 QString BuildSynonymScript(AppState &state, const QString &qualifiedName)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    return BuildSynonymScript(state, TypedObjectId(qualifiedName));
+}
+
+QString BuildSynonymScript(AppState &state, const ObjectId &n)
+{
     const QString sql =
         joinStatementLines({QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME"), QStringLiteral("  FROM ALL_SYNONYMS"),
                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -240,7 +279,7 @@ QString BuildSynonymScript(AppState &state, const QString &qualifiedName)
         readOneRow(state, sql, [&](FieldCollection &f) {
             text = (n.owner == QLatin1String("PUBLIC") ? QStringLiteral("CREATE PUBLIC SYNONYM ")
                                                        : QStringLiteral("CREATE SYNONYM ")) +
-                   u'"' + n.name + u'"' + kCrLf;
+                   QuoteExactIdentifier(n.name) + kCrLf;
             text += QStringLiteral("       FOR \"") + fieldText(f, "TABLE_OWNER") + QStringLiteral("\".\"") +
                     fieldText(f, "TABLE_NAME") + u'"' + kCrLf;
             text += u'/' + kCrLf;
@@ -254,8 +293,16 @@ QString BuildSynonymScript(AppState &state, const QString &qualifiedName)
 
 QString GetIndexColumns(AppState &state, const QString &qualifiedName, bool withOrder)
 {
-    const QString owner = F_GetLRData(qualifiedName, QStringLiteral("."), 0).toUpper();
-    const QString index = F_GetLRData(qualifiedName, QStringLiteral("."), 1).toUpper();
+    return GetIndexColumns(state,
+                           ObjectId{F_GetLRData(qualifiedName, QStringLiteral("."), 0).toUpper(),
+                                    F_GetLRData(qualifiedName, QStringLiteral("."), 1).toUpper()},
+                           withOrder);
+}
+
+QString GetIndexColumns(AppState &state, const ObjectId &indexId, bool withOrder)
+{
+    const QString &owner = indexId.owner;
+    const QString &index = indexId.name;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT B.COLUMN_NAME AS COLUMN_NAME,"), QStringLiteral("       B.DESCEND     AS DESCEND"),
          QStringLiteral("  FROM ALL_INDEXES A, ALL_IND_COLUMNS B"),
@@ -295,15 +342,21 @@ QString GetIndexColumns(AppState &state, const QString &qualifiedName, bool with
 
 QString BuildCreateIndexScript(AppState &state, const IndexListRow &row)
 {
+    return BuildCreateIndexScript(state, TypedObjectId(row.indexName), row.uniqueness, row.indexType,
+                                  TypedObjectId(row.tableName));
+}
+
+QString BuildCreateIndexScript(AppState &state, const ObjectId &index, const QString &uniqueness,
+                               const QString &indexType, const ObjectId &table)
+{
     QString text = QStringLiteral("CREATE ");
-    if (row.indexType == QLatin1String("BITMAP"))
+    if (indexType == QLatin1String("BITMAP"))
         text += QStringLiteral("BITMAP ");
-    else if (row.uniqueness.endsWith(QLatin1String("UQ")))
+    else if (uniqueness.endsWith(QLatin1String("UQ")))
         text += QStringLiteral("UNIQUE ");
-    text += QStringLiteral("INDEX ") + QuoteQualifiedName(row.indexName) + kCrLf;
-    text += QStringLiteral("ON ") + QuoteQualifiedName(row.tableName) + u'(' +
-            GetIndexColumns(state, row.indexName, true) + u')';
-    if (row.indexType == QLatin1String("REVERSE"))
+    text += QStringLiteral("INDEX ") + QuoteObjectId(index) + kCrLf;
+    text += QStringLiteral("ON ") + QuoteObjectId(table) + u'(' + GetIndexColumns(state, index, true) + u')';
+    if (indexType == QLatin1String("REVERSE"))
         text += QStringLiteral(" REVERSE");
     return text + kCrLf + u'/';
 }

@@ -5,29 +5,47 @@
 // error box and return "" (the view script returns its failure comment).
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QString>
 
 namespace veld
 {
 
+// Each builder has two forms: one for the object exactly as the catalogue
+// names it, and one for OWNER.NAME text, split as typed names are (quotes
+// removed, both parts upper-cased).
+
+// A name as a script writes it where the object's own statement names it
+// bare: unchanged when it is an ordinary upper-case identifier (SEQ_EMP),
+// otherwise in double quotes ("seq_Emp"), so that it names the same object.
+QString ScriptName(const QString &name);
+
 // Fills ViewText of the current table definition ("" when the view is not found).
 void LoadViewText(AppState &state, const QString &qualifiedName);
+void LoadViewText(AppState &state, const ObjectId &view);
 
 // Needs LoadTableDefinition and LoadViewText for the same view just before.
 QString BuildCreateViewScript(AppState &state, const QString &qualifiedName);
+// `displayName` is the name the failure comment shows.
+QString BuildCreateViewScript(AppState &state, const ObjectId &view, const QString &displayName);
 
 // `kindCode`: "PROCE", "FUNCT", "PKGHD" or "PKGBD".
 QString BuildStoredCodeScript(AppState &state, const QString &qualifiedName, const QString &kindCode);
+QString BuildStoredCodeScript(AppState &state, const ObjectId &unit, const QString &kindCode);
 
 QString BuildTriggerScript(AppState &state, const QString &qualifiedName);
+QString BuildTriggerScript(AppState &state, const ObjectId &trigger);
 QString BuildSequenceScript(AppState &state, const QString &qualifiedName);
+QString BuildSequenceScript(AppState &state, const ObjectId &sequence);
 // A public synonym has the owner PUBLIC.
 QString BuildSynonymScript(AppState &state, const QString &qualifiedName);
+QString BuildSynonymScript(AppState &state, const ObjectId &synonym);
 
 // The index's columns in position order joined by ", "; with `withOrder` each
 // is quoted and followed by ASC or DESC. "" on failure.
 QString GetIndexColumns(AppState &state, const QString &qualifiedName, bool withOrder);
+QString GetIndexColumns(AppState &state, const ObjectId &index, bool withOrder);
 
 // One index row of the main screen's list.
 struct IndexListRow {
@@ -38,5 +56,8 @@ struct IndexListRow {
 };
 
 QString BuildCreateIndexScript(AppState &state, const IndexListRow &row);
+// `uniqueness` and `indexType` as the list row shows them.
+QString BuildCreateIndexScript(AppState &state, const ObjectId &index, const QString &uniqueness,
+                               const QString &indexType, const ObjectId &table);
 
 } // namespace veld

@@ -15,11 +15,24 @@ QString column(const QStringList &row, int index)
     return index < row.size() ? row[index] : QString();
 }
 
+// A listed OWNER.NAME, split at its first "." without re-casing.
+ObjectId listedObject(const QString &text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0)
+        return {QString(), text};
+    return {text.left(dot), text.mid(dot + 1)};
+}
+
 } // namespace
 
 ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const QStringList &row)
 {
-    const QString name = column(row, 0);
+    return BuildObjectCreateScript(state, kindPosition, listedObject(column(row, 0)), row);
+}
+
+ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const ObjectId &name, const QStringList &row)
+{
     ObjectScript result;
     result.available = true;
     switch (kindPosition) {
@@ -32,10 +45,10 @@ ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const QS
         CurrentTableDefinition(state).IsTable = false;
         LoadTableDefinition(state, name);
         LoadViewText(state, name);
-        result.text = BuildCreateViewScript(state, name);
+        result.text = BuildCreateViewScript(state, name, name.displayText());
         return result;
     case kIndex:
-        result.text = BuildCreateIndexScript(state, {name, column(row, 1), column(row, 2), column(row, 3)});
+        result.text = BuildCreateIndexScript(state, name, column(row, 1), column(row, 2), listedObject(column(row, 3)));
         return result;
     case kProcedure:
     case kFunction:

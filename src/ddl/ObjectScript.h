@@ -3,6 +3,7 @@
 // any of the eleven object kinds: the one call behind "CREATE SQL 文を表示(&O)".
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,6 +23,11 @@ struct ObjectScript {
 // uniqueness, the type and the table follow. Tables and views load the current
 // table definition (IsTable set as their kind); failures have been shown by the
 // time this returns.
+// The listed names are the catalogue's own: each OWNER.NAME text is split at
+// its first "." and used exactly (a listed "Member2" is not MEMBER2).
 ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const QStringList &row);
+// The same for `object` as it was listed; `row` still gives an index's
+// uniqueness, type and table (columns 1 to 3).
+ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const ObjectId &object, const QStringList &row);
 
 } // namespace veld

@@ -112,28 +112,34 @@ TEST_F(CreateScripts, StoredCodeLinesEndWithOneCrLfWhateverTheCatalogueHolds)
 
 QString triggerSql(const char *name)
 {
-    return QStringLiteral("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, WHEN_CLAUSE, "
-                          "TRIGGER_BODY\r\n"
+    return QStringLiteral("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_OWNER, TABLE_NAME, REFERENCING_NAMES, "
+                          "WHEN_CLAUSE, TRIGGER_BODY\r\n"
                           "  FROM ALL_TRIGGERS\r\n WHERE OWNER = 'SCOTT'\r\n   AND TRIGGER_NAME = '%1'\r\n")
         .arg(QLatin1String(name));
 }
 
 TEST_F(CreateScripts, RowAndStatementTriggers)
 {
-    const QStringList fields = {"TRIGGER_TYPE",      "TRIGGERING_EVENT", "TABLE_NAME",
+    const QStringList fields = {"TRIGGER_TYPE",      "TRIGGERING_EVENT", "TABLE_OWNER", "TABLE_NAME",
                                 "REFERENCING_NAMES", "WHEN_CLAUSE",      "TRIGGER_BODY"};
-    db.setResult(triggerSql("TRG_ROW"),
-                 textRows(fields, {{"AFTER EACH ROW", "INSERT OR UPDATE", "EMP", "REFERENCING NEW AS NEW OLD AS OLD",
-                                    "NEW.X IS NULL", "BEGIN\n  :NEW.X := 1;\r\nEND;\n"}}));
+    db.setResult(triggerSql("TRG_ROW"), textRows(fields, {{"AFTER EACH ROW", "INSERT OR UPDATE", "SCOTT", "EMP",
+                                                           "REFERENCING NEW AS NEW OLD AS OLD", "NEW.X IS NULL",
+                                                           "BEGIN\n  :NEW.X := 1;\r\nEND;\n"}}));
     EXPECT_EQ(BuildTriggerScript(app.state, "scott.trg_row"),
               "CREATE OR REPLACE TRIGGER TRG_ROW\r\n AFTER INSERT OR UPDATE\r\n ON EMP\r\n"
               " REFERENCING NEW AS NEW OLD AS OLD\r\n FOR EACH ROW\r\n WHEN (NEW.X IS NULL)\r\nBEGIN\r\n  :NEW.X := "
               "1;\r\nEND;\r\n");
 
-    db.setResult(triggerSql("TRG_STMT"),
-                 textRows(fields, {{"BEFORE STATEMENT", "DELETE", "DEPT", QString(), QString(), "BEGIN NULL; END;"}}));
+    db.setResult(triggerSql("TRG_STMT"), textRows(fields, {{"BEFORE STATEMENT", "DELETE", "SCOTT", "DEPT", QString(),
+                                                            QString(), "BEGIN NULL; END;"}}));
     EXPECT_EQ(BuildTriggerScript(app.state, "SCOTT.TRG_STMT"),
               "CREATE OR REPLACE TRIGGER TRG_STMT\r\n BEFORE DELETE\r\n ON DEPT\r\nBEGIN NULL; END;");
+
+    // A listed lower-case trigger on another owner's mixed-case table.
+    db.setResult(triggerSql("trg_Low"), textRows(fields, {{"BEFORE STATEMENT", "DELETE", "HR", "Emp", QString(),
+                                                           QString(), "BEGIN NULL; END;"}}));
+    EXPECT_EQ(BuildTriggerScript(app.state, ObjectId{"SCOTT", "trg_Low"}),
+              "CREATE OR REPLACE TRIGGER \"trg_Low\"\r\n BEFORE DELETE\r\n ON HR.\"Emp\"\r\nBEGIN NULL; END;");
 
     db.setResult(triggerSql("GONE"), textRows(fields, {}));
     app.prompts.expectMessage(PromptIcon::Warning, "1403\nORA-01403: no data found");
