@@ -6,6 +6,8 @@
 #include "startup/StatementExecution.h"
 #include "util/StringHelpers.h"
 
+#include <QSet>
+
 namespace veld
 {
 using namespace ddl;
@@ -87,7 +89,28 @@ QStringList indexExpressions(AppState &state, const QString &owner, const QStrin
 
 QString ScriptName(const QString &name)
 {
-    bool ordinary = !name.isEmpty() && name[0] >= u'A' && name[0] <= u'Z';
+    // Oracle's reserved words name an object only in double quotes.
+    static const QSet<QString> kReserved = [] {
+        QSet<QString> words;
+        for (const char *w :
+             {"ACCESS",     "ADD",      "ALL",        "ALTER",    "AND",        "ANY",        "AS",        "ASC",
+              "AUDIT",      "BETWEEN",  "BY",         "CHAR",     "CHECK",      "CLUSTER",    "COLUMN",    "COMMENT",
+              "COMPRESS",   "CONNECT",  "CREATE",     "CURRENT",  "DATE",       "DECIMAL",    "DEFAULT",   "DELETE",
+              "DESC",       "DISTINCT", "DROP",       "ELSE",     "EXCLUSIVE",  "EXISTS",     "FILE",      "FLOAT",
+              "FOR",        "FROM",     "GRANT",      "GROUP",    "HAVING",     "IDENTIFIED", "IMMEDIATE", "IN",
+              "INCREMENT",  "INDEX",    "INITIAL",    "INSERT",   "INTEGER",    "INTERSECT",  "INTO",      "IS",
+              "LEVEL",      "LIKE",     "LOCK",       "LONG",     "MAXEXTENTS", "MINUS",      "MLSLABEL",  "MODE",
+              "MODIFY",     "NOAUDIT",  "NOCOMPRESS", "NOT",      "NOWAIT",     "NULL",       "NUMBER",    "OF",
+              "OFFLINE",    "ON",       "ONLINE",     "OPTION",   "OR",         "ORDER",      "PCTFREE",   "PRIOR",
+              "PUBLIC",     "RAW",      "RENAME",     "RESOURCE", "REVOKE",     "ROW",        "ROWID",     "ROWNUM",
+              "ROWS",       "SELECT",   "SESSION",    "SET",      "SHARE",      "SIZE",       "SMALLINT",  "START",
+              "SUCCESSFUL", "SYNONYM",  "SYSDATE",    "TABLE",    "THEN",       "TO",         "TRIGGER",   "UID",
+              "UNION",      "UNIQUE",   "UPDATE",     "USER",     "VALIDATE",   "VALUES",     "VARCHAR",   "VARCHAR2",
+              "VIEW",       "WHENEVER", "WHERE",      "WITH"})
+            words.insert(QLatin1String(w));
+        return words;
+    }();
+    bool ordinary = !name.isEmpty() && name[0] >= u'A' && name[0] <= u'Z' && !kReserved.contains(name);
     for (const QChar c : name)
         ordinary =
             ordinary && ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#');

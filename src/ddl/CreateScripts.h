@@ -18,7 +18,8 @@ namespace veld
 
 // A name as a script writes it where the object's own statement names it
 // bare: unchanged when it is an ordinary upper-case identifier (SEQ_EMP),
-// otherwise in double quotes ("seq_Emp"), so that it names the same object.
+// otherwise (lower case, other characters, a reserved word) in double quotes
+// ("seq_Emp", "ORDER"), so that it names the same object.
 QString ScriptName(const QString &name);
 
 // Fills ViewText of the current table definition ("" when the view is not found).

@@ -146,6 +146,23 @@ TEST_F(CreateScripts, RowAndStatementTriggers)
     EXPECT_EQ(BuildTriggerScript(app.state, "SCOTT.GONE"), QString());
 }
 
+// --- names written bare by a script
+
+TEST(ScriptNames, OnlyOrdinaryUpperCaseNamesStayBare)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"SEQ_EMP", "SEQ_EMP"},
+        {"A$#1", "A$#1"},
+        {"seq_Emp", "\"seq_Emp\""},
+        {"ORDER", "\"ORDER\""},
+        {"1A", "\"1A\""},
+        {"MY SEQ", "\"MY SEQ\""},
+        {QStringLiteral("社員"), QStringLiteral("\"社員\"")},
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(ScriptName(name), expected) << name.toStdString();
+}
+
 // --- sequences
 
 TEST_F(CreateScripts, Sequences)
