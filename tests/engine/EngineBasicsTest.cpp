@@ -22,6 +22,17 @@ TEST_F(EngineBasics, CreateInsertSelect)
     EXPECT_EQ(rows("SELECT COUNT(*) FROM dept"), QStringList({"2"}));
 }
 
+// DEFAULT ON NULL fills an inserted NULL and makes the column NOT NULL.
+TEST_F(EngineBasics, DefaultOnNullColumnIsNotNull)
+{
+    execAll({"CREATE TABLE t (id NUMBER, qty NUMBER DEFAULT ON NULL 0)", "INSERT INTO t VALUES (1, NULL)"});
+    EXPECT_EQ(rows("SELECT qty FROM t"), QStringList({"0"}));
+    EXPECT_EQ(rows("SELECT NULLABLE, DEFAULT_ON_NULL, DATA_DEFAULT FROM USER_TAB_COLUMNS WHERE COLUMN_NAME = 'QTY'"),
+              QStringList({"N|YES|0"}));
+    EXPECT_TRUE(error("UPDATE t SET qty = NULL").startsWith("ORA-01407"))
+        << error("UPDATE t SET qty = NULL").toStdString();
+}
+
 // A file made before identity options were kept (no START WITH in its
 // sequences, no identity view in its catalogue) is brought up to date when it
 // is opened, and shows its identities with the default START WITH.
