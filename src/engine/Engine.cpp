@@ -139,13 +139,21 @@ void Engine::connect(const QString &path, bool create)
             sqlite3_finalize(q);
             return out;
         };
-        const QStringList upgrade =
-            catalogueUpgrade(names("SELECT name FROM pragma_table_info('veld_sequences')"),
-                             names("SELECT name FROM veld_objects WHERE owner = 'SYS' AND type = 'VIEW'"));
-        if (!upgrade.isEmpty()) {
+        auto upgrade = [&] {
+            return catalogueUpgrade(names("SELECT name FROM pragma_table_info('veld_sequences')"),
+                                    names("SELECT name FROM veld_objects WHERE owner = 'SYS' AND type = 'VIEW'"));
+        };
+        if (!upgrade().isEmpty()) {
+            // Decided again under the write lock: another connection may
+            // have upgraded the file meanwhile.
             begin();
-            for (const QString &s : upgrade)
-                exec(s);
+            try {
+                for (const QString &s : upgrade())
+                    exec(s);
+            } catch (...) {
+                rollback();
+                throw;
+            }
             commit();
         }
     }
