@@ -126,41 +126,18 @@ bool hasLineBreakOrNul(const QString &s)
     return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
 }
 
-} // namespace
-
-QString ReadIniValue(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+QString foldedName(const QString &name)
 {
-    const QByteArray bytes = readAll(file);
-    const std::vector<Line> lines = splitLines(bytes);
-    Location loc = locate(lines, section, key);
-    if (loc.keyLine < 0)
-        return cutValue(defaultValue);
-    QByteArrayView line = lines[loc.keyLine].content;
-    return cutValue(cp932::decode(trimmed(line.sliced(keySeparator(line) + 1))));
+    return name.trimmed().toCaseFolded();
 }
 
-bool WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file)
+// The file's bytes with one key set. `bytes` is CP932 text; the names are
+// compared as decoded text, the encoded forms are what is written.
+QByteArray withValue(const QByteArray &bytes, const IniEntry &entry, const QByteArray &encodedSection,
+                     const QByteArray &encodedKey, const QByteArray &encodedValue)
 {
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreakOrNul(section) ||
-        hasLineBreakOrNul(key) || hasLineBreakOrNul(value) || key.contains(u'='))
-        return false;
-    if (QFileInfo(file).isDir() || isReadOnlyFile(file))
-        return false;
-    QByteArray encodedValue, encodedKey, encodedSection;
-    if (!cp932::encode(value, encodedValue) || !cp932::encode(key.trimmed(), encodedKey) ||
-        !cp932::encode(section.trimmed(), encodedSection))
-        return false;
-
-    QFile existing(file);
-    QByteArray bytes;
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return false;
-        bytes = existing.readAll();
-        existing.close();
-    }
     const std::vector<Line> lines = splitLines(bytes);
-    const Location loc = locate(lines, section, key);
+    const Location loc = locate(lines, entry.section, entry.key);
 
     QByteArray out;
     out.reserve(bytes.size() + encodedKey.size() + encodedValue.size() + encodedSection.size() + 16);
@@ -204,7 +181,96 @@ bool WriteIniValue(const QString &section, const QString &key, const QString &va
         out.append("]\r\n");
         keyLine(encodedKey);
     }
-    return writeFileAtomically(file, out).isEmpty();
+    return out;
+}
+
+} // namespace
+
+IniSnapshot::IniSnapshot(const QString &file) : m_bytes(readAll(file))
+{
+    const std::vector<Line> lines = splitLines(m_bytes);
+    m_lines.reserve(lines.size());
+    const char *base = m_bytes.constData();
+    Range *current = nullptr;
+    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
+        const QByteArrayView line = lines[i].content;
+        m_lines.push_back({qsizetype(line.data() - base), line.size()});
+        if (auto name = sectionName(line)) {
+            if (current)
+                current->end = i;
+            // A later occurrence of a section is never read: first one wins.
+            const QString folded = foldedName(cp932::decode(trimmed(*name)));
+            current = m_sections.contains(folded) ? nullptr : &m_sections.insert(folded, Range{i + 1, i + 1}).value();
+        }
+    }
+    if (current)
+        current->end = qsizetype(lines.size());
+}
+
+QString IniSnapshot::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    auto found = m_sections.constFind(foldedName(section));
+    if (found == m_sections.constEnd())
+        return cutValue(defaultValue);
+    for (qsizetype i = found->first; i < found->end; ++i) {
+        const QByteArrayView line = QByteArrayView(m_bytes).sliced(m_lines[i].start, m_lines[i].size);
+        const qsizetype eq = keySeparator(line);
+        if (eq >= 0 && sameName(line.first(eq), key))
+            return cutValue(cp932::decode(trimmed(line.sliced(eq + 1))));
+    }
+    return cutValue(defaultValue);
+}
+
+QString ReadIniValue(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+{
+    return IniSnapshot(file).value(section, key, defaultValue);
+}
+
+QString WriteIniValues(const QString &file, const std::vector<IniEntry> &entries)
+{
+    struct Encoded {
+        QByteArray section, key, value;
+    };
+    std::vector<Encoded> encoded;
+    encoded.reserve(entries.size());
+    for (const IniEntry &e : entries) {
+        const QString where = QStringLiteral("[%1] %2").arg(e.section, e.key);
+        if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty() || hasLineBreakOrNul(e.section) ||
+            hasLineBreakOrNul(e.key) || e.key.contains(u'='))
+            return where + QStringLiteral(": 設定ファイルに書けない名前です。");
+        if (hasLineBreakOrNul(e.value))
+            return where + QStringLiteral(": 改行を含む値は設定ファイルに保存できません。");
+        Encoded enc;
+        cp932::EncodeFailure failure;
+        if (!cp932::encode(e.value, enc.value, &failure))
+            return where +
+                   QStringLiteral(": Shift_JIS(CP932)で表せない文字「%1」(%2)は保存できません。")
+                       .arg(QString::fromUcs4(&failure.character, 1), cp932::describeCharacter(failure.character));
+        if (!cp932::encode(e.key.trimmed(), enc.key) || !cp932::encode(e.section.trimmed(), enc.section))
+            return where + QStringLiteral(": 設定ファイルに書けない名前です。");
+        encoded.push_back(std::move(enc));
+    }
+    if (QFileInfo(file).isDir())
+        return file + QStringLiteral("はフォルダです。");
+    if (isReadOnlyFile(file))
+        return QStringLiteral("読取専用ファイルです。");
+
+    QFile existing(file);
+    QByteArray bytes;
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return existing.errorString();
+        bytes = existing.readAll();
+        existing.close();
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        bytes = withValue(bytes, entries[i], encoded[i].section, encoded[i].key, encoded[i].value);
+    return writeFileAtomically(file, bytes);
+}
+
+bool WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file)
+{
+    return WriteIniValues(file, {{section, key, value}}).isEmpty();
 }
 
 } // namespace veld

@@ -130,6 +130,26 @@ private slots:
         VERIFY_PROMPTS(app.prompts);
     }
 
+    void savedPositionStaysAtEachStart()
+    {
+        test::TestApp app;
+        app.state.options.SavePositions = true;
+        const QString file = app.state.startup.SettingsFilePath;
+        WriteIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_LEFT"), QStringLiteral("1500"), file);
+        WriteIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_TOP"), QStringLiteral("2250"), file);
+        for (int start = 0; start < 3; ++start) {
+            frmLogin login(app.state);
+            login.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&login));
+            login.close();
+            QCOMPARE(ReadIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_LEFT"), {}, file),
+                     QStringLiteral("1500"));
+            QCOMPARE(ReadIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_TOP"), {}, file),
+                     QStringLiteral("2250"));
+        }
+        VERIFY_PROMPTS(app.prompts);
+    }
+
     void optionsScreenValidatesAndSaves()
     {
         test::TestApp app;
