@@ -335,8 +335,16 @@ void LoginModel::openHelpFile(const QString &fileName)
 void OpenProgramFile(AppState &state, const QString &fileName)
 {
     const QString path = state.startup.ProgramFolder + fileName;
-    if (!F_ExistFile(path) || !state.services.launcher || !state.services.launcher->openFile(path))
+    if (!F_ExistFile(path)) {
         state.services.prompts->warning(QStringLiteral("ファイルが見つかりません。"));
+        return;
+    }
+    // The file is there but the desktop has no application for it (no
+    // desktop environment installed): say so rather than "not found".
+    if (!state.services.launcher || !state.services.launcher->openFile(path))
+        state.services.prompts->warning(
+            QStringLiteral("ファイルを開くアプリケーションが見つかりません。\nテキストエディタで開いて下さい。\n") +
+            path);
 }
 
 } // namespace veld

@@ -94,7 +94,8 @@ private:
 };
 
 // Opens a file of the program folder (the help texts) in the desktop's default
-// application; a missing file gives the warning "ファイルが見つかりません。".
+// application; a missing file gives the warning "ファイルが見つかりません。", a
+// desktop without an application for it a warning naming the file.
 void OpenProgramFile(AppState &state, const QString &fileName);
 
 // Creates ProgramFolder + the connection's folder name; sets HistoryFilePath

@@ -261,5 +261,10 @@ TEST(LoginModel, HelpFiles)
     EXPECT_EQ(app.launcher.opened, QStringList{app.folder.file(QStringLiteral("Readme_O.txt"))});
     app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("ファイルが見つかりません。"));
     model.openHelpFile(QStringLiteral("Help_O.txt"));
+    app.state.services.launcher = nullptr; // a desktop that cannot open text files
+    app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("ファイルを開くアプリケーションが見つかりません。\n"
+                                                                  "テキストエディタで開いて下さい。\n") +
+                                                       app.folder.file(QStringLiteral("Readme_O.txt")));
+    model.openHelpFile(QStringLiteral("Readme_O.txt"));
     EXPECT_TRUE(app.prompts.problems().isEmpty());
 }
