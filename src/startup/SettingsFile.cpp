@@ -20,7 +20,7 @@ struct Line {
     QByteArrayView ending;  // "\r\n", "\n" or "" (last line)
 };
 
-std::vector<Line> splitLines(const QByteArray &bytes)
+std::vector<Line> splitLines(QByteArrayView bytes)
 {
     std::vector<Line> lines;
     qsizetype start = 0;
@@ -48,9 +48,19 @@ QByteArrayView trimmed(QByteArrayView v)
     return v.sliced(b, e - b);
 }
 
+// A section or key name of the file as text; names are mostly ASCII.
+QString nameText(QByteArrayView raw)
+{
+    for (char c : raw) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return cp932::decode(raw);
+    }
+    return QString::fromLatin1(raw);
+}
+
 bool sameName(QByteArrayView raw, const QString &name)
 {
-    return cp932::decode(trimmed(raw)).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    return nameText(trimmed(raw)).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 // The section name of a "[name]" line, or nullopt for any other line.
@@ -188,23 +198,28 @@ QByteArray withValue(const QByteArray &bytes, const IniEntry &entry, const QByte
 
 IniSnapshot::IniSnapshot(const QString &file) : m_bytes(readAll(file))
 {
-    const std::vector<Line> lines = splitLines(m_bytes);
-    m_lines.reserve(lines.size());
-    const char *base = m_bytes.constData();
-    Range *current = nullptr;
-    for (qsizetype i = 0; i < qsizetype(lines.size()); ++i) {
-        const QByteArrayView line = lines[i].content;
-        m_lines.push_back({qsizetype(line.data() - base), line.size()});
-        if (auto name = sectionName(line)) {
-            if (current)
-                current->end = i;
+    // One pass over the bytes, keeping only where each section's lines lie:
+    // a file of 100,000 sections is read in a blink.
+    const QByteArrayView bytes(m_bytes);
+    bool reading = false; // in the first occurrence of a section
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
+        const qsizetype end = nl < 0 ? bytes.size() : (nl > start && bytes[nl - 1] == '\r' ? nl - 1 : nl);
+        if (auto name = sectionName(bytes.sliced(start, end - start))) {
+            if (reading)
+                m_ranges.back().end = start;
             // A later occurrence of a section is never read: first one wins.
-            const QString folded = foldedName(cp932::decode(trimmed(*name)));
-            current = m_sections.contains(folded) ? nullptr : &m_sections.insert(folded, Range{i + 1, i + 1}).value();
+            const QString folded = foldedName(nameText(trimmed(*name)));
+            reading = !m_sections.contains(folded);
+            if (reading) {
+                m_sections.insert(folded, qsizetype(m_ranges.size()));
+                m_ranges.push_back({next, bytes.size()});
+            }
         }
+        start = next;
     }
-    if (current)
-        current->end = qsizetype(lines.size());
 }
 
 QString IniSnapshot::value(const QString &section, const QString &key, const QString &defaultValue) const
@@ -212,11 +227,11 @@ QString IniSnapshot::value(const QString &section, const QString &key, const QSt
     auto found = m_sections.constFind(foldedName(section));
     if (found == m_sections.constEnd())
         return cutValue(defaultValue);
-    for (qsizetype i = found->first; i < found->end; ++i) {
-        const QByteArrayView line = QByteArrayView(m_bytes).sliced(m_lines[i].start, m_lines[i].size);
-        const qsizetype eq = keySeparator(line);
-        if (eq >= 0 && sameName(line.first(eq), key))
-            return cutValue(cp932::decode(trimmed(line.sliced(eq + 1))));
+    const Range range = m_ranges[*found];
+    for (const Line &line : splitLines(QByteArrayView(m_bytes).sliced(range.begin, range.end - range.begin))) {
+        const qsizetype eq = keySeparator(line.content);
+        if (eq >= 0 && sameName(line.content.first(eq), key))
+            return cutValue(cp932::decode(trimmed(line.content.sliced(eq + 1))));
     }
     return cutValue(defaultValue);
 }

@@ -29,17 +29,13 @@ public:
     QString value(const QString &section, const QString &key, const QString &defaultValue) const;
 
 private:
-    struct Span {
-        qsizetype start = 0;
-        qsizetype size = 0;
-    };
     struct Range {
-        qsizetype first = 0; // the line after the "[name]" line
+        qsizetype begin = 0; // bytes of the section's lines, after its "[name]" line
         qsizetype end = 0;
     };
     QByteArray m_bytes;
-    std::vector<Span> m_lines;        // without line ends
-    QHash<QString, Range> m_sections; // case-folded name -> its first occurrence
+    std::vector<Range> m_ranges;
+    QHash<QString, qsizetype> m_sections; // case-folded name -> its first occurrence in m_ranges
 };
 
 struct IniEntry {
