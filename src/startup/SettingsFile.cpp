@@ -198,8 +198,8 @@ QByteArray withValue(const QByteArray &bytes, const IniEntry &entry, const QByte
 
 IniSnapshot::IniSnapshot(const QString &file) : m_bytes(readAll(file))
 {
-    // One pass over the bytes, keeping only where each section's lines lie:
-    // a file of 100,000 sections is read in a blink.
+    // One pass over the bytes, keeping only where each section's lines lie;
+    // keys are looked for in their section's lines alone.
     const QByteArrayView bytes(m_bytes);
     bool reading = false; // in the first occurrence of a section
     qsizetype start = 0;
