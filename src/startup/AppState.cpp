@@ -19,21 +19,21 @@ StartupGlobals MakeStartupGlobals(const QString &programFolderPath)
 
 void LoadOptionFlags(AppState &state)
 {
-    const QString &file = state.startup.SettingsFilePath;
+    const IniSnapshot settings(state.startup.SettingsFilePath);
     const QString &programFolder = state.startup.ProgramFolder;
     OptionGlobals &o = state.options;
     const QString section = QStringLiteral("Option");
     auto flagOnWhenTrue = [&](const char *key) {
-        return ReadIniValue(section, QLatin1String(key), QStringLiteral("FALSE"), file) == QLatin1String("TRUE");
+        return settings.value(section, QLatin1String(key), QStringLiteral("FALSE")) == QLatin1String("TRUE");
     };
     o.NoMessages = flagOnWhenTrue("NOMSG");
     o.CommaNumbers = flagOnWhenTrue("COMMA");
     o.TraceOn = flagOnWhenTrue("TRACE");
     // SAVEP is off only when exactly "FALSE": an empty value turns it on.
     o.SavePositions =
-        ReadIniValue(section, QStringLiteral("SAVEP"), QStringLiteral("FALSE"), file) != QLatin1String("FALSE");
+        settings.value(section, QStringLiteral("SAVEP"), QStringLiteral("FALSE")) != QLatin1String("FALSE");
     auto folder = [&](const char *key) {
-        QString value = ReadIniValue(section, QLatin1String(key), programFolder, file);
+        QString value = settings.value(section, QLatin1String(key), programFolder);
         return F_ExistFolder(value) ? value : programFolder;
     };
     o.FileOutputFolder = folder("PATHA");

@@ -3,6 +3,7 @@
 #include "startup/Passwords.h"
 #include "startup/SettingsFile.h"
 #include "startup/SqlTraceLog.h"
+#include "util/Cp932.h"
 #include "util/Paths.h"
 #include "util/Prompts.h"
 #include "util/TextFile.h"
@@ -31,9 +32,14 @@ QString LoginModel::section(int index) const
 
 QStringList LoginModel::listEntries() const
 {
+    return listEntries(IniSnapshot(m_state.startup.SettingsFilePath));
+}
+
+QStringList LoginModel::listEntries(const IniSnapshot &settings) const
+{
     QStringList entries;
     for (int i = 0; i < kProfileCount; ++i) {
-        QString name = ReadIniValue(section(i), kName, kEmptyEntry, m_state.startup.SettingsFilePath);
+        QString name = settings.value(section(i), kName, kEmptyEntry);
         entries << (name.isEmpty() ? kEmptyEntry : name);
     }
     return entries;
@@ -41,15 +47,24 @@ QStringList LoginModel::listEntries() const
 
 ConnectionProfile LoginModel::storedProfile(int index) const
 {
-    const QString &file = m_state.startup.SettingsFilePath;
+    return storedProfile(index, IniSnapshot(m_state.startup.SettingsFilePath));
+}
+
+ConnectionProfile LoginModel::storedProfile(int index, const IniSnapshot &settings) const
+{
     const QString s = section(index);
-    return {ReadIniValue(s, kName, {}, file), ReadIniValue(s, kUser, {}, file), ReadIniValue(s, kHost, {}, file),
-            ReadIniValue(s, kPass, {}, file)};
+    return {settings.value(s, kName, {}), settings.value(s, kUser, {}), settings.value(s, kHost, {}),
+            settings.value(s, kPass, {})};
 }
 
 LoginFields LoginModel::fieldsOf(int index) const
 {
-    ConnectionProfile p = storedProfile(index);
+    return fieldsOf(index, IniSnapshot(m_state.startup.SettingsFilePath));
+}
+
+LoginFields LoginModel::fieldsOf(int index, const IniSnapshot &settings) const
+{
+    ConnectionProfile p = storedProfile(index, settings);
     QString password;
     if (QString key = credentialKeyOf(p.pass); !key.isEmpty()) {
         QString error;
@@ -68,24 +83,34 @@ QString LoginModel::frameCaption(int index)
 
 bool LoginModel::savePassword() const
 {
-    return ReadIniValue(kOption, QStringLiteral("SavePass"), QStringLiteral("FALSE"),
-                        m_state.startup.SettingsFilePath) == QLatin1String("TRUE");
+    return savePassword(IniSnapshot(m_state.startup.SettingsFilePath));
 }
 
-void LoginModel::setSavePassword(bool on)
+bool LoginModel::savePassword(const IniSnapshot &settings) const
 {
-    WriteIniValue(kOption, QStringLiteral("SavePass"), on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                  m_state.startup.SettingsFilePath);
+    return settings.value(kOption, QStringLiteral("SavePass"), QStringLiteral("FALSE")) == QLatin1String("TRUE");
 }
 
-void LoginModel::writeProfile(int index, const ConnectionProfile &p)
+bool LoginModel::setSavePassword(bool on)
 {
-    const QString &file = m_state.startup.SettingsFilePath;
+    return writeEntries({{kOption, QStringLiteral("SavePass"), on ? QStringLiteral("TRUE") : QStringLiteral("FALSE")}},
+                        QStringLiteral("「パスワードも保存する」の設定を保存"));
+}
+
+std::vector<IniEntry> LoginModel::profileEntries(int index, const ConnectionProfile &p) const
+{
     const QString s = section(index);
-    WriteIniValue(s, kName, p.name, file);
-    WriteIniValue(s, kUser, p.user, file);
-    WriteIniValue(s, kHost, p.host, file);
-    WriteIniValue(s, kPass, p.pass, file);
+    return {{s, kName, p.name}, {s, kUser, p.user}, {s, kHost, p.host}, {s, kPass, p.pass}};
+}
+
+bool LoginModel::writeEntries(const std::vector<IniEntry> &entries, const QString &what)
+{
+    const QString error = WriteIniValues(m_state.startup.SettingsFilePath, entries);
+    if (error.isEmpty())
+        return true;
+    m_state.services.prompts->warning(what + QStringLiteral("できませんでした。\n") + m_state.startup.SettingsFilePath +
+                                      u'\n' + error);
+    return false;
 }
 
 void LoginModel::forgetSecret(const QString &pass)
@@ -107,12 +132,32 @@ LoginField LoginModel::save(int index, const LoginFields &fields, bool savePassw
         prompts.warning(QStringLiteral("ユーザー名が未入力です！"));
         return LoginField::User;
     }
+    // The settings file is CP932: a character it cannot hold is named before
+    // anything is written, rather than lost or turned into "?".
+    const struct {
+        LoginField field;
+        QString label;
+        const QString &text;
+    } stored[] = {{LoginField::Name, QStringLiteral("接続名"), fields.name},
+                  {LoginField::User, QStringLiteral("ユーザー名"), fields.user},
+                  {LoginField::Host, QStringLiteral("ホスト文字列"), fields.host}};
+    for (const auto &[field, label, text] : stored) {
+        QByteArray encoded;
+        cp932::EncodeFailure failure;
+        if (!cp932::encode(text, encoded, &failure)) {
+            prompts.warning(label + QStringLiteral("に、Shift_JIS(CP932)で表せない文字「%1」(%2)が含まれています。\n"
+                                                   "接続情報は保存されませんでした。")
+                                        .arg(QString::fromUcs4(&failure.character, 1),
+                                             cp932::describeCharacter(failure.character)));
+            return field;
+        }
+    }
     const ConnectionProfile old = storedProfile(index);
     ConnectionProfile p{fields.name, fields.user, fields.host, QString()};
     if (savePassword && !fields.password.isEmpty()) {
-        QString key = credentialKeyOf(old.pass);
-        if (key.isEmpty())
-            key = newCredentialKey();
+        // A new entry of its own: the old one stays valid until the profile
+        // naming the new one is written.
+        const QString key = newCredentialKey();
         QString error;
         if (!m_state.services.credentials || !m_state.services.credentials->write(key, fields.password, error)) {
             prompts.warning(QStringLiteral("パスワードを保存できません。資格情報ストアが使えません。\n") + error +
@@ -121,19 +166,23 @@ LoginField LoginModel::save(int index, const LoginFields &fields, bool savePassw
             return LoginField::Password;
         }
         p.pass = credentialMarker(key);
-    } else {
-        forgetSecret(old.pass);
     }
-    writeProfile(index, p);
+    if (!writeEntries(profileEntries(index, p), QStringLiteral("接続情報を保存"))) {
+        forgetSecret(p.pass);
+        return LoginField::Form;
+    }
+    forgetSecret(old.pass);
     return LoginField::None;
 }
 
 bool LoginModel::remove(int index)
 {
-    if (!m_state.services.prompts->question(QStringLiteral("削除しても良いですか？")))
+    if (!m_state.services.prompts->destructiveQuestion(QStringLiteral("削除しても良いですか？")))
         return false;
-    forgetSecret(storedProfile(index).pass);
-    writeProfile(index, {});
+    const ConnectionProfile old = storedProfile(index);
+    if (!writeEntries(profileEntries(index, {}), QStringLiteral("接続情報を削除")))
+        return false;
+    forgetSecret(old.pass);
     return true;
 }
 
@@ -156,8 +205,9 @@ bool LoginModel::paste(int index)
     }
     if (index < 0 || index >= kProfileCount)
         return false;
+    // Pasting overwrites a saved profile: Enter and Esc answer Cancel.
     if (prompts.message(PromptIcon::Question, QStringLiteral("元の内容が上書きされますが良いですか？"),
-                        PromptButtons::OkCancel) != PromptAnswer::Ok)
+                        PromptButtons::OkCancel, {}, PromptAnswer::Cancel) != PromptAnswer::Ok)
         return false;
     ConnectionProfile p = m_clipboard;
     const ConnectionProfile old = storedProfile(index);
@@ -175,30 +225,37 @@ bool LoginModel::paste(int index)
                             error);
         }
     }
+    if (!writeEntries(profileEntries(index, p), QStringLiteral("接続情報を貼り付け"))) {
+        forgetSecret(p.pass);
+        return false;
+    }
     if (old.pass != p.pass)
         forgetSecret(old.pass);
-    writeProfile(index, p);
     return true;
+}
+
+int LoginModel::move(int from, int to)
+{
+    const IniSnapshot settings(m_state.startup.SettingsFilePath);
+    std::vector<IniEntry> entries = profileEntries(from, storedProfile(to, settings));
+    for (IniEntry &e : profileEntries(to, storedProfile(from, settings)))
+        entries.push_back(std::move(e));
+    // Both sections in one write: never two profiles with one name.
+    return writeEntries(entries, QStringLiteral("接続情報を移動")) ? to : from;
 }
 
 int LoginModel::moveUp(int index)
 {
     if (index <= 0 || index >= kProfileCount)
         return index;
-    ConnectionProfile a = storedProfile(index), b = storedProfile(index - 1);
-    writeProfile(index, b);
-    writeProfile(index - 1, a);
-    return index - 1;
+    return move(index, index - 1);
 }
 
 int LoginModel::moveDown(int index)
 {
     if (index < 0 || index >= kProfileCount - 1)
         return index;
-    ConnectionProfile a = storedProfile(index), b = storedProfile(index + 1);
-    writeProfile(index, b);
-    writeProfile(index + 1, a);
-    return index + 1;
+    return move(index, index + 1);
 }
 
 LoginField LoginModel::connect(const LoginFields &fields, bool &connected)
@@ -278,8 +335,16 @@ void LoginModel::openHelpFile(const QString &fileName)
 void OpenProgramFile(AppState &state, const QString &fileName)
 {
     const QString path = state.startup.ProgramFolder + fileName;
-    if (!F_ExistFile(path) || !state.services.launcher || !state.services.launcher->openFile(path))
+    if (!F_ExistFile(path)) {
         state.services.prompts->warning(QStringLiteral("ファイルが見つかりません。"));
+        return;
+    }
+    // The file is there but the desktop has no application for it (no
+    // desktop environment installed): say so rather than "not found".
+    if (!state.services.launcher || !state.services.launcher->openFile(path))
+        state.services.prompts->warning(
+            QStringLiteral("ファイルを開くアプリケーションが見つかりません。\nテキストエディタで開いて下さい。\n") +
+            path);
 }
 
 } // namespace veld

@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 namespace veld
 {
 
@@ -25,7 +27,12 @@ struct LoginFields {
     QString host;
 };
 
-enum class LoginField { None, Name, User, Password, Host };
+// The field to focus after a refusal. `Form`: refused with no field at fault
+// (the settings file refused the write); the screen keeps what was typed.
+enum class LoginField { None, Name, User, Password, Host, Form };
+
+class IniSnapshot;
+struct IniEntry;
 
 class LoginModel
 {
@@ -35,25 +42,34 @@ public:
 
     explicit LoginModel(AppState &state);
 
+    // Each reader reads the settings file once, or takes it already read.
     // The thirty list texts, "────────────" for empty slots.
     QStringList listEntries() const;
+    QStringList listEntries(const IniSnapshot &settings) const;
     ConnectionProfile storedProfile(int index) const;
+    ConnectionProfile storedProfile(int index, const IniSnapshot &settings) const;
     // The entry's fields with its saved password read back.
     LoginFields fieldsOf(int index) const;
+    LoginFields fieldsOf(int index, const IniSnapshot &settings) const;
     // "接続01" to "接続30".
     static QString frameCaption(int index);
 
     bool savePassword() const;
-    void setSavePassword(bool on);
+    bool savePassword(const IniSnapshot &settings) const;
+    // False, after a warning, when the settings file refused the value.
+    bool setSavePassword(bool on);
 
-    // Each returns the field to focus when refused, None otherwise.
+    // Every change below writes a profile whole or not at all: a value the
+    // settings file cannot hold, or a file that refuses the write, is reported
+    // and leaves every profile as it was.
+    // Returns the field to focus when refused, None otherwise.
     LoginField save(int index, const LoginFields &fields, bool savePassword);
     // Asks first; true when the entry was deleted.
     bool remove(int index);
     void copy(int index);
     // True when the entry was overwritten.
     bool paste(int index);
-    // The position now selected (unchanged at either end).
+    // The position now selected (unchanged at either end, or when refused).
     int moveUp(int index);
     int moveDown(int index);
 
@@ -67,7 +83,10 @@ public:
 
 private:
     QString section(int index) const;
-    void writeProfile(int index, const ConnectionProfile &profile);
+    std::vector<IniEntry> profileEntries(int index, const ConnectionProfile &profile) const;
+    // Writes all entries or none; on refusal warns "<what>できませんでした。" with the reason.
+    bool writeEntries(const std::vector<IniEntry> &entries, const QString &what);
+    int move(int from, int to);
     void forgetSecret(const QString &pass);
     ConnectionProfile m_clipboard;
     QString m_clipboardSecret;
@@ -75,7 +94,8 @@ private:
 };
 
 // Opens a file of the program folder (the help texts) in the desktop's default
-// application; a missing file gives the warning "ファイルが見つかりません。".
+// application; a missing file gives the warning "ファイルが見つかりません。", a
+// desktop without an application for it a warning naming the file.
 void OpenProgramFile(AppState &state, const QString &fileName);
 
 // Creates ProgramFolder + the connection's folder name; sets HistoryFilePath

@@ -1,6 +1,7 @@
 #include "startup/OptionsModel.h"
 
 #include "startup/SettingsFile.h"
+#include "util/Cp932.h"
 #include "util/Paths.h"
 #include "util/Prompts.h"
 #include "util/TextFile.h"
@@ -28,6 +29,14 @@ std::optional<QString> OptionsModel::chooseFolder(int)
     return folder;
 }
 
+QString OptionsModel::folderLabel(int index)
+{
+    static const QString labels[4] = {
+        QStringLiteral("ファイル出力時のデフォルトパス"), QStringLiteral("一括ファイル出力時のデフォルトパス"),
+        QStringLiteral("SQL文トレース用ファイルのパス"), QStringLiteral("WHEREファイルのパス")};
+    return labels[index];
+}
+
 int OptionsModel::save(OptionValues &values)
 {
     Prompts &prompts = *m_state.services.prompts;
@@ -40,28 +49,50 @@ int OptionsModel::save(OptionValues &values)
             prompts.warning(QStringLiteral("入力されたパスは存在しません！"));
             return i;
         }
+        // The settings file is CP932: a folder it cannot name is refused here
+        // rather than saved as something else.
+        QByteArray encoded;
+        cp932::EncodeFailure failure;
+        if (!cp932::encode(values.folders[i], encoded, &failure)) {
+            prompts.warning(
+                folderLabel(i) +
+                QStringLiteral("に、Shift_JIS(CP932)で表せない文字「%1」(%2)が含まれています。\n"
+                               "設定は保存されませんでした。")
+                    .arg(QString::fromUcs4(&failure.character, 1), cp932::describeCharacter(failure.character)));
+            return i;
+        }
     }
-    for (QString &f : values.folders)
+    std::array<QString, 4> folders = values.folders;
+    for (QString &f : folders)
         f = paths::withTrailingSeparator(f);
 
-    OptionGlobals &o = m_state.options;
-    const QString &file = m_state.startup.SettingsFilePath;
     const QString section = QStringLiteral("Option");
-    auto flag = [&](const char *key, bool on, bool &global) {
-        global = on;
-        WriteIniValue(section, QLatin1String(key), on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"), file);
+    auto flag = [&](const char *key, bool on) -> IniEntry {
+        return {section, QLatin1String(key), on ? QStringLiteral("TRUE") : QStringLiteral("FALSE")};
     };
-    flag("NOMSG", values.noMessages, o.NoMessages);
-    flag("COMMA", values.commaNumbers, o.CommaNumbers);
-    flag("TRACE", values.traceOn, o.TraceOn);
-    flag("SAVEP", values.savePositions, o.SavePositions);
-    QString *globals[] = {&o.FileOutputFolder, &o.BulkOutputFolder, &o.TraceFolder, &o.WhereFileFolder};
+    std::vector<IniEntry> entries = {flag("NOMSG", values.noMessages), flag("COMMA", values.commaNumbers),
+                                     flag("TRACE", values.traceOn), flag("SAVEP", values.savePositions)};
     const char *keys[] = {"PATHA", "PATHB", "PATHC", "PATHD"};
-    for (int i = 0; i < 4; ++i) {
-        *globals[i] = values.folders[i];
-        WriteIniValue(section, QLatin1String(keys[i]), values.folders[i], file);
+    for (int i = 0; i < 4; ++i)
+        entries.push_back({section, QLatin1String(keys[i]), folders[i]});
+    const QString error = WriteIniValues(m_state.startup.SettingsFilePath, entries);
+    if (!error.isEmpty()) {
+        prompts.warning(QStringLiteral("設定を保存できませんでした。\n") + m_state.startup.SettingsFilePath + u'\n' +
+                        error);
+        return kNotWritten;
     }
-    return -1;
+
+    OptionGlobals &o = m_state.options;
+    o.NoMessages = values.noMessages;
+    o.CommaNumbers = values.commaNumbers;
+    o.TraceOn = values.traceOn;
+    o.SavePositions = values.savePositions;
+    values.folders = folders;
+    o.FileOutputFolder = folders[0];
+    o.BulkOutputFolder = folders[1];
+    o.TraceFolder = folders[2];
+    o.WhereFileFolder = folders[3];
+    return kSaved;
 }
 
 } // namespace veld

@@ -25,9 +25,15 @@ public:
     OptionValues current() const;
     // The folder dialog's choice for box `index`, or nullopt to keep the box.
     std::optional<QString> chooseFolder(int index);
-    // Validates and saves. On refusal returns the index of the folder box to
-    // focus (0 to 3) after a warning; on success -1, with `values.folders`
-    // ending in the separator as saved.
+    // The folder boxes' labels, PATHA to PATHD.
+    static QString folderLabel(int index);
+    static constexpr int kSaved = -1;
+    static constexpr int kNotWritten = 4;
+    // Validates and saves the eight options in one write of the settings file.
+    // On refusal returns, after a warning, the index of the folder box to focus
+    // (0 to 3), or kNotWritten when the file refused the write; then nothing is
+    // saved and neither the globals nor `values` change. On success kSaved,
+    // with `values.folders` ending in the separator as saved.
     int save(OptionValues &values);
 
 private:

@@ -20,7 +20,7 @@ struct Line {
     QByteArrayView ending;  // "\r\n", "\n" or "" (last line)
 };
 
-std::vector<Line> splitLines(const QByteArray &bytes)
+std::vector<Line> splitLines(QByteArrayView bytes)
 {
     std::vector<Line> lines;
     qsizetype start = 0;
@@ -48,9 +48,19 @@ QByteArrayView trimmed(QByteArrayView v)
     return v.sliced(b, e - b);
 }
 
+// A section or key name of the file as text; names are mostly ASCII.
+QString nameText(QByteArrayView raw)
+{
+    for (char c : raw) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return cp932::decode(raw);
+    }
+    return QString::fromLatin1(raw);
+}
+
 bool sameName(QByteArrayView raw, const QString &name)
 {
-    return cp932::decode(trimmed(raw)).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
+    return nameText(trimmed(raw)).compare(name.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 // The section name of a "[name]" line, or nullopt for any other line.
@@ -126,41 +136,18 @@ bool hasLineBreakOrNul(const QString &s)
     return s.contains(u'\r') || s.contains(u'\n') || s.contains(QChar(0));
 }
 
-} // namespace
-
-QString ReadIniValue(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+QString foldedName(const QString &name)
 {
-    const QByteArray bytes = readAll(file);
-    const std::vector<Line> lines = splitLines(bytes);
-    Location loc = locate(lines, section, key);
-    if (loc.keyLine < 0)
-        return cutValue(defaultValue);
-    QByteArrayView line = lines[loc.keyLine].content;
-    return cutValue(cp932::decode(trimmed(line.sliced(keySeparator(line) + 1))));
+    return name.trimmed().toCaseFolded();
 }
 
-bool WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file)
+// The file's bytes with one key set. `bytes` is CP932 text; the names are
+// compared as decoded text, the encoded forms are what is written.
+QByteArray withValue(const QByteArray &bytes, const IniEntry &entry, const QByteArray &encodedSection,
+                     const QByteArray &encodedKey, const QByteArray &encodedValue)
 {
-    if (section.trimmed().isEmpty() || key.trimmed().isEmpty() || hasLineBreakOrNul(section) ||
-        hasLineBreakOrNul(key) || hasLineBreakOrNul(value) || key.contains(u'='))
-        return false;
-    if (QFileInfo(file).isDir() || isReadOnlyFile(file))
-        return false;
-    QByteArray encodedValue, encodedKey, encodedSection;
-    if (!cp932::encode(value, encodedValue) || !cp932::encode(key.trimmed(), encodedKey) ||
-        !cp932::encode(section.trimmed(), encodedSection))
-        return false;
-
-    QFile existing(file);
-    QByteArray bytes;
-    if (existing.exists()) {
-        if (!existing.open(QIODevice::ReadOnly))
-            return false;
-        bytes = existing.readAll();
-        existing.close();
-    }
     const std::vector<Line> lines = splitLines(bytes);
-    const Location loc = locate(lines, section, key);
+    const Location loc = locate(lines, entry.section, entry.key);
 
     QByteArray out;
     out.reserve(bytes.size() + encodedKey.size() + encodedValue.size() + encodedSection.size() + 16);
@@ -204,7 +191,101 @@ bool WriteIniValue(const QString &section, const QString &key, const QString &va
         out.append("]\r\n");
         keyLine(encodedKey);
     }
-    return writeFileAtomically(file, out).isEmpty();
+    return out;
+}
+
+} // namespace
+
+IniSnapshot::IniSnapshot(const QString &file) : m_bytes(readAll(file))
+{
+    // One pass over the bytes, keeping only where each section's lines lie;
+    // keys are looked for in their section's lines alone.
+    const QByteArrayView bytes(m_bytes);
+    bool reading = false; // in the first occurrence of a section
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        const qsizetype next = nl < 0 ? bytes.size() : nl + 1;
+        const qsizetype end = nl < 0 ? bytes.size() : (nl > start && bytes[nl - 1] == '\r' ? nl - 1 : nl);
+        if (auto name = sectionName(bytes.sliced(start, end - start))) {
+            if (reading)
+                m_ranges.back().end = start;
+            // A later occurrence of a section is never read: first one wins.
+            const QString folded = foldedName(nameText(trimmed(*name)));
+            reading = !m_sections.contains(folded);
+            if (reading) {
+                m_sections.insert(folded, qsizetype(m_ranges.size()));
+                m_ranges.push_back({next, bytes.size()});
+            }
+        }
+        start = next;
+    }
+}
+
+QString IniSnapshot::value(const QString &section, const QString &key, const QString &defaultValue) const
+{
+    auto found = m_sections.constFind(foldedName(section));
+    if (found == m_sections.constEnd())
+        return cutValue(defaultValue);
+    const Range range = m_ranges[*found];
+    for (const Line &line : splitLines(QByteArrayView(m_bytes).sliced(range.begin, range.end - range.begin))) {
+        const qsizetype eq = keySeparator(line.content);
+        if (eq >= 0 && sameName(line.content.first(eq), key))
+            return cutValue(cp932::decode(trimmed(line.content.sliced(eq + 1))));
+    }
+    return cutValue(defaultValue);
+}
+
+QString ReadIniValue(const QString &section, const QString &key, const QString &defaultValue, const QString &file)
+{
+    return IniSnapshot(file).value(section, key, defaultValue);
+}
+
+QString WriteIniValues(const QString &file, const std::vector<IniEntry> &entries)
+{
+    struct Encoded {
+        QByteArray section, key, value;
+    };
+    std::vector<Encoded> encoded;
+    encoded.reserve(entries.size());
+    for (const IniEntry &e : entries) {
+        const QString where = QStringLiteral("[%1] %2").arg(e.section, e.key);
+        if (e.section.trimmed().isEmpty() || e.key.trimmed().isEmpty() || hasLineBreakOrNul(e.section) ||
+            hasLineBreakOrNul(e.key) || e.key.contains(u'='))
+            return where + QStringLiteral(": 設定ファイルに書けない名前です。");
+        if (hasLineBreakOrNul(e.value))
+            return where + QStringLiteral(": 改行を含む値は設定ファイルに保存できません。");
+        Encoded enc;
+        cp932::EncodeFailure failure;
+        if (!cp932::encode(e.value, enc.value, &failure))
+            return where +
+                   QStringLiteral(": Shift_JIS(CP932)で表せない文字「%1」(%2)は保存できません。")
+                       .arg(QString::fromUcs4(&failure.character, 1), cp932::describeCharacter(failure.character));
+        if (!cp932::encode(e.key.trimmed(), enc.key) || !cp932::encode(e.section.trimmed(), enc.section))
+            return where + QStringLiteral(": 設定ファイルに書けない名前です。");
+        encoded.push_back(std::move(enc));
+    }
+    if (QFileInfo(file).isDir())
+        return file + QStringLiteral("はフォルダです。");
+    if (isReadOnlyFile(file))
+        return QStringLiteral("読取専用ファイルです。");
+
+    QFile existing(file);
+    QByteArray bytes;
+    if (existing.exists()) {
+        if (!existing.open(QIODevice::ReadOnly))
+            return existing.errorString();
+        bytes = existing.readAll();
+        existing.close();
+    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        bytes = withValue(bytes, entries[i], encoded[i].section, encoded[i].key, encoded[i].value);
+    return writeFileAtomically(file, bytes);
+}
+
+bool WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file)
+{
+    return WriteIniValues(file, {{section, key, value}}).isEmpty();
 }
 
 } // namespace veld

@@ -1,5 +1,6 @@
 #include "startup/SqlTraceLog.h"
 
+#include "util/Cp932.h"
 #include "util/Paths.h"
 #include "util/Prompts.h"
 #include "util/TextFile.h"
@@ -54,7 +55,9 @@ void appendEntry(AppState &state, const QString &entry)
     const QDateTime now = state.services.clock->now();
     const QString file =
         paths::join(connectionFolder, QStringLiteral("SQLO") + now.toString(QStringLiteral("yyyyMMdd")) + ".log");
-    F_WriteText(file, entry, true, true); // failures are swallowed: tracing never stops the work
+    // A character CP932 cannot hold is kept as a visible escape, never dropped
+    // with the entry. Other failures are swallowed: tracing never stops the work.
+    F_WriteText(file, cp932::escapeUnencodable(entry), true, true);
 }
 
 } // namespace

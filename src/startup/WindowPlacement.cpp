@@ -3,8 +3,9 @@
 #include "startup/SettingsFile.h"
 #include "util/NumberText.h"
 
-#include <charconv>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace veld
 {
@@ -19,25 +20,27 @@ int LeadingWholeNumber(const QString &text)
 {
     QString t = text.trimmed();
     numtext::Decimal d;
-    if (numtext::parsePrefix(t, d) == 0)
+    if (numtext::parsePrefix(t, d) == 0 || d.isZero())
         return 0;
-    double v = numtext::format(d).toDouble();
-    v = std::nearbyint(v);
-    if (v > 2147483647.0)
-        return 2147483647;
-    if (v < -2147483648.0)
-        return -2147483647 - 1;
+    // Nothing beyond the integer range is a place on a screen: such a value is
+    // refused like text without a number.
+    if (d.magnitude() > 9)
+        return 0;
+    const double v = std::nearbyint(numtext::format(d).toDouble());
+    if (v > double(std::numeric_limits<int>::max()) || v < double(std::numeric_limits<int>::min()))
+        return 0;
     return int(v);
 }
 
-QString TwipsText(float twips)
+TwipsRect ComputeWindowPlacement(const WindowPlacementKeys &keys, bool savePositions, const QString &settingsFile,
+                                 int designWidth, int designHeight, int screenWidth, int screenHeight)
 {
-    char buf[32];
-    auto result = std::to_chars(buf, buf + sizeof buf, twips);
-    return QString::fromLatin1(buf, result.ptr - buf);
+    // Nothing is read when positions are not saved.
+    return ComputeWindowPlacement(keys, savePositions, IniSnapshot(savePositions ? settingsFile : QString()),
+                                  designWidth, designHeight, screenWidth, screenHeight);
 }
 
-TwipsRect ComputeWindowPlacement(const WindowPlacementKeys &keys, bool savePositions, const QString &settingsFile,
+TwipsRect ComputeWindowPlacement(const WindowPlacementKeys &keys, bool savePositions, const IniSnapshot &settings,
                                  int designWidth, int designHeight, int screenWidth, int screenHeight)
 {
     TwipsRect r{0, 0, designWidth, designHeight};
@@ -47,8 +50,7 @@ TwipsRect ComputeWindowPlacement(const WindowPlacementKeys &keys, bool savePosit
         return r;
     }
     auto read = [&](const char *suffix) {
-        return LeadingWholeNumber(
-            ReadIniValue(kPosition, keys.prefix + QLatin1String(suffix), QStringLiteral("-1"), settingsFile));
+        return LeadingWholeNumber(settings.value(kPosition, keys.prefix + QLatin1String(suffix), QStringLiteral("-1")));
     };
     r.left = read("_LEFT");
     r.top = read("_TOP");
@@ -72,15 +74,19 @@ void SaveWindowPlacement(const WindowPlacementKeys &keys, bool savePositions, bo
 {
     if (!savePositions || minimized)
         return;
-    auto write = [&](const char *suffix, int twips) {
-        WriteIniValue(kPosition, keys.prefix + QLatin1String(suffix), TwipsText(float(twips)), settingsFile);
+    std::vector<IniEntry> entries;
+    auto add = [&](const char *suffix, int twips) {
+        entries.push_back({kPosition, keys.prefix + QLatin1String(suffix), QString::number(twips)});
     };
-    write("_LEFT", rect.left);
-    write("_TOP", rect.top);
+    add("_LEFT", rect.left);
+    add("_TOP", rect.top);
     if (keys.hasSize) {
-        write("_WIDTH", rect.width);
-        write("_HEIGHT", rect.height);
+        add("_WIDTH", rect.width);
+        add("_HEIGHT", rect.height);
     }
+    // A window's place is not something typed: a refused write is not worth a
+    // message at every close.
+    WriteIniValues(settingsFile, entries);
 }
 
 } // namespace veld

@@ -7,6 +7,8 @@
 namespace veld
 {
 
+class IniSnapshot;
+
 inline constexpr int kTwipsPerPixel = 15;
 
 struct TwipsRect {
@@ -36,17 +38,18 @@ inline const WindowPlacementKeys kSqlWindow{QStringLiteral("EXE_SQL"), true, 109
 // and a size of 0 or less replaced by the default size.
 TwipsRect ComputeWindowPlacement(const WindowPlacementKeys &keys, bool savePositions, const QString &settingsFile,
                                  int designWidth, int designHeight, int screenWidth, int screenHeight);
+// The same from a settings file already read.
+TwipsRect ComputeWindowPlacement(const WindowPlacementKeys &keys, bool savePositions, const IniSnapshot &settings,
+                                 int designWidth, int designHeight, int screenWidth, int screenHeight);
 
 // Writes the window's left and top (and size where it has one) back, only when
-// positions are saved and the window is not minimized.
+// positions are saved and the window is not minimized. Whole twips are written
+// as whole numbers, so that a place read back is exactly the place saved.
 void SaveWindowPlacement(const WindowPlacementKeys &keys, bool savePositions, bool minimized,
                          const QString &settingsFile, const TwipsRect &rect);
 
 // The leading number of a text rounded to the nearest whole number (half to
-// even); 0 when the text has no leading number.
+// even); 0 when the text has no leading number or one beyond the int range.
 int LeadingWholeNumber(const QString &text);
-
-// A coordinate as the shortest decimal text of its single-precision value.
-QString TwipsText(float twips);
 
 } // namespace veld

@@ -125,6 +125,28 @@ bool canEncode(char32_t ch)
     return ch == 0 || codeFor(ch) != 0;
 }
 
+QString escapeUnencodable(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t ch = text[i].unicode();
+        qsizetype units = 1;
+        if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            units = 2;
+        }
+        if (canEncode(ch))
+            out.append(text.sliced(i, units));
+        else if (ch <= 0xFFFF)
+            out.append(QStringLiteral("\\u") + QString::number(uint(ch), 16).toUpper().rightJustified(4, u'0'));
+        else
+            out.append(QStringLiteral("\\U") + QString::number(uint(ch), 16).toUpper().rightJustified(8, u'0'));
+        i += units - 1;
+    }
+    return out;
+}
+
 bool encode(QStringView text, QByteArray &out, EncodeFailure *failure)
 {
     out.clear();

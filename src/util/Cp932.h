@@ -31,6 +31,11 @@ QByteArray encodeLossy(QStringView text);
 
 bool canEncode(char32_t ch);
 
+// The text with each character CP932 cannot hold written as a visible escape:
+// "\u00E9" for é, "\U0001F600" beyond the 16-bit range; for records (logs)
+// that must keep everything and still be CP932.
+QString escapeUnencodable(QStringView text);
+
 // Decodes; bytes that form no CP932 character become U+FFFD. `badOffset`, when
 // given, receives the offset of the first such byte or -1.
 QString decode(QByteArrayView bytes, qsizetype *badOffset = nullptr);

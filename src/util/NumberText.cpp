@@ -24,9 +24,11 @@ void trimDigits(Decimal &d)
 
 } // namespace
 
-qsizetype parsePrefix(QStringView text, Decimal &out)
+qsizetype parsePrefix(QStringView text, Decimal &out, bool *outOfRange)
 {
     out = Decimal{};
+    if (outOfRange)
+        *outOfRange = false;
     qsizetype i = 0;
     const qsizetype n = text.size();
     bool negative = false;
@@ -73,9 +75,22 @@ qsizetype parsePrefix(QStringView text, Decimal &out)
             i = j;
         }
     }
+    // The exponent text is read up to 1e8 at most, so this cannot overflow.
+    const long long exponent = exp - fractionDigits;
+    qsizetype first = 0;
+    while (first < digits.size() && digits[first] == u'0')
+        ++first;
+    if (first < digits.size()) {
+        const long long magnitude = exponent + (digits.size() - first) - 1;
+        if (magnitude > kMaxMagnitude || magnitude < -kMaxMagnitude) {
+            if (outOfRange)
+                *outOfRange = true;
+            return 0;
+        }
+    }
     out.negative = negative;
     out.digits = digits;
-    out.exponent = int(exp - fractionDigits);
+    out.exponent = first < digits.size() ? int(exponent) : 0;
     trimDigits(out);
     return i;
 }

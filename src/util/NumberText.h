@@ -20,12 +20,20 @@ struct Decimal {
     int magnitude() const { return exponent + int(digits.size()) - 1; }
 };
 
+// The readers refuse a number whose leading digit lies more than this many
+// powers of ten from the units: far beyond what a NUMBER (about 1e-130 to
+// 1e126) or a BINARY_DOUBLE holds, and small enough that the plain form of any
+// number read stays short ("1e999999999" would be a billion characters).
+inline constexpr int kMaxMagnitude = 1000;
+
 // Reads the longest leading part of `text` that forms a decimal number
 // (optional sign, digits, one decimal point, optional exponent). Returns the
-// number of characters consumed, 0 when there is no number.
-qsizetype parsePrefix(QStringView text, Decimal &out);
+// number of characters consumed, 0 when there is no number. A number beyond
+// kMaxMagnitude is refused (0, `out` zero) and, when asked, `outOfRange` set.
+qsizetype parsePrefix(QStringView text, Decimal &out, bool *outOfRange = nullptr);
 
-// Reads the whole text as a number; false when anything but a number is there.
+// Reads the whole text as a number; false when anything but a number is there,
+// or when the number lies beyond kMaxMagnitude.
 bool parse(QStringView text, Decimal &out);
 
 // Plain decimal form without exponent, as Oracle shows a NUMBER by default

@@ -80,8 +80,9 @@ NumberOrText F_StrToNumber(const QString &text)
     QString plain = trimmed;
     plain.remove(u',');
     numtext::Decimal d;
-    numtext::parsePrefix(plain, d);
-    if (!d.isZero() && (d.magnitude() > 125 || d.magnitude() < -130))
+    bool outOfRange = false;
+    numtext::parsePrefix(plain, d, &outOfRange);
+    if (outOfRange || (!d.isZero() && (d.magnitude() > 125 || d.magnitude() < -130)))
         return {false, trimmed};
     return {true, numtext::format(d)};
 }

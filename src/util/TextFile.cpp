@@ -16,6 +16,47 @@ QString ioError(const QFileDevice &file)
     return file.errorString() + QStringLiteral("\r\n") + QString::number(int(file.error()));
 }
 
+// True for bytes that are well-formed UTF-8 and hold at least one character
+// beyond ASCII (or start with its byte order mark). Real CP932 text with kana
+// or kanji is never well-formed UTF-8: its lead bytes 0x81 to 0x9F are UTF-8
+// continuation bytes.
+bool isUtf8Text(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return true;
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    bool beyondAscii = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        if (c < 0x80)
+            continue;
+        int trail = 0;
+        char32_t code = 0, least = 0;
+        if ((c & 0xE0) == 0xC0) {
+            trail = 1, code = c & 0x1F, least = 0x80;
+        } else if ((c & 0xF0) == 0xE0) {
+            trail = 2, code = c & 0x0F, least = 0x800;
+        } else if ((c & 0xF8) == 0xF0) {
+            trail = 3, code = c & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + trail >= n)
+            return false;
+        for (int k = 1; k <= trail; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i + k] & 0x3F);
+        }
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += trail;
+        beyondAscii = true;
+    }
+    return beyondAscii;
+}
+
 } // namespace
 
 bool F_ExistFile(const QString &path)
@@ -54,6 +95,10 @@ QString F_GetTextB(const QString &path, bool allowLarge, QString &error)
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
         error = ioError(file);
+        return {};
+    }
+    if (isUtf8Text(bytes)) {
+        error = path + QStringLiteral("はUTF-8のテキストです。Shift_JIS(CP932)で保存し直して下さい。");
         return {};
     }
     qsizetype bad = -1;

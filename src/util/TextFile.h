@@ -11,7 +11,8 @@ namespace veld
 inline constexpr qint64 kLargeFileBytes = 65537;
 
 // The whole file decoded from CP932. Refuses a missing file ("<path>が見つかりません"),
-// a file of 65,537 bytes or more unless `allowLarge`, and a file holding bytes
+// a file of 65,537 bytes or more unless `allowLarge`, a UTF-8 file with text
+// beyond ASCII (named, so the user can convert it), and a file holding bytes
 // that are not CP932 text (so that nothing is shown, and later saved, garbled).
 QString F_GetTextB(const QString &path, bool allowLarge, QString &error);
 

@@ -98,10 +98,42 @@ TEST(WindowPlacement, CentresOrRestores)
 
 TEST(WindowPlacement, LeadingNumbers)
 {
-    const std::pair<const char *, int> cases[] = {{"2760", 2760}, {" 12.5", 12}, {"13.5", 14}, {"-1", -1},
-                                                  {"abc", 0},     {"", 0},       {"7e2", 700}};
-    for (auto [text, value] : cases)
-        EXPECT_EQ(LeadingWholeNumber(QString::fromLatin1(text)), value) << text;
-    EXPECT_EQ(TwipsText(2760.0f), QStringLiteral("2760"));
-    EXPECT_EQ(TwipsText(0.1f), QStringLiteral("0.1"));
+    // Beyond the integer range, or with a huge exponent, a value is refused at
+    // once like text without a number.
+    const QString longExponent = QStringLiteral("1e") + QString(500, u'9');
+    const std::pair<QString, int> cases[] = {
+        {QStringLiteral("2760"), 2760},
+        {QStringLiteral(" 12.5"), 12},
+        {QStringLiteral("13.5"), 14},
+        {QStringLiteral("-1"), -1},
+        {QStringLiteral("abc"), 0},
+        {QString(), 0},
+        {QStringLiteral("7e2"), 700},
+        {QStringLiteral("2147483647"), 2147483647},
+        {QStringLiteral("-2147483648"), -2147483647 - 1},
+        {QStringLiteral("2147483648"), 0},
+        {QStringLiteral("3e9"), 0},
+        {QStringLiteral("1e999999999"), 0},
+        {QStringLiteral("-1e999999999"), 0},
+        {QStringLiteral("1e-999999999"), 0},
+        {longExponent, 0},
+        {QStringLiteral("0e999999999"), 0},
+    };
+    for (const auto &[text, value] : cases)
+        EXPECT_EQ(LeadingWholeNumber(text), value) << text.left(40).toStdString();
+}
+
+TEST(WindowPlacement, PlacesReadBackAreThePlacesSaved)
+{
+    TestFolder dir;
+    const QString file = dir.file(QStringLiteral("VELD_O.ini"));
+    const int screen = 100000000;
+    for (int value : {2760, 16777217, 2147483647, -2147483647 - 1}) {
+        SaveWindowPlacement(kMainWindow, true, false, file, {value, value, value, value});
+        const TwipsRect r = ComputeWindowPlacement(kMainWindow, true, file, 9000, 6000, screen, screen);
+        EXPECT_EQ(r.top, value < 0 ? (screen - r.height) / 2 : value) << value;
+        if (value > 0) {
+            EXPECT_EQ(r.width, value);
+        }
+    }
 }

@@ -4,9 +4,12 @@
 
 #include "support/FakeServices.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using namespace veld;
+using veld::test::ShownPrompt;
 
 namespace
 {
@@ -123,13 +126,102 @@ TEST(LoginModel, ValidationDeleteCopyPasteAndMoves)
     EXPECT_NE(ini(app, 0, "Pass"), ini(app, 4, "Pass"));
     EXPECT_EQ(app.credentials.secrets.size(), 2);
 
-    app.prompts.expectMessage(PromptIcon::Question, QStringLiteral("削除しても良いですか？"), PromptAnswer::No)
-        .expectMessage(PromptIcon::Question, QStringLiteral("削除しても良いですか？"), PromptAnswer::Yes);
+    app.prompts.expectDestructiveQuestion(QStringLiteral("削除しても良いですか？"), PromptAnswer::No)
+        .expectDestructiveQuestion(QStringLiteral("削除しても良いですか？"), PromptAnswer::Yes);
     EXPECT_FALSE(model.remove(4));
     EXPECT_TRUE(model.remove(4));
     for (const char *key : {"Name", "User", "Host", "Pass"})
         EXPECT_EQ(ini(app, 4, key), QString()) << key;           // the section stays with empty values
     EXPECT_EQ(model.fieldsOf(0).password, QStringLiteral("pa")); // the copy kept its password
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}
+
+TEST(LoginModel, RefusesWhatTheSettingsFileCannotHoldAndSavesNothing)
+{
+    struct Case {
+        LoginFields fields;
+        LoginField focus;
+        QString named; // in the warning
+    } cases[] = {
+        {{QStringLiteral("caf\u00E9"), QStringLiteral("scott"), QStringLiteral("new"), QStringLiteral("fake")},
+         LoginField::Name,
+         QStringLiteral("接続名に、Shift_JIS(CP932)で表せない文字「\u00E9」(U+00E9)")},
+        {{QStringLiteral("本番"), QStringLiteral("sc\u00F6tt"), QStringLiteral("new"), QStringLiteral("fake")},
+         LoginField::User,
+         QStringLiteral("ユーザー名に、Shift_JIS(CP932)で表せない文字「\u00F6」(U+00F6)")},
+        {{QStringLiteral("本番"), QStringLiteral("scott"), QStringLiteral("new"), QStringLiteral("db😀")},
+         LoginField::Host,
+         QStringLiteral("ホスト文字列に、Shift_JIS(CP932)で表せない文字「😀」(U+1F600)")},
+    };
+    for (const Case &c : cases) {
+        test::TestApp app;
+        LoginModel model(app.state);
+        ASSERT_EQ(model.save(2, {QStringLiteral("old"), QStringLiteral("u"), QStringLiteral("pw"), QStringLiteral("h")},
+                             true),
+                  LoginField::None);
+        const QByteArray before = app.folder.read(QStringLiteral("VELD_O.ini"));
+        const auto secrets = app.credentials.secrets;
+        app.prompts.expectMessageContaining(PromptIcon::Warning, c.named);
+        EXPECT_EQ(model.save(2, c.fields, true), c.focus);
+        EXPECT_EQ(app.folder.read(QStringLiteral("VELD_O.ini")), before); // no half-saved profile
+        EXPECT_EQ(app.credentials.secrets, secrets);                      // no stray secret, the old one kept
+        EXPECT_EQ(model.fieldsOf(2).password, QStringLiteral("pw"));
+        EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+    }
+}
+
+TEST(LoginModel, AReadOnlySettingsFileIsReportedAndLeftAsItWas)
+{
+    test::TestApp app;
+    LoginModel model(app.state);
+    model.save(3, {QStringLiteral("A"), QStringLiteral("ua"), QStringLiteral("pa"), QStringLiteral("ha")}, true);
+    model.save(4, {QStringLiteral("B"), QStringLiteral("ub"), {}, QStringLiteral("hb")}, false);
+    model.copy(3);
+    const QString file = app.state.startup.SettingsFilePath;
+    const QByteArray before = app.folder.read(QStringLiteral("VELD_O.ini"));
+    const auto secrets = app.credentials.secrets;
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+
+    const QString readOnly = QStringLiteral("読取専用ファイルです。");
+    app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("接続情報を保存できませんでした。"))
+        .expectDestructiveQuestion(QStringLiteral("削除しても良いですか？"), PromptAnswer::Yes)
+        .expectMessageContaining(PromptIcon::Warning, QStringLiteral("接続情報を削除できませんでした。"))
+        .expectMessageContaining(PromptIcon::Warning, QStringLiteral("接続情報を移動できませんでした。"))
+        .expectMessage(PromptIcon::Question, QStringLiteral("元の内容が上書きされますが良いですか？"), PromptAnswer::Ok)
+        .expectMessageContaining(PromptIcon::Warning, QStringLiteral("接続情報を貼り付けできませんでした。"))
+        .expectMessageContaining(PromptIcon::Warning, readOnly);
+    EXPECT_EQ(
+        model.save(3, {QStringLiteral("A2"), QStringLiteral("ua"), QStringLiteral("p2"), QStringLiteral("ha")}, true),
+        LoginField::Form);
+    EXPECT_FALSE(model.remove(4));
+    EXPECT_EQ(model.moveDown(3), 3);
+    EXPECT_FALSE(model.paste(0));
+    EXPECT_FALSE(model.setSavePassword(true));
+    EXPECT_EQ(app.folder.read(QStringLiteral("VELD_O.ini")), before);
+    EXPECT_EQ(app.credentials.secrets, secrets);
+    EXPECT_EQ(model.fieldsOf(3).password, QStringLiteral("pa"));
+    for (const ShownPrompt &p : app.prompts.shown()) {
+        if (p.icon == PromptIcon::Warning) {
+            EXPECT_TRUE(p.text.contains(readOnly)) << p.text.toStdString();
+        }
+    }
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}
+
+TEST(LoginModel, AMoveThatCannotBeWrittenWholeLeavesBothProfiles)
+{
+    // Entry 4's name holds bytes that are not CP932 text: it cannot be written
+    // back, so moving entry 3 down must not leave two profiles named "A".
+    test::TestApp app;
+    app.folder.write(QStringLiteral("VELD_O.ini"), "[DataBase_3]\r\nName=A\r\nUser=ua\r\nHost=\r\nPass=\r\n"
+                                                   "[DataBase_4]\r\nName=B\x85\x40\r\nUser=ub\r\nHost=\r\nPass=\r\n");
+    const QByteArray before = app.folder.read(QStringLiteral("VELD_O.ini"));
+    LoginModel model(app.state);
+    app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("接続情報を移動できませんでした。"));
+    EXPECT_EQ(model.moveDown(3), 3);
+    EXPECT_EQ(app.folder.read(QStringLiteral("VELD_O.ini")), before);
+    EXPECT_EQ(model.listEntries().at(3), QStringLiteral("A"));
+    EXPECT_EQ(model.storedProfile(4).user, QStringLiteral("ub"));
     EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }
 
@@ -169,5 +261,10 @@ TEST(LoginModel, HelpFiles)
     EXPECT_EQ(app.launcher.opened, QStringList{app.folder.file(QStringLiteral("Readme_O.txt"))});
     app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("ファイルが見つかりません。"));
     model.openHelpFile(QStringLiteral("Help_O.txt"));
+    app.state.services.launcher = nullptr; // a desktop that cannot open text files
+    app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("ファイルを開くアプリケーションが見つかりません。\n"
+                                                                  "テキストエディタで開いて下さい。\n") +
+                                                       app.folder.file(QStringLiteral("Readme_O.txt")));
+    model.openHelpFile(QStringLiteral("Readme_O.txt"));
     EXPECT_TRUE(app.prompts.problems().isEmpty());
 }

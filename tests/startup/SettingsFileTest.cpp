@@ -26,7 +26,9 @@ const QByteArray kIni = "; saved by hand\r\n"
                         "NOMSG=true\r\n"
                         "SAVEP=\r\n"
                         "Eq=a=b\r\n"
-                        ";COMMA=TRUE\r\n";
+                        ";COMMA=TRUE\r\n"
+                        "[DATABASE_0]\r\n"
+                        "Host=later\r\n";
 
 struct ReadCase {
     const char *section;
@@ -47,7 +49,7 @@ TEST(SettingsFile, ReadsWithTheFileSemantics)
         {"DATABASE_0", "USER", "x", QStringLiteral("scott")},       // names without case
         {"DataBase_0", "Empty", "x", QString()},                    // present and empty: ""
         {"DataBase_0", "Dup", "x", QStringLiteral("first")},        // first occurrence wins
-        {"DataBase_0", "Host", "  dflt  ", QStringLiteral("dflt")}, // default, trimmed
+        {"DataBase_0", "Host", "  dflt  ", QStringLiteral("dflt")}, // default, trimmed; first section wins
         {"DataBase_1", "Name", "", QString()},                      // missing section
         {"Option", "NOMSG", "FALSE", QStringLiteral("true")},
         {"Option", "SAVEP", "FALSE", QString()},
@@ -55,10 +57,15 @@ TEST(SettingsFile, ReadsWithTheFileSemantics)
         {"Option", "COMMA", "FALSE", QStringLiteral("FALSE")}, // a comment is no key
         {"Option", "Name", "none", QStringLiteral("none")},    // keys belong to their section
     };
-    for (const ReadCase &c : cases)
+    const IniSnapshot once(file); // the file read once answers alike
+    for (const ReadCase &c : cases) {
         EXPECT_EQ(ReadIniValue(QLatin1String(c.section), QLatin1String(c.key), QString::fromUtf8(c.defaultValue), file),
                   c.expected)
             << c.section << "/" << c.key;
+        EXPECT_EQ(once.value(QLatin1String(c.section), QLatin1String(c.key), QString::fromUtf8(c.defaultValue)),
+                  c.expected)
+            << c.section << "/" << c.key;
+    }
 }
 
 TEST(SettingsFile, CutsValuesTo511BytesWithoutSplittingACharacter)
@@ -127,6 +134,39 @@ TEST(SettingsFile, RefusesWithoutLosingAnything)
     EXPECT_EQ(ReadIniValue(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("d"), folder), QStringLiteral("d"));
     EXPECT_FALSE(WriteIniValue(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("1"), folder));
     EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
+TEST(SettingsFile, WritesSeveralKeysAllOrNone)
+{
+    TestFolder dir;
+    const QString file = dir.file(QStringLiteral("VELD_O.ini"));
+    const QByteArray before = "[A]\r\nx=1\r\n";
+    dir.write(QStringLiteral("VELD_O.ini"), before);
+    struct Case {
+        QString value; // of the last of three keys
+        QString reason;
+    } refused[] = {
+        {QStringLiteral("caf\u00E9"), QStringLiteral("U+00E9")},
+        {QStringLiteral("😀"), QStringLiteral("U+1F600")},
+        {QStringLiteral("a\nb"), QStringLiteral("改行")},
+    };
+    for (const Case &c : refused) {
+        const QString error = WriteIniValues(file, {{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")},
+                                                    {QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("3")},
+                                                    {QStringLiteral("B"), QStringLiteral("z"), c.value}});
+        EXPECT_TRUE(error.contains(c.reason)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("[B] z"))) << error.toStdString();
+        EXPECT_EQ(dir.read(QStringLiteral("VELD_O.ini")), before);
+    }
+    EXPECT_EQ(WriteIniValues(file, {{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")},
+                                    {QStringLiteral("B"), QStringLiteral("y"), QStringLiteral("3")}}),
+              QString());
+    EXPECT_EQ(dir.read(QStringLiteral("VELD_O.ini")), QByteArray("[A]\r\nx=2\r\n[B]\r\ny=3\r\n"));
+
+    QFile::setPermissions(file, QFileDevice::ReadOwner);
+    EXPECT_EQ(WriteIniValues(file, {{QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("4")}}),
+              QStringLiteral("読取専用ファイルです。"));
+    EXPECT_EQ(dir.read(QStringLiteral("VELD_O.ini")), QByteArray("[A]\r\nx=2\r\n[B]\r\ny=3\r\n"));
 }
 
 TEST(SettingsFile, HandlesAVeryLargeFile)

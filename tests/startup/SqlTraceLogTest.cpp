@@ -130,3 +130,18 @@ TEST(SqlTraceLog, FilesFoldersAndDays)
     TraceStatement(app.state, QStringLiteral("E"), TraceLocation::Main);
     EXPECT_TRUE(app.prompts.problems().isEmpty());
 }
+
+TEST(SqlTraceLog, KeepsEntriesWithCharactersCp932CannotHold)
+{
+    test::TestApp app;
+    app.connectFake();
+    app.state.options.TraceOn = true;
+    const QString sql = QStringLiteral("UPDATE T SET NOTE = 'caf\u00E9 😀'");
+    TraceStatement(app.state, sql, TraceLocation::Main);
+    TraceError(app.state, QStringLiteral("1"), QStringLiteral("ORA-00001: 'caf\u00E9'"));
+    const QByteArray log = app.folder.read(kLog);
+    EXPECT_EQ(log,
+              sjis(statementEntry(QStringLiteral("UPDATE T SET NOTE = 'caf\\u00E9 \\U0001F600'")))
+                  .append(sjis(kStars + "\r\nエラー日時　2010/06/28 09:05:07\r\nエラー番号　1\r\nエラー内容　\r\n" +
+                               kDashes + "\r\nORA-00001: 'caf\\u00E9'\r\n" + kDashes + "\r\n")));
+}

@@ -34,8 +34,9 @@ TEST(Cp932, ByteLengthCountsAsciiAndHalfWidthKatakanaOnce)
         EXPECT_EQ(cp932::byteLength(c.text), c.bytes) << c.text.toStdString();
         // Wherever the text can be encoded, the measure equals the encoded size.
         QByteArray out;
-        if (cp932::encode(c.text, out))
+        if (cp932::encode(c.text, out)) {
             EXPECT_EQ(out.size(), c.bytes) << c.text.toStdString();
+        }
     }
 }
 
@@ -98,4 +99,19 @@ TEST(Cp932, DecodeMarksBadBytesWithoutSwallowingLines)
     EXPECT_EQ(s, QStringLiteral("a\uFFFD\nb"));
     cp932::decode(QByteArray("x\x85"), &bad); // lead byte at the end
     EXPECT_EQ(bad, 1);
+}
+
+TEST(Cp932, EscapesWhatItCannotHoldVisibly)
+{
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("caf\u00E9"), QStringLiteral("caf\\u00E9")},
+        {QStringLiteral("a😀b"), QStringLiteral("a\\U0001F600b")},
+        {QStringLiteral("表示～①\r\n"), QStringLiteral("表示～①\r\n")}, // kept as it is
+        {QString(QChar(0xD800)), QStringLiteral("\\uD800")},            // a lone surrogate
+    };
+    for (const auto &[text, escaped] : cases) {
+        EXPECT_EQ(cp932::escapeUnencodable(text), escaped) << text.toStdString();
+        QByteArray out;
+        EXPECT_TRUE(cp932::encode(escaped, out));
+    }
 }

@@ -57,3 +57,33 @@ TEST(NumberText, ComparesBySignMagnitudeAndDigits)
     EXPECT_GT(cmp("10", "9.99"), 0);
     EXPECT_LT(cmp("0.123", "0.13"), 0);
 }
+
+TEST(NumberText, RefusesNumbersFarBeyondAnyNumericRangeAtOnce)
+{
+    // Expanded, these would be strings of a billion digits; the settings reader
+    // lets a value of 511 bytes through, so a long exponent text is refused too.
+    const QString longExponent = QStringLiteral("1e") + QString(508, u'9');
+    struct Case {
+        QString text;
+        QString normalized; // "" when refused
+    } cases[] = {
+        {QStringLiteral("1e999999999"), QString()},
+        {QStringLiteral("-1E+999999999"), QString()},
+        {QStringLiteral("1e-999999999"), QString()},
+        {QStringLiteral("0.001e-998"), QString()},
+        {QStringLiteral("1e1001"), QString()},
+        {longExponent, QString()},
+        {QStringLiteral("1e1000"), QStringLiteral("1") + QString(1000, u'0')},
+        {QStringLiteral("1e-1000"), QStringLiteral("0.") + QString(999, u'0') + QStringLiteral("1")},
+        {QStringLiteral("0e999999999"), QStringLiteral("0")},
+        {QStringLiteral("1e125"), QStringLiteral("1") + QString(125, u'0')},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(numtext::normalize(c.text), c.normalized) << c.text.left(20).toStdString();
+        numtext::Decimal d;
+        bool outOfRange = false;
+        const qsizetype used = numtext::parsePrefix(c.text, d, &outOfRange);
+        EXPECT_EQ(outOfRange, c.normalized.isEmpty()) << c.text.left(20).toStdString();
+        EXPECT_EQ(used, c.normalized.isEmpty() ? 0 : c.text.size()) << c.text.left(20).toStdString();
+    }
+}

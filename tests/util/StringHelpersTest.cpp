@@ -58,6 +58,8 @@ TEST(StringHelpers, StrToNumber)
         {QStringLiteral("12345678901234567890123456789012345678"), true,
          QStringLiteral("12345678901234567890123456789012345678")},
         {QStringLiteral(" 1e999 "), false, QStringLiteral("1e999")},
+        {QStringLiteral("1e999999999"), false, QStringLiteral("1e999999999")},
+        {QStringLiteral("-1e-999999999"), false, QStringLiteral("-1e-999999999")},
     };
     for (const Case &c : cases) {
         NumberOrText r = F_StrToNumber(c.in);

@@ -85,3 +85,27 @@ TEST(TextFile, ExistFileAndFolderTellThemApart)
     EXPECT_FALSE(F_ExistFile(dir.file(QStringLiteral("missing"))));
     EXPECT_FALSE(F_ExistFile(QString()));
 }
+
+TEST(TextFile, NamesAUtf8FileInsteadOfShowingItGarbled)
+{
+    TestFolder dir;
+    // Each of these is also well-formed CP932, which would read as garbage.
+    const QString utf8Texts[] = {QStringLiteral("SELECT 'é' FROM dual\r\n"), QStringLiteral("表示\r\n"),
+                                 QStringLiteral("\uFEFFselect 1\r\n")};
+    for (const QString &text : utf8Texts) {
+        dir.write(QStringLiteral("utf8.sql"), text.toUtf8());
+        const QString path = dir.file(QStringLiteral("utf8.sql"));
+        QString error;
+        EXPECT_TRUE(F_GetTextB(path, false, error).isEmpty());
+        EXPECT_TRUE(error.startsWith(path)) << error.toStdString();
+        EXPECT_TRUE(error.contains(QStringLiteral("UTF-8"))) << error.toStdString();
+    }
+    // ASCII and real CP932 text still read as they are.
+    const QString readable[] = {QStringLiteral("select 1\r\n"), QStringLiteral("表示～ｶﾅ漢字\r\n")};
+    for (const QString &text : readable) {
+        dir.write(QStringLiteral("ok.sql"), sjis(text));
+        QString error;
+        EXPECT_EQ(F_GetTextB(dir.file(QStringLiteral("ok.sql")), false, error), text);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+}

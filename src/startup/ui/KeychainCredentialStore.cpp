@@ -9,14 +9,16 @@ namespace veld
 namespace
 {
 
-// Runs a keychain job to its end; the jobs report asynchronously.
+// Runs a keychain job to its end; the jobs report asynchronously. Clicks and
+// keys wait until it has ended (they are delivered afterwards), so no second
+// look-up or edit can start while one is waiting on the store.
 bool runJob(QKeychain::Job &job, QString &error)
 {
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job.setAutoDelete(false);
     job.start();
-    loop.exec();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (job.error() != QKeychain::NoError) {
         error = job.errorString();
         return false;

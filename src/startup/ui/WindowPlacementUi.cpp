@@ -1,35 +1,56 @@
 #include "startup/ui/WindowPlacementUi.h"
 
+#include "startup/SettingsFile.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+#include <limits>
+
 namespace veld
 {
 
+namespace
+{
+
+int twips(int pixels)
+{
+    return int(std::clamp<qint64>(qint64(pixels) * kTwipsPerPixel, std::numeric_limits<int>::min(),
+                                  std::numeric_limits<int>::max()));
+}
+
+} // namespace
+
 void RestoreWindowPlacement(QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
                             const QString &settingsFile)
+{
+    RestoreWindowPlacement(window, keys, savePositions, IniSnapshot(savePositions ? settingsFile : QString()));
+}
+
+void RestoreWindowPlacement(QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
+                            const IniSnapshot &settings)
 {
     QSize screen(1024, 768);
     if (QScreen *s = window.screen() ? window.screen() : QGuiApplication::primaryScreen())
         screen = s->availableGeometry().size();
     const QSize design = window.size();
-    TwipsRect r = ComputeWindowPlacement(keys, savePositions, settingsFile, design.width() * kTwipsPerPixel,
-                                         design.height() * kTwipsPerPixel, screen.width() * kTwipsPerPixel,
-                                         screen.height() * kTwipsPerPixel);
-    window.move(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel);
-    if (keys.hasSize)
-        window.resize(r.width / kTwipsPerPixel, r.height / kTwipsPerPixel);
+    const TwipsRect r = ComputeWindowPlacement(keys, savePositions, settings, twips(design.width()),
+                                               twips(design.height()), twips(screen.width()), twips(screen.height()));
+    const QSize size = keys.hasSize ? QSize(r.width / kTwipsPerPixel, r.height / kTwipsPerPixel) : design;
+    // setGeometry places the inside of the window, as geometry() reports it
+    // when the window is saved; a position that includes the frame is only
+    // known once the desktop has framed the window, and drifts by the frame.
+    window.setGeometry(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, size.width(), size.height());
 }
 
 void StoreWindowPlacement(const QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
                           const QString &settingsFile)
 {
     const QRect g = window.geometry();
-    const QPoint pos = window.pos();
-    SaveWindowPlacement(
-        keys, savePositions, window.isMinimized(), settingsFile,
-        {pos.x() * kTwipsPerPixel, pos.y() * kTwipsPerPixel, g.width() * kTwipsPerPixel, g.height() * kTwipsPerPixel});
+    SaveWindowPlacement(keys, savePositions, window.isMinimized(), settingsFile,
+                        {twips(g.x()), twips(g.y()), twips(g.width()), twips(g.height())});
 }
 
 } // namespace veld

@@ -9,8 +9,12 @@ namespace veld
 {
 
 // Places `window` before it is shown; its current size is the design size.
+// Positions are those of the window's inside (without the frame the desktop
+// adds), read and written alike, so that a window reopens exactly where it was.
 void RestoreWindowPlacement(QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
                             const QString &settingsFile);
+void RestoreWindowPlacement(QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
+                            const IniSnapshot &settings);
 
 // Saves the window's place when it closes.
 void StoreWindowPlacement(const QWidget &window, const WindowPlacementKeys &keys, bool savePositions,

@@ -1,5 +1,6 @@
 #include "startup/ui/frmLogin.h"
 
+#include "startup/SettingsFile.h"
 #include "startup/ui/WindowPlacementUi.h"
 
 #include "controls/AccessibleTexts.h"
@@ -10,6 +11,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
@@ -90,7 +92,10 @@ frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     cmdSave = button(QStringLiteral("cmdSave"), QStringLiteral("保存"), {}, fraLogin);
     cmdOK = button(QStringLiteral("cmdOK"), QStringLiteral("接続"), {}, central);
     cmdOK->setDefault(true);
-    cmdOK->setAutoDefault(true);
+    // As in a dialog, Enter on a button that has the focus presses it; Enter
+    // anywhere else presses the default button "接続" (keyPressEvent).
+    for (QPushButton *b : {cmdUp, cmdDown, cmdCopy, cmdPaste, cmdDelete, cmdSave, cmdOK})
+        b->setAutoDefault(true);
 
     cmdUp->setFixedWidth(32);
     cmdDown->setFixedWidth(32);
@@ -169,14 +174,32 @@ frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     for (QLineEdit *e : {txtName, txtUser, txtPass, txtHost})
         e->installEventFilter(this);
 
-    chkSavePass->setChecked(m_model.savePassword());
-    connect(chkSavePass, &QCheckBox::toggled, this, [this](bool on) { m_model.setSavePassword(on); });
-    S_FillList(0);
+    // The settings file is read once for everything the screen shows first.
+    const IniSnapshot settings(m_state.startup.SettingsFilePath);
+    chkSavePass->setChecked(m_model.savePassword(settings));
+    connect(chkSavePass, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_model.setSavePassword(on)) {
+            QSignalBlocker block(chkSavePass);
+            chkSavePass->setChecked(!on); // the box shows what the file holds
+        }
+    });
+    fillList(0, settings);
     DescribeControlsByTips(this);
 
     resize(560, 330);
     setFixedSize(size());
-    RestoreWindowPlacement(*this, kLoginWindow, m_state.options.SavePositions, m_state.startup.SettingsFilePath);
+    RestoreWindowPlacement(*this, kLoginWindow, m_state.options.SavePositions, settings);
+}
+
+void frmLogin::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain = !event->modifiers() || event->modifiers() == Qt::KeypadModifier;
+    if (enter && plain && cmdOK->isEnabled()) {
+        cmdOK->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
 }
 
 bool frmLogin::eventFilter(QObject *watched, QEvent *event)
@@ -199,13 +222,20 @@ void frmLogin::closeEvent(QCloseEvent *event)
 
 void frmLogin::S_FillList(int index)
 {
-    QSignalBlocker block(lstLogin);
-    lstLogin->clear();
-    lstLogin->addItems(m_model.listEntries());
-    for (int n = 0; n < lstLogin->count(); ++n)
-        nameEntry(lstLogin->item(n), n);
-    lstLogin->setCurrentRow(index);
-    showEntry(index);
+    fillList(index, IniSnapshot(m_state.startup.SettingsFilePath));
+}
+
+void frmLogin::fillList(int index, const IniSnapshot &settings)
+{
+    {
+        QSignalBlocker block(lstLogin);
+        lstLogin->clear();
+        lstLogin->addItems(m_model.listEntries(settings));
+        for (int n = 0; n < lstLogin->count(); ++n)
+            nameEntry(lstLogin->item(n), n);
+        lstLogin->setCurrentRow(index);
+    }
+    showEntry(index, &settings);
 }
 
 int frmLogin::selectedIndex() const
@@ -213,10 +243,20 @@ int frmLogin::selectedIndex() const
     return lstLogin->currentRow();
 }
 
-void frmLogin::showEntry(int index)
+void frmLogin::showEntry(int index, const IniSnapshot *settings)
 {
-    fraLogin->setTitle(LoginModel::frameCaption(index));
-    LoginFields f = m_model.fieldsOf(index);
+    m_wantedEntry = index;
+    if (m_showingEntry)
+        return; // the look-up under way shows the newest selection when it returns
+    m_showingEntry = true;
+    int shown = index;
+    LoginFields f = settings ? m_model.fieldsOf(index, *settings) : m_model.fieldsOf(index);
+    while (shown != m_wantedEntry) {
+        shown = m_wantedEntry;
+        f = m_model.fieldsOf(shown);
+    }
+    m_showingEntry = false;
+    fraLogin->setTitle(LoginModel::frameCaption(shown));
     txtName->setText(f.name);
     txtUser->setText(f.user);
     txtPass->setText(f.password);
@@ -235,7 +275,8 @@ void frmLogin::focusField(LoginField field)
     case LoginField::User: txtUser->setFocus(); break;
     case LoginField::Password: txtPass->setFocus(); break;
     case LoginField::Host: txtHost->setFocus(); break;
-    case LoginField::None: break;
+    case LoginField::None:
+    case LoginField::Form: break;
     }
 }
 
@@ -246,7 +287,7 @@ void frmLogin::onSave()
         return;
     LoginField refused = m_model.save(n, fields(), chkSavePass->isChecked());
     if (refused != LoginField::None) {
-        focusField(refused);
+        focusField(refused); // the fields keep what was typed
         return;
     }
     S_FillList(n);

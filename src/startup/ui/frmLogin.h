@@ -34,9 +34,15 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Enter connects, as the default button of a dialog does.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    void showEntry(int index);
+    void fillList(int index, const IniSnapshot &settings);
+    // Shows the entry's fields. Reading a saved password may wait on the
+    // credential store; a selection made meanwhile is shown when it returns,
+    // so the fields always belong to the selected entry.
+    void showEntry(int index, const IniSnapshot *settings = nullptr);
     LoginFields fields() const;
     void focusField(LoginField field);
     void onSave();
@@ -54,6 +60,8 @@ private:
     QCheckBox *chkSavePass, *chkShowPass;
     QPushButton *cmdSave, *cmdOK, *cmdUp, *cmdDown, *cmdCopy, *cmdPaste, *cmdDelete;
     QMenu *mnuPopup;
+    int m_wantedEntry = 0;
+    bool m_showingEntry = false;
 };
 
 } // namespace veld

@@ -45,20 +45,18 @@ frmOption::frmOption(AppState &state, QWidget *parent) : QDialog(parent), m_mode
         check("chkSavePos", QStringLiteral("一部画面の位置とサイズを保存する"),
               QStringLiteral("一部画面の位置とサイズを保存する場合はチェックを入れてください"), v.savePositions, this);
 
-    const QString labels[4] = {QStringLiteral("ファイル出力時のデフォルトパス"),
-                               QStringLiteral("一括ファイル出力時のデフォルトパス"),
-                               QStringLiteral("SQL文トレース用ファイルのパス"), QStringLiteral("WHEREファイルのパス")};
     auto *grid = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
-        auto *label = new QLabel(labels[i], this);
+        const QString caption = OptionsModel::folderLabel(i);
+        auto *label = new QLabel(caption, this);
         txtPath[i] = new QLineEdit(v.folders[i], this);
         txtPath[i]->setObjectName(QStringLiteral("txtPath%1").arg(i));
-        txtPath[i]->setToolTip(labels[i]);
+        txtPath[i]->setToolTip(caption);
         cmdGetFolder[i] = new QPushButton(QStringLiteral("..."), this);
         cmdGetFolder[i]->setObjectName(QStringLiteral("cmdGetFolder%1").arg(i));
         cmdGetFolder[i]->setToolTip(QStringLiteral("フォルダ選択画面を表示します"));
         label->setBuddy(txtPath[i]);
-        cmdGetFolder[i]->setAccessibleName(labels[i] + QStringLiteral("の選択"));
+        cmdGetFolder[i]->setAccessibleName(caption + QStringLiteral("の選択"));
         grid->addWidget(label, i * 2, 0, 1, 2);
         grid->addWidget(txtPath[i], i * 2 + 1, 0);
         grid->addWidget(cmdGetFolder[i], i * 2 + 1, 1);
@@ -98,8 +96,9 @@ void frmOption::onSave()
                    chkSavePos->isChecked(),
                    {txtPath[0]->text(), txtPath[1]->text(), txtPath[2]->text(), txtPath[3]->text()}};
     const int refused = m_model.save(v);
-    if (refused >= 0) {
-        txtPath[refused]->setFocus();
+    if (refused != OptionsModel::kSaved) {
+        if (refused != OptionsModel::kNotWritten)
+            txtPath[refused]->setFocus();
         return;
     }
     for (int i = 0; i < 4; ++i)

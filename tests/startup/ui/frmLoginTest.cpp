@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -17,10 +18,41 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <functional>
+#include <utility>
+
 using namespace veld;
 using test::child;
 using test::click;
 using test::type;
+
+namespace
+{
+
+// A credential store whose look-up lets other events run while it waits, as
+// the desktop's store does; `whileWaiting` runs during the next look-up.
+class WaitingCredentialStore final : public CredentialStore
+{
+public:
+    explicit WaitingCredentialStore(CredentialStore &inner) : m_inner(inner) {}
+    std::function<void()> whileWaiting;
+    bool write(const QString &key, const QString &secret, QString &error) override
+    {
+        return m_inner.write(key, secret, error);
+    }
+    std::optional<QString> read(const QString &key, QString &error) override
+    {
+        if (auto run = std::exchange(whileWaiting, nullptr))
+            run();
+        return m_inner.read(key, error);
+    }
+    bool remove(const QString &key, QString &error) override { return m_inner.remove(key, error); }
+
+private:
+    CredentialStore &m_inner;
+};
+
+} // namespace
 
 class frmLoginTest : public QObject
 {
@@ -135,6 +167,96 @@ private slots:
         VERIFY_PROMPTS(app.prompts);
     }
 
+    void enterConnectsAsTheDefaultButton()
+    {
+        test::TestApp app;
+        frmLogin login(app.state);
+        login.show();
+        QSignalSpy connected(&login, &frmLogin::connected);
+        type(login, "txtUser", QStringLiteral("scott"));
+        type(login, "txtPass", QStringLiteral("TIGER"));
+        type(login, "txtHost", QStringLiteral("fake"));
+        for (const char *field : {"txtHost", "txtName"}) {
+            QTest::keyClick(child<QLineEdit>(login, field), Qt::Key_Return);
+        }
+        QTest::keyClick(child<QListWidget>(login, "lstLogin"), Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(connected.count(), 3);
+        // Enter on a button that has the focus presses that button, as in a dialog.
+        app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("接続名が未入力です！"));
+        QTest::keyClick(child<QPushButton>(login, "cmdSave"), Qt::Key_Return);
+        QCOMPARE(connected.count(), 3);
+        VERIFY_PROMPTS(app.prompts);
+    }
+
+    void unsavableNameIsReportedAndKeptAsTyped()
+    {
+        test::TestApp app;
+        frmLogin login(app.state);
+        login.show();
+        auto *list = child<QListWidget>(login, "lstLogin");
+        list->setCurrentRow(1);
+        type(login, "txtName", QStringLiteral("caf\u00E9"));
+        type(login, "txtUser", QStringLiteral("scott"));
+        app.prompts.expectMessageContaining(PromptIcon::Warning,
+                                            QStringLiteral("接続名に、Shift_JIS(CP932)で表せない文字"));
+        click(login, "cmdSave");
+        QCOMPARE(child<QLineEdit>(login, "txtName")->text(), QStringLiteral("caf\u00E9"));
+        QCOMPARE(login.focusWidget(), child<QLineEdit>(login, "txtName"));
+        QCOMPARE(ini(app, 1, "User"), QStringLiteral("<none>"));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("────────────"));
+
+        // A settings file that refuses writes: the check box shows what the file holds.
+        app.folder.write(QStringLiteral("VELD_O.ini"), "[Option]\r\nSavePass=FALSE\r\n");
+        QFile::setPermissions(app.state.startup.SettingsFilePath, QFileDevice::ReadOwner);
+        app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("読取専用ファイルです。"));
+        child<QCheckBox>(login, "chkSavePass")->click();
+        QVERIFY(!child<QCheckBox>(login, "chkSavePass")->isChecked());
+        VERIFY_PROMPTS(app.prompts);
+    }
+
+    void fieldsBelongToTheSelectionMadeDuringALookUp()
+    {
+        test::TestApp app;
+        WaitingCredentialStore store(app.credentials);
+        app.state.services.credentials = &store;
+        LoginModel setup(app.state);
+        setup.save(0, {QStringLiteral("A"), QStringLiteral("ua"), QStringLiteral("pa"), QStringLiteral("ha")}, true);
+        setup.save(1, {QStringLiteral("B"), QStringLiteral("ub"), QStringLiteral("pb"), QStringLiteral("hb")}, true);
+        frmLogin login(app.state);
+        login.show();
+        auto *list = child<QListWidget>(login, "lstLogin");
+        list->setCurrentRow(2);
+        // While entry 0's password is being looked up, the user picks entry 1.
+        store.whileWaiting = [list] { list->setCurrentRow(1); };
+        list->setCurrentRow(0);
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(child<QGroupBox>(login, "fraLogin")->title(), QStringLiteral("接続02"));
+        QCOMPARE(child<QLineEdit>(login, "txtName")->text(), QStringLiteral("B"));
+        QCOMPARE(child<QLineEdit>(login, "txtUser")->text(), QStringLiteral("ub"));
+        QCOMPARE(child<QLineEdit>(login, "txtPass")->text(), QStringLiteral("pb"));
+        VERIFY_PROMPTS(app.prompts);
+    }
+
+    void savedPositionStaysAtEachStart()
+    {
+        test::TestApp app;
+        app.state.options.SavePositions = true;
+        const QString file = app.state.startup.SettingsFilePath;
+        WriteIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_LEFT"), QStringLiteral("1500"), file);
+        WriteIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_TOP"), QStringLiteral("2250"), file);
+        for (int start = 0; start < 3; ++start) {
+            frmLogin login(app.state);
+            login.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&login));
+            login.close();
+            QCOMPARE(ReadIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_LEFT"), {}, file),
+                     QStringLiteral("1500"));
+            QCOMPARE(ReadIniValue(QStringLiteral("Position"), QStringLiteral("LOGIN_TOP"), {}, file),
+                     QStringLiteral("2250"));
+        }
+        VERIFY_PROMPTS(app.prompts);
+    }
+
     void optionsScreenValidatesAndSaves()
     {
         test::TestApp app;
@@ -155,6 +277,41 @@ private slots:
         QCOMPARE(child<QLineEdit>(options, "txtPath2")->text(), typed + QDir::separator());
         QVERIFY(app.state.options.TraceOn);
         QCOMPARE(app.state.options.TraceFolder, typed + QDir::separator());
+        VERIFY_PROMPTS(app.prompts);
+    }
+
+    void optionsThatCannotBeWrittenAreReportedAndNotApplied()
+    {
+        test::TestApp app;
+        QDir(app.folder.path()).mkdir(QStringLiteral("caf\u00E9"));
+        const QString unsavable = app.folder.file(QStringLiteral("caf\u00E9"));
+        {
+            frmOption options(app.state);
+            type(options, "txtPath1", unsavable);
+            child<QCheckBox>(options, "chkTrace")->setChecked(true);
+            app.prompts.expectMessageContaining(PromptIcon::Warning,
+                                                QStringLiteral("一括ファイル出力時のデフォルトパスに、Shift_JIS(CP932)"
+                                                               "で表せない文字「\u00E9」(U+00E9)"));
+            click(options, "cmdSet0");
+            QVERIFY(options.result() != QDialog::Accepted);
+            QCOMPARE(options.focusWidget(), child<QLineEdit>(options, "txtPath1"));
+            QCOMPARE(child<QLineEdit>(options, "txtPath1")->text(), unsavable);
+        }
+        {
+            app.folder.write(QStringLiteral("VELD_O.ini"), "[Option]\r\nTRACE=FALSE\r\n");
+            QFile::setPermissions(app.state.startup.SettingsFilePath, QFileDevice::ReadOwner);
+            frmOption options(app.state);
+            const QString typed = app.folder.path().chopped(1); // saved with the separator when it is saved
+            type(options, "txtPath0", typed);
+            child<QCheckBox>(options, "chkTrace")->setChecked(true);
+            app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("読取専用ファイルです。"));
+            click(options, "cmdSet0");
+            QVERIFY(options.result() != QDialog::Accepted);
+            QCOMPARE(child<QLineEdit>(options, "txtPath0")->text(), typed);
+        }
+        QVERIFY(!app.state.options.TraceOn);
+        QCOMPARE(app.state.options.BulkOutputFolder, app.folder.path());
+        QCOMPARE(app.folder.read(QStringLiteral("VELD_O.ini")), QByteArray("[Option]\r\nTRACE=FALSE\r\n"));
         VERIFY_PROMPTS(app.prompts);
     }
 };

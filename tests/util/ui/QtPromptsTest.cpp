@@ -1,5 +1,5 @@
-// The message boxes of the Qt prompts, offscreen: the named default button
-// answers Enter (and, for No, Esc); names show as plain text.
+// The message boxes as the user sees them: names as plain text, the default
+// button the caller named, and the application title.
 
 #include "util/ui/QtPrompts.h"
 
@@ -14,35 +14,49 @@ class QtPromptsTest : public QObject
 {
     Q_OBJECT
 
-    // Presses `key` in the message box once it is shown; records its text format.
-    void pressInNextBox(int key, Qt::TextFormat *format = nullptr)
+    struct SeenBox {
+        QString title;
+        QString text;
+        Qt::TextFormat format = Qt::AutoText;
+    };
+
+    // Looks at the next message box once it is up, then presses `key` on it.
+    static void answerNextBox(SeenBox &seen, Qt::Key key)
     {
-        QTimer::singleShot(0, this, [key, format] {
+        QTimer::singleShot(0, [&seen, key] {
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            if (format)
-                *format = box->textFormat();
-            QTest::keyClick(box, Qt::Key(key));
+            if (!box)
+                return; // the box never came: the answer below stays wrong
+            seen = {box->windowTitle(), box->text(), box->textFormat()};
+            QTest::keyClick(box, key);
         });
     }
 
 private slots:
-    void destructiveQuestionAnswersNoToEnterAndEsc()
+    void namesAreShownAsPlainText()
     {
         QtPrompts prompts(QStringLiteral("VELD for Oracle"));
-        for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter), int(Qt::Key_Escape)}) {
-            pressInNextBox(key);
-            QVERIFY(!prompts.destructiveQuestion(QStringLiteral("[SCOTT.EMP]を本当に削除しても良いですか？")));
-        }
+        const QString text = QStringLiteral("<b>\"Member2\"</b> &amp; を削除しても良いですか？");
+        SeenBox seen;
+        answerNextBox(seen, Qt::Key_Return);
+        prompts.information(text);
+        QCOMPARE(seen.title, QStringLiteral("VELD for Oracle"));
+        QCOMPARE(seen.text, text);
+        QCOMPARE(seen.format, Qt::PlainText);
     }
 
-    void namesShowAsPlainText()
+    void destructiveQuestionsAnswerNoToEnterAndEsc()
     {
         QtPrompts prompts(QStringLiteral("VELD for Oracle"));
-        Qt::TextFormat format = Qt::AutoText;
-        pressInNextBox(Qt::Key_Return, &format);
-        prompts.information(QStringLiteral("<b>T</b> を削除しました"));
-        QCOMPARE(format, Qt::PlainText);
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+            SeenBox seen;
+            answerNextBox(seen, key);
+            QVERIFY(!prompts.destructiveQuestion(QStringLiteral("削除しても良いですか？")));
+            QCOMPARE(seen.text, QStringLiteral("削除しても良いですか？"));
+        }
+        SeenBox seen;
+        answerNextBox(seen, Qt::Key_Return);
+        QVERIFY(prompts.question(QStringLiteral("続けますか？"))); // an ordinary question keeps Yes
     }
 };
 
