@@ -6,6 +6,7 @@
 #include "browser/ui/CatalogueListFill.h"
 #include "browser/ui/frmRename.h"
 #include "controls/clsListViewEX.h"
+#include "data/ui/frmMasterA.h"
 #include "ddl/CreateScripts.h"
 #include "ddl/ObjectScript.h"
 #include "ddl/TableDefinition.h"
@@ -362,7 +363,7 @@ void frmMain::onOpen()
             QStringLiteral("制約の詳細"),
             ConstraintDetailsText(row, GetConstraintColumns(m_state, row.value(2).trimmed(), row.value(1).trimmed())));
     else
-        notAvailable(QStringLiteral("データ編集前画面"));
+        OpenDataBrowser(m_state, this, selectedObject(), position == kTable);
 }
 
 void frmMain::onTruncate()
