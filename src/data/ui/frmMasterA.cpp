@@ -360,7 +360,7 @@ void frmMasterA::search()
         m_list->LV_SetIndex(0);
         showPosition();
         m_list->LV_SetFocus();
-        const QLocale c = QLocale::c();
+        const QLocale c(QLocale::English, QLocale::UnitedStates);
         lblMatched->setText(
             listed < count
                 ? QStringLiteral("該当 %1 件（先頭の %2 件を表示）").arg(c.toString(count), c.toString(listed))

@@ -238,6 +238,53 @@ private slots:
         VERIFY_PROMPTS(s.app.prompts);
     }
 
+    void asksBeforeManyRowsAndListsAtMost9999()
+    {
+        Sample s;
+        Database &db = *s.app.state.db.database;
+        db.DbExecuteSQL(QStringLiteral("CREATE TABLE DIGITS (D NUMBER(1))"));
+        for (int i = 0; i < 10; ++i)
+            db.DbExecuteSQL(QStringLiteral("INSERT INTO DIGITS VALUES (%1)").arg(i));
+        db.DbExecuteSQL(QStringLiteral("CREATE TABLE MANY (N NUMBER(5) PRIMARY KEY)"));
+        db.DbExecuteSQL(QStringLiteral("INSERT INTO MANY SELECT a.D * 1000 + b.D * 100 + c.D * 10 + d.D "
+                                       "FROM DIGITS a, DIGITS b, DIGITS c, DIGITS d"));
+        QWidget mainScreen;
+        mainScreen.show();
+        frmMasterA *browser =
+            OpenDataBrowser(s.app.state, &mainScreen, {QStringLiteral("SCOTT"), QStringLiteral("MANY")}, true);
+        QVERIFY(browser && browser->isVisible() && !mainScreen.isVisible());
+
+        struct Case {
+            const char *condition;
+            const char *question; // "" when none is asked
+            PromptAnswer answer;
+            int listed;
+            const char *matched;
+        } cases[] = {
+            {"N < 999", "", PromptAnswer::Yes, 999, "該当 999 件"},
+            {"N < 1000", "データ件数が1,000件を超えています！\r\nかなり時間がかかる可能性がありますが検索しますか？",
+             PromptAnswer::No, 0, ""},
+            {"N < 1000", "データ件数が1,000件を超えています！\r\nかなり時間がかかる可能性がありますが検索しますか？",
+             PromptAnswer::Yes, 1000, "該当 1,000 件"},
+            {"N >= 0",
+             "データ件数が10,000件を超えています！\r\nかなり時間がかかる可能性がありますが検索しますか？\r\n\r\n"
+             "(10,000件目以降のデータはリストに表示されません)",
+             PromptAnswer::Yes, 9999, "該当 10,000 件（先頭の 9,999 件を表示）"},
+        };
+        for (const Case &c : cases) {
+            if (*c.question)
+                s.app.prompts.expectMessage(PromptIcon::Question, QString::fromUtf8(c.question), c.answer);
+            setCondition(*browser, QString::fromUtf8(c.condition));
+            browser->search();
+            QCOMPARE(browser->listView().ListItemsCount(), c.listed);
+            QCOMPARE(label(*browser, "lblMatched"), QString::fromUtf8(c.matched));
+        }
+        QCOMPARE(browser->listView().ListItemsText(9998, 0), QStringLiteral("9998"));
+        browser->close();
+        QVERIFY(mainScreen.isVisible());
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
     void dateHelperReturnsThePickAsText()
     {
         const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
