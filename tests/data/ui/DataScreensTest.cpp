@@ -238,6 +238,46 @@ private slots:
         VERIFY_PROMPTS(s.app.prompts);
     }
 
+    void valuesWithTabsAndLineBreaksStayInTheirColumns()
+    {
+        Sample s;
+        Database &db = *s.app.state.db.database;
+        db.DbExecuteSQL(QStringLiteral("CREATE TABLE NOTES (T VARCHAR2(20), N NUMBER(7,2))"));
+        db.DbExecuteSQL(QStringLiteral("INSERT INTO NOTES VALUES ('x\ty\r\nz', 1234.56)"));
+        db.DbExecuteSQL(QStringLiteral("INSERT INTO NOTES VALUES ('x\ty\r\nz', 1235)"));
+        s.app.state.options.NoMessages = true;
+        s.app.state.options.CommaNumbers = true;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("NOTES")}, true));
+        browser.show();
+        setCondition(browser, QStringLiteral("N = 1234.56"));
+        browser.search();
+        QCOMPARE(browser.listView().ListItemsText(0, 0), QStringLiteral("x\ty\r\nz"));
+        browser.openEditor(2);
+        frmMasterB *editor = browser.editor();
+        QCOMPARE(editor->field(0)->text(), QStringLiteral("x\tyz"));
+        QCOMPARE(editor->field(1)->text(), QStringLiteral("1,235"));
+        retype(*editor, 1, QStringLiteral("7"));
+        editor->execute();
+        QCOMPARE(s.rows(QStringLiteral("SELECT T, N FROM NOTES ORDER BY N")),
+                 (QStringList{"x\ty\r\nz|7", "x\ty\r\nz|1235"}));
+        QCOMPARE(browser.listView().ListItemsText(0, 1), QStringLiteral("7"));
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void aDefinitionThatCannotBeLoadedOpensNothing()
+    {
+        Sample s;
+        QWidget mainScreen;
+        mainScreen.show();
+        s.app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("ORA-00942"));
+        s.app.prompts.expectMessage(PromptIcon::Warning,
+                                    QStringLiteral("権限がない、またはビューの元表が削除されている可能性があります！"));
+        QVERIFY(!OpenDataBrowser(s.app.state, &mainScreen, {QStringLiteral("SCOTT"), QStringLiteral("GONE")}, false));
+        QVERIFY(mainScreen.isVisible());
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
     void asksBeforeManyRowsAndListsAtMost9999()
     {
         Sample s;
