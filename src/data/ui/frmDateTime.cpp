@@ -18,7 +18,7 @@ void clsDTPicker::PictureBox(QFrame *host)
 {
     m_host = host;
     m_host->setFrameShape(QFrame::NoFrame);
-    m_host->setFixedHeight(m_host->fontMetrics().height() + 8 + 8);
+    m_host->setMinimumHeight(m_host->fontMetrics().height() + 8);
 }
 
 void clsDTPicker::Create()

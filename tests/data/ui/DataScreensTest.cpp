@@ -1,6 +1,7 @@
 // The data browser, the record editor and the date-time helper offscreen, on
 // the embedded engine's sample database, as a user goes through them.
 
+#include "browser/ui/frmMain.h"
 #include "controls/clsListViewEX.h"
 #include "data/RecordEditorRules.h"
 #include "data/ui/frmDateTime.h"
@@ -13,6 +14,7 @@
 #include "support/FakeServices.h"
 #include "support/ScreenTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTimeEdit>
 #include <QFile>
@@ -275,6 +277,29 @@ private slots:
                                     QStringLiteral("権限がない、またはビューの元表が削除されている可能性があります！"));
         QVERIFY(!OpenDataBrowser(s.app.state, &mainScreen, {QStringLiteral("SCOTT"), QStringLiteral("GONE")}, false));
         QVERIFY(mainScreen.isVisible());
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void theMainScreenOpensTheBrowserOnTheSelectedTable()
+    {
+        Sample s;
+        auto *main = new frmMain(s.app.state);
+        main->show();
+        clsListViewEX &list = main->listView();
+        const int emp = list.ListItemsFind(QStringLiteral("SCOTT.EMP"), -1);
+        QVERIFY(emp >= 0);
+        list.LV_SetIndex(emp);
+        test::click(*main, "cmdTableExe0");
+        frmMasterA *browser = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<frmMasterA *>(w))
+                browser = b;
+        QVERIFY(browser && browser->isVisible());
+        QVERIFY(!main->isVisible());
+        QCOMPARE(browser->windowTitle(), QStringLiteral("SCOTT.EMP テーブル ： データ編集前画面（検索 ・ 一覧）"));
+        browser->close();
+        QVERIFY(main->isVisible());
+        main->close();
         VERIFY_PROMPTS(s.app.prompts);
     }
 
