@@ -117,9 +117,8 @@ TEST(BrowserStatements, SearchStatementsToTheCharacter)
 
     // A table without a primary key reads each row's ROWID along with it.
     s = BuildSearchStatements(kEmp, true, QStringLiteral("ENAME = 'ORDER '"), false, {});
-    EXPECT_EQ(
-        s.rowQuery,
-        QStringLiteral("SELECT \"EMP\".*, ROWID\r\n  FROM \"SCOTT\".\"EMP\"\r\n WHERE ENAME = 'ORDER '"));
+    EXPECT_EQ(s.rowQuery,
+              QStringLiteral("SELECT \"EMP\".*, ROWID\r\n  FROM \"SCOTT\".\"EMP\"\r\n WHERE ENAME = 'ORDER '"));
 
     EXPECT_EQ(RowCountQuestion(999), QString());
     EXPECT_TRUE(RowCountQuestion(1000).startsWith(QStringLiteral("データ件数が1,000件を超えています！")));
