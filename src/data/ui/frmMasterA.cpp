@@ -288,6 +288,7 @@ void frmMasterA::setupList()
     });
     connect(m_list, &clsListViewEX::ColumnClick, this, &frmMasterA::onColumnClick);
     connect(m_list, &clsListViewEX::DBClick, this, [this] { openEditor(4); });
+    connect(m_list, &clsListViewEX::ReturnKey, this, [this] { openEditor(4); });
     connect(m_list, &clsListViewEX::MouseDown, this, [this](int button, int, int, int) {
         if (button == 2)
             mnuMode->popup(QCursor::pos());

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -95,10 +96,20 @@ frmMasterB::frmMasterB(AppState &state, frmMasterA &browser) : QWidget(nullptr),
         m_state.services.prompts->information(QStringLiteral("「ファイル出力画面」はまだ使用できません。"));
     });
     connect(cmdEnd, &QPushButton::clicked, this, &frmMasterB::backToBrowser);
+    auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(back, &QShortcut::activated, this, &frmMasterB::backToBrowser);
     connect(VScroll1, &QScrollBar::valueChanged, this, &frmMasterB::scrollTo);
 }
 
-frmMasterB::~frmMasterB() = default;
+frmMasterB::~frmMasterB()
+{
+    // The lines go with this widget; their last focus events must not reach the checks.
+    m_closing = true;
+    for (Line &l : m_lines) {
+        l.field->removeEventFilter(this);
+        l.nullBox->removeEventFilter(this);
+    }
+}
 
 bool frmMasterB::buildLines()
 {
