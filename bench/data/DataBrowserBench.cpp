@@ -100,8 +100,12 @@ int main(int argc, char **argv)
                                                    true, def.PrimaryKeyColumnList)
                                  .rowQuery;
 
+    const QString countQuery = BuildSearchStatements({QStringLiteral("BENCH"), QStringLiteral("BIG")}, false, condition,
+                                                     true, def.PrimaryKeyColumnList)
+                                   .countQuery;
     double bestBrowser = 1e100;
     double bestPlain = 1e100;
+    double bestCount = 1e100;
     int listed = 0;
     std::size_t fetched = 0;
     for (int run = 0; run < 3; ++run) {
@@ -125,9 +129,16 @@ int main(int argc, char **argv)
         d.reset();
         bestPlain = std::min(bestPlain, seconds(t));
         fetched = model.size();
+
+        t.restart();
+        auto c = db.DbCreateDynaset(countQuery, 0);
+        (void)c->Fields().Item(0).value();
+        c.reset();
+        bestCount = std::min(bestCount, seconds(t));
     }
     std::printf("listed %d rows (plain model %zu)\n", listed, fetched);
     std::printf("search to listed %8.3f s   same SELECT into a plain model %8.3f s   ratio %.2f\n", bestBrowser,
                 bestPlain, bestPlain > 0 ? bestBrowser / bestPlain : 0.0);
+    std::printf("of which the count query that asks first %8.3f s\n", bestCount);
     return 0;
 }
