@@ -222,6 +222,12 @@ qint64 ListViewModel::tag(int row) const
     return m_rows[row].tag;
 }
 
+void ListViewModel::setTag(int row, qint64 tag)
+{
+    if (row >= 0 && std::size_t(row) < m_rows.size())
+        m_rows[std::size_t(row)].tag = tag;
+}
+
 int ListViewModel::findTag(qint64 tag, int start) const
 {
     for (std::size_t r = std::size_t(std::max(start + 1, 0)); r < m_rows.size(); ++r) {

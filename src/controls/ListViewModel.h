@@ -51,6 +51,7 @@ public:
     QStringView cellView(int row, int column) const;
     bool setCell(int row, int column, const QString &text);
     qint64 tag(int row) const;
+    void setTag(int row, qint64 tag);
     int findTag(qint64 tag, int start) const;
 
     void setCheckable(bool on);

@@ -387,6 +387,17 @@ int clsListViewEX::ListItemsFind(const QString &text, int start) const
     return -1;
 }
 
+qint64 clsListViewEX::ListItemsTag(int row) const
+{
+    return m_view ? m_model->tag(row) : -1;
+}
+
+void clsListViewEX::ListItemsSetTag(int row, qint64 tag)
+{
+    if (m_view)
+        m_model->setTag(row, tag);
+}
+
 QString clsListViewEX::ListItemsText(int row, int column) const
 {
     return m_view ? m_model->cell(row, column) : QString();

@@ -103,6 +103,10 @@ public:
     void ListView_SortItem(int column, int sortKey, int sortType);
     QString ListView_GetItemText(int row, int column) const;
     void ListView_SetItemText(int row, int column, const QString &text);
+    // A row's tag (-1 for a missing row), and a tag a screen chooses itself, so
+    // that a row keeps what the screen holds for it through sorting.
+    qint64 ListItemsTag(int row) const;
+    void ListItemsSetTag(int row, qint64 tag);
     // The first row after `start` carrying `tag`, -1 when none.
     int ListView_FindItemParam(qint64 tag, int start) const;
     // The tag a row was added with (its position at that time; it follows the

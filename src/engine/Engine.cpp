@@ -239,6 +239,31 @@ void Engine::rollback()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
+void Engine::beginTransaction()
+{
+    if (inTransaction())
+        throw DbError(1453, QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
+    exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+void Engine::commitTransaction()
+{
+    if (inTransaction())
+        exec(QStringLiteral("COMMIT"));
+}
+
+void Engine::rollbackTransaction()
+{
+    rollback();
+    // Sequence batches taken inside the transaction went back with it.
+    m_sequenceCache.clear();
+}
+
+bool Engine::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
 void Engine::catalogueChanged()
 {
     clearShared();
@@ -755,8 +780,14 @@ qint64 Engine::execute(const QString &sql)
     if (tokens.size() <= 1)
         throw DbError(900, QStringLiteral("ORA-00900: invalid SQL statement"));
     const Token &first = tokens[0];
-    if (first.is("COMMIT") || first.is("ROLLBACK") || first.is("SAVEPOINT") ||
-        (first.is("SET") && tokens[1].is("TRANSACTION")))
+    if (first.is("COMMIT") || (first.is("ROLLBACK") && tokens.size() <= 2)) {
+        if (first.is("COMMIT"))
+            commitTransaction();
+        else
+            rollbackTransaction();
+        return 0;
+    }
+    if (first.is("ROLLBACK") || first.is("SAVEPOINT") || (first.is("SET") && tokens[1].is("TRANSACTION")))
         return 0;
     if (first.is("BEGIN") || first.is("DECLARE")) {
         runBlock(tokens, sql);
@@ -1044,6 +1075,7 @@ bool Engine::step(sqlite3_stmt *stmt)
 
 void Engine::runDdl(const QVector<Token> &tokens, const QString &sql)
 {
+    commitTransaction();
     begin();
     try {
         DdlRunner runner(*this, sql, tokens);

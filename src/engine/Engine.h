@@ -73,6 +73,14 @@ public:
     // Runs one statement that returns no rows; the number of rows processed.
     qint64 execute(const QString &sql);
 
+    // A transaction the caller ends: statements after beginTransaction stay
+    // uncommitted until commitTransaction; rollbackTransaction undoes them.
+    // DDL commits an open transaction first, as Oracle does.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
+    bool inTransaction() const;
+
     // A translated query ready to step.
     struct Query {
         sqlite3_stmt *stmt = nullptr;

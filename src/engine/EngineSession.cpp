@@ -509,8 +509,30 @@ public:
     int LastServerErr() const override { return m_errors.number; }
     QString LastServerErrText() const override { return m_errors.text; }
     void LastServerErrReset() override { m_errors = ErrorSlot(); }
+    void BeginTrans() override
+    {
+        guarded([&] { m_engine->beginTransaction(); });
+    }
+    void CommitTrans() override
+    {
+        guarded([&] { m_engine->commitTransaction(); });
+    }
+    void Rollback() override
+    {
+        guarded([&] { m_engine->rollbackTransaction(); });
+    }
 
 private:
+    template <typename F>
+    void guarded(F f)
+    {
+        try {
+            f();
+        } catch (const DbError &e) {
+            m_errors.record(e);
+            throw;
+        }
+    }
     std::unique_ptr<Engine> m_engine;
     ErrorSlot m_errors;
 };

@@ -135,6 +135,30 @@ qint64 FakeDatabase::DbExecuteSQL(const QString &sql)
     return m_rowsProcessed;
 }
 
+void FakeDatabase::BeginTrans()
+{
+    executed << QStringLiteral("BeginTrans");
+    if (inTransaction)
+        throw DbError(1453, QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
+    inTransaction = true;
+}
+
+void FakeDatabase::CommitTrans()
+{
+    executed << QStringLiteral("CommitTrans");
+    if (!inTransaction)
+        throw DbError(3001, QStringLiteral("FakeDatabase: CommitTrans without BeginTrans"));
+    inTransaction = false;
+}
+
+void FakeDatabase::Rollback()
+{
+    executed << QStringLiteral("Rollback");
+    if (!inTransaction)
+        throw DbError(3001, QStringLiteral("FakeDatabase: Rollback without BeginTrans"));
+    inTransaction = false;
+}
+
 void FakeDatabase::LastServerErrReset()
 {
     m_lastErr = 0;

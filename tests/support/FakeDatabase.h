@@ -45,6 +45,12 @@ public:
     int LastServerErr() const override { return m_lastErr; }
     QString LastServerErrText() const override { return m_lastErrText; }
     void LastServerErrReset() override;
+    // Recorded in `executed` as "BeginTrans", "CommitTrans" and "Rollback";
+    // nesting a transaction or ending one that is not open fails loudly.
+    void BeginTrans() override;
+    void CommitTrans() override;
+    void Rollback() override;
+    bool inTransaction = false;
 
 private:
     void maybeFail(const QString &sql);

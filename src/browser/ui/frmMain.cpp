@@ -7,6 +7,7 @@
 #include "browser/ui/frmRename.h"
 #include "controls/AccessibleTexts.h"
 #include "controls/clsListViewEX.h"
+#include "data/ui/frmMasterA.h"
 #include "ddl/CreateScripts.h"
 #include "ddl/ObjectScript.h"
 #include "ddl/TableDefinition.h"
@@ -378,7 +379,7 @@ void frmMain::onOpen()
         showText(QStringLiteral("制約の詳細"),
                  ConstraintDetailsText(row, GetConstraintColumns(m_state, listed.table, listed.object.name)));
     else
-        notAvailable(QStringLiteral("データ編集前画面"));
+        OpenDataBrowser(m_state, this, selectedObject(), position == kTable);
 }
 
 void frmMain::onTruncate()

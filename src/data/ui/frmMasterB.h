@@ -1,0 +1,97 @@
+#pragma once
+// The record editor: one input line per column, in one of five modes, and the
+// INSERT, UPDATE or DELETE of one row, reported back to the data browser.
+
+#include "controls/clsStatusBar.h"
+#include "data/RecordEditorRules.h"
+#include "startup/AppState.h"
+
+#include <QStatusBar>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QGridLayout;
+
+namespace veld
+{
+
+class frmMasterA;
+
+class frmMasterB : public QWidget
+{
+    Q_OBJECT
+public:
+    frmMasterB(AppState &state, frmMasterA &browser);
+    ~frmMasterB() override;
+
+    // Builds the input lines for the current definition; false (after a
+    // warning) when that fails.
+    bool buildLines();
+    // Prepares the editor for `mode` on `row` (empty for mode 0) and shows it,
+    // or shows the browser again when the row cannot be read.
+    void S_ShowForm(const ObjectId &table, int mode, const DataRow &row, bool hasUnsupportedColumn, bool withRowId);
+    void execute();
+    void clearFields();
+    // Hides the editor and shows the browser; nothing is saved.
+    void backToBrowser();
+    // Closing the browser closes the editor: it saves its place and goes.
+    void closeForGood();
+
+    // The helper F6 opens in a date field; tests replace it.
+    std::function<QString(const QString &)> inputDateTime;
+
+    QLineEdit *field(int column) const { return m_lines[std::size_t(column)].field; }
+    QCheckBox *nullBox(int column) const { return m_lines[std::size_t(column)].nullBox; }
+    QString rowCondition() const { return m_rowCondition; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    struct Line {
+        QLabel *label = nullptr;
+        QCheckBox *nullBox = nullptr;
+        QLineEdit *field = nullptr;
+        bool changed = false;
+    };
+    bool fetchRow(const DataRow &row);
+    void fillLines();
+    void applyLineStates();
+    void scrollTo(int value);
+    void focusFirstField();
+    bool usable(QWidget *w) const;
+    void moveFrom(int column, bool backwards);
+    void onNullClicked(int column);
+    void onFieldEdited(int column);
+    int columnOf(QObject *watched) const;
+    std::vector<FieldInput> inputs() const;
+
+    AppState &m_state;
+    frmMasterA &m_browser;
+    ObjectId m_table;
+    int m_mode = 0;
+    bool m_unsupported = false;
+    bool m_withRowId = false;
+    bool m_closing = false;
+    bool m_showing = false;
+    DataRow m_fetched;
+    QString m_rowCondition;
+    std::vector<Line> m_lines;
+    QWidget *m_lineArea = nullptr;
+    QGridLayout *m_grid = nullptr;
+    QScrollBar *VScroll1 = nullptr;
+    QLabel *lblHint[2];
+    QPushButton *cmdExe, *cmdClear, *cmdInfo, *cmdOutput, *cmdEnd;
+    clsStatusBar m_status;
+};
+
+} // namespace veld

@@ -1,0 +1,395 @@
+// The data browser, the record editor and the date-time helper offscreen, on
+// the embedded engine's sample database, as a user goes through them.
+
+#include "browser/ui/frmMain.h"
+#include "controls/clsListViewEX.h"
+#include "data/RecordEditorRules.h"
+#include "data/ui/frmDateTime.h"
+#include "data/ui/frmMasterA.h"
+#include "data/ui/frmMasterB.h"
+#include "ddl/TableDefinition.h"
+#include "engine/EngineSessionFactory.h"
+#include "startup/LoginModel.h"
+
+#include "support/FakeServices.h"
+#include "support/ScreenTest.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDateTimeEdit>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
+
+using namespace veld;
+
+class DataScreensTest : public QObject
+{
+    Q_OBJECT
+
+    struct Sample {
+        test::TestApp app;
+        std::unique_ptr<SessionFactory> factory;
+        Sample()
+        {
+            QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
+            factory = engine::makeSessionFactory(app.folder.path());
+            app.state.services.sessions = factory.get();
+            LoginModel model(app.state);
+            bool connected = false;
+            model.connect({{}, QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("embedded")},
+                          connected);
+            app.state.options.WhereFileFolder = app.folder.path();
+        }
+        QStringList rows(const QString &sql)
+        {
+            QStringList out;
+            Dynaset &rs = app.state.db.openResultSet(sql);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                QStringList f;
+                for (int i = 0; i < rs.Fields().Count(); ++i)
+                    f << rs.Fields().Item(i).value().toText();
+                out << f.join(u'|');
+            }
+            app.state.db.releaseResultSet();
+            return out;
+        }
+    };
+
+    static void setCondition(frmMasterA &w, const QString &text)
+    {
+        test::child<QPlainTextEdit>(w, "txtSQL")->setPlainText(text);
+    }
+    static QString label(QWidget &w, const char *name) { return test::child<QLabel>(w, name)->text(); }
+    static void retype(frmMasterB &editor, int column, const QString &text)
+    {
+        QLineEdit *f = editor.field(column);
+        f->setFocus();
+        f->selectAll();
+        f->del();
+        QTest::keyClicks(f, text);
+    }
+
+private slots:
+    void browsesSortsCopiesAndKeepsTheCondition()
+    {
+        Sample s;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
+        browser.show();
+        QCOMPARE(browser.windowTitle(), QStringLiteral("SCOTT.EMP テーブル ： データ編集前画面（検索 ・ 一覧）"));
+        QCOMPARE(label(browser, "lblSelect"), QStringLiteral("SELECT * FROM \"SCOTT\".\"EMP\""));
+        QVERIFY(test::child<QCheckBox>(browser, "chkOrderBy")->isChecked());
+        QVERIFY(!test::child<QPushButton>(browser, "cmdMode2")->isEnabled());
+        QVERIFY(!test::child<QLabel>(browser, "lblWhere")->isEnabled());
+
+        setCondition(browser, QStringLiteral("DEPTNO = 10"));
+        QVERIFY(test::child<QLabel>(browser, "lblWhere")->isEnabled());
+        browser.search();
+        clsListViewEX &list = browser.listView();
+        QCOMPARE(list.ListItemsCount(), 3);
+        QCOMPARE(list.ListItemsText(0, 1), QStringLiteral("CLARK"));
+        QCOMPARE(list.ListItemsText(0, 4), QStringLiteral("1981/06/09"));
+        QCOMPARE(list.ListItemsText(0, 6), QStringLiteral("NULL"));
+        QCOMPARE(label(browser, "lblDisp"), QStringLiteral("1 / 3"));
+        QCOMPARE(label(browser, "lblMatched"), QStringLiteral("該当 3 件"));
+        QVERIFY(test::child<QPushButton>(browser, "cmdMode2")->isEnabled());
+
+        // Two header clicks: the first ascending, the second descending.
+        emit list.ColumnClick(1);
+        QCOMPARE(list.ListItemsText(0, 1), QStringLiteral("CLARK"));
+        emit list.ColumnClick(5);
+        QCOMPARE(list.ListItemsText(0, 1), QStringLiteral("KING"));
+        QCOMPARE(browser.rowAt(0).values[0].toText(), QStringLiteral("7839")); // rows keep what was read
+
+        list.LV_SetIndex(1);
+        test::click(browser, "cmdOtherA3");
+        QCOMPARE(s.app.clipboard.content, QStringLiteral("7782\tCLARK\tMANAGER\t7839\t1981/06/09\t2450\tNULL\t10\r\n"));
+
+        s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("保存しました。"));
+        test::click(browser, "cmdSearchB0");
+        QCOMPARE(s.app.folder.read(QStringLiteral("scott@embedded/SCOTT.EMP.WHERE")), QByteArray("DEPTNO = 10\r\n"));
+        test::click(browser, "cmdSearchB2");
+        QCOMPARE(test::child<QPlainTextEdit>(browser, "txtSQL")->toPlainText(), QString());
+        test::click(browser, "cmdSearchB1");
+        QCOMPARE(test::child<QPlainTextEdit>(browser, "txtSQL")->toPlainText(), QStringLiteral("DEPTNO = 10\n"));
+
+        setCondition(browser, QStringLiteral("DEPTNO = 99"));
+        s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("データがありませんでした。"));
+        browser.search();
+        QCOMPARE(list.ListItemsCount(), 0);
+        QVERIFY(!test::child<QPushButton>(browser, "cmdMode1")->isEnabled());
+        s.app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("先に検索を実行して下さい！"));
+        browser.openEditor(2);
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void editsInsertsAndDeletesRowsInEveryMode()
+    {
+        Sample s;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
+        browser.show();
+        setCondition(browser, QStringLiteral("DEPTNO = 10"));
+        browser.search();
+        clsListViewEX &list = browser.listView();
+
+        // Mode 4: nothing editable.
+        browser.openEditor(4);
+        frmMasterB *editor = browser.editor();
+        QVERIFY(editor && editor->isVisible() && !browser.isVisible());
+        QCOMPARE(editor->windowTitle(), QStringLiteral("SCOTT.EMP テーブル ： データ編集画面 【参照表示モード】"));
+        QVERIFY(!test::child<QPushButton>(*editor, "cmdExe")->isEnabled());
+        QVERIFY(!editor->field(1)->isEnabled());
+        QCOMPARE(editor->field(1)->text(), QStringLiteral("CLARK"));
+        QVERIFY(editor->nullBox(6)->isChecked());
+        test::click(*editor, "cmdEnd");
+        QVERIFY(browser.isVisible() && !editor->isVisible());
+
+        // Mode 2: a name with a quote in it.
+        browser.openEditor(2);
+        QCOMPARE(test::child<QPushButton>(*editor, "cmdExe")->text(), QStringLiteral("修正実行(&E)"));
+        QVERIFY(!editor->field(0)->isEnabled());
+        QVERIFY(editor->field(1)->isEnabled());
+        s.app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("変更された箇所がありません！"));
+        editor->execute();
+        retype(*editor, 1, QStringLiteral("O'NEIL"));
+        s.app.prompts.expectMessage(PromptIcon::Question, QStringLiteral("このデータを修正登録しても良いですか？"),
+                                    PromptAnswer::Ok);
+        s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("修正登録完了"));
+        editor->execute();
+        QVERIFY(!editor->isVisible() && browser.isVisible());
+        QCOMPARE(list.ListItemsText(0, 1), QStringLiteral("O'NEIL"));
+        QCOMPARE(s.rows(QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7782")), QStringList{"O'NEIL"});
+
+        // Mode 1: a copy as a new row, its date picked with F6.
+        browser.openEditor(1);
+        QCOMPARE(editor->field(0)->text(), QStringLiteral("7782"));
+        retype(*editor, 0, QStringLiteral("1234"));
+        editor->inputDateTime = [](const QString &text) {
+            return text == QStringLiteral("1981/06/09") ? QStringLiteral("2010/06/28 08:30:00") : QString();
+        };
+        editor->field(4)->setFocus();
+        QTest::keyClick(editor->field(4), Qt::Key_F6);
+        QCOMPARE(editor->field(4)->text(), QStringLiteral("2010/06/28 08:30:00"));
+        QTest::keyClick(editor->field(5), Qt::Key_F6);
+        QTest::keyClicks(editor->field(5), QStringLiteral("x"));
+        QCOMPARE(editor->field(5)->text(), QStringLiteral("2450")); // F6 and letters do nothing in a number field
+        s.app.prompts.expectMessage(PromptIcon::Question, QStringLiteral("このデータを新規登録しても良いですか？"),
+                                    PromptAnswer::Ok);
+        s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("新規登録完了"));
+        editor->execute();
+        QCOMPARE(list.ListItemsCount(), 4);
+        QCOMPARE(list.ListItemsText(3, 4), QStringLiteral("2010/06/28 08:30:00"));
+        QCOMPARE(label(browser, "lblDisp"), QStringLiteral("4 / 4"));
+        QCOMPARE(s.rows(QStringLiteral("SELECT ENAME, HIREDATE FROM EMP WHERE EMPNO = 1234")),
+                 QStringList{"O'NEIL|2010/06/28 08:30:00"});
+
+        // Mode 3: the question defaults to No; the last row goes.
+        browser.openEditor(3);
+        QVERIFY(!test::child<QPushButton>(*editor, "cmdClear")->isEnabled());
+        s.app.prompts.expectDestructiveQuestion(QStringLiteral("このデータを削除しても良いですか？"),
+                                                PromptAnswer::Yes);
+        s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("削除完了"));
+        editor->execute();
+        QCOMPARE(list.ListItemsCount(), 3);
+        QCOMPARE(label(browser, "lblDisp"), QStringLiteral("3 / 3"));
+        QVERIFY(s.rows(QStringLiteral("SELECT * FROM EMP WHERE EMPNO = 1234")).isEmpty());
+
+        // Mode 0: an empty number field is refused by name.
+        browser.openEditor(0);
+        QCOMPARE(editor->field(0)->text(), QString());
+        QVERIFY(editor->field(0)->isEnabled());
+        s.app.prompts.expectMessage(PromptIcon::Question, QStringLiteral("このデータを新規登録しても良いですか？"),
+                                    PromptAnswer::Ok);
+        s.app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("EMPNO の値を正しく入力して下さい！"));
+        editor->execute();
+        QVERIFY(editor->isVisible());
+        test::click(*editor, "cmdEnd");
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void editsOneOfTwoEqualRowsOfATableWithoutPrimaryKey()
+    {
+        Sample s;
+        s.app.state.db.database->DbExecuteSQL(QStringLiteral("CREATE TABLE PAIR (N NUMBER, NOTE VARCHAR2(20))"));
+        for (int i = 0; i < 2; ++i)
+            s.app.state.db.database->DbExecuteSQL(QStringLiteral("INSERT INTO PAIR VALUES (1, 'same')"));
+        s.app.state.options.NoMessages = true;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("PAIR")}, true));
+        browser.show();
+        QVERIFY(!test::child<QCheckBox>(browser, "chkOrderBy")->isEnabled());
+        browser.search();
+        QCOMPARE(browser.listView().ListItemsCount(), 2);
+        browser.listView().LV_SetIndex(1);
+        browser.openEditor(2);
+        frmMasterB *editor = browser.editor();
+        QVERIFY(editor->isVisible());
+        QVERIFY(editor->rowCondition().startsWith(QStringLiteral(" WHERE ROWID = '")));
+        retype(*editor, 1, QStringLiteral("changed"));
+        editor->execute();
+        QCOMPARE(s.rows(QStringLiteral("SELECT NOTE FROM PAIR ORDER BY NOTE")), (QStringList{"changed", "same"}));
+        browser.listView().LV_SetIndex(0);
+        browser.openEditor(3);
+        editor->execute();
+        QCOMPARE(s.rows(QStringLiteral("SELECT NOTE FROM PAIR")), QStringList{"changed"});
+        QCOMPARE(browser.listView().ListItemsCount(), 1);
+        QCOMPARE(browser.listView().ListItemsText(0, 1), QStringLiteral("changed"));
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void valuesWithTabsAndLineBreaksStayInTheirColumns()
+    {
+        Sample s;
+        Database &db = *s.app.state.db.database;
+        db.DbExecuteSQL(QStringLiteral("CREATE TABLE NOTES (T VARCHAR2(20), N NUMBER(7,2))"));
+        db.DbExecuteSQL(QStringLiteral("INSERT INTO NOTES VALUES ('x\ty\r\nz', 1234.56)"));
+        db.DbExecuteSQL(QStringLiteral("INSERT INTO NOTES VALUES ('x\ty\r\nz', 1235)"));
+        s.app.state.options.NoMessages = true;
+        s.app.state.options.CommaNumbers = true;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("NOTES")}, true));
+        browser.show();
+        setCondition(browser, QStringLiteral("N = 1234.56"));
+        browser.search();
+        QCOMPARE(browser.listView().ListItemsText(0, 0), QStringLiteral("x\ty\r\nz"));
+        browser.openEditor(2);
+        frmMasterB *editor = browser.editor();
+        QCOMPARE(editor->field(0)->text(), QStringLiteral("x\tyz"));
+        QCOMPARE(editor->field(1)->text(), QStringLiteral("1,235"));
+        retype(*editor, 1, QStringLiteral("7"));
+        editor->execute();
+        QCOMPARE(s.rows(QStringLiteral("SELECT T, N FROM NOTES ORDER BY N")),
+                 (QStringList{"x\ty\r\nz|7", "x\ty\r\nz|1235"}));
+        QCOMPARE(browser.listView().ListItemsText(0, 1), QStringLiteral("7"));
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void aDefinitionThatCannotBeLoadedOpensNothing()
+    {
+        Sample s;
+        QWidget mainScreen;
+        mainScreen.show();
+        s.app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("ORA-00942"));
+        s.app.prompts.expectMessage(PromptIcon::Warning,
+                                    QStringLiteral("権限がない、またはビューの元表が削除されている可能性があります！"));
+        QVERIFY(!OpenDataBrowser(s.app.state, &mainScreen, {QStringLiteral("SCOTT"), QStringLiteral("GONE")}, false));
+        QVERIFY(mainScreen.isVisible());
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void theMainScreenOpensTheBrowserOnTheSelectedTable()
+    {
+        Sample s;
+        auto *main = new frmMain(s.app.state);
+        main->show();
+        clsListViewEX &list = main->listView();
+        const int emp = list.ListItemsFind(QStringLiteral("SCOTT.EMP"), -1);
+        QVERIFY(emp >= 0);
+        list.LV_SetIndex(emp);
+        test::click(*main, "cmdTableExe0");
+        frmMasterA *browser = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *b = qobject_cast<frmMasterA *>(w))
+                browser = b;
+        QVERIFY(browser && browser->isVisible());
+        QVERIFY(!main->isVisible());
+        QCOMPARE(browser->windowTitle(), QStringLiteral("SCOTT.EMP テーブル ： データ編集前画面（検索 ・ 一覧）"));
+        browser->close();
+        QVERIFY(main->isVisible());
+        main->close();
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void asksBeforeManyRowsAndListsAtMost9999()
+    {
+        Sample s;
+        Database &db = *s.app.state.db.database;
+        db.DbExecuteSQL(QStringLiteral("CREATE TABLE DIGITS (D NUMBER(1))"));
+        for (int i = 0; i < 10; ++i)
+            db.DbExecuteSQL(QStringLiteral("INSERT INTO DIGITS VALUES (%1)").arg(i));
+        db.DbExecuteSQL(QStringLiteral("CREATE TABLE MANY (N NUMBER(5) PRIMARY KEY)"));
+        db.DbExecuteSQL(QStringLiteral("INSERT INTO MANY SELECT a.D * 1000 + b.D * 100 + c.D * 10 + d.D "
+                                       "FROM DIGITS a, DIGITS b, DIGITS c, DIGITS d"));
+        QWidget mainScreen;
+        mainScreen.show();
+        frmMasterA *browser =
+            OpenDataBrowser(s.app.state, &mainScreen, {QStringLiteral("SCOTT"), QStringLiteral("MANY")}, true);
+        QVERIFY(browser && browser->isVisible() && !mainScreen.isVisible());
+
+        struct Case {
+            const char *condition;
+            const char *question; // "" when none is asked
+            PromptAnswer answer;
+            int listed;
+            const char *matched;
+        } cases[] = {
+            {"N < 999", "", PromptAnswer::Yes, 999, "該当 999 件"},
+            {"N < 1000", "データ件数が1,000件を超えています！\r\nかなり時間がかかる可能性がありますが検索しますか？",
+             PromptAnswer::No, 0, ""},
+            {"N < 1000", "データ件数が1,000件を超えています！\r\nかなり時間がかかる可能性がありますが検索しますか？",
+             PromptAnswer::Yes, 1000, "該当 1,000 件"},
+            {"N >= 0",
+             "データ件数が10,000件を超えています！\r\nかなり時間がかかる可能性がありますが検索しますか？\r\n\r\n"
+             "(10,000件目以降のデータはリストに表示されません)",
+             PromptAnswer::Yes, 9999, "該当 10,000 件（先頭の 9,999 件を表示）"},
+        };
+        for (const Case &c : cases) {
+            if (*c.question)
+                s.app.prompts.expectMessage(PromptIcon::Question, QString::fromUtf8(c.question), c.answer);
+            setCondition(*browser, QString::fromUtf8(c.condition));
+            browser->search();
+            QCOMPARE(browser->listView().ListItemsCount(), c.listed);
+            QCOMPARE(label(*browser, "lblMatched"), QString::fromUtf8(c.matched));
+        }
+        QCOMPARE(browser->listView().ListItemsText(9998, 0), QStringLiteral("9998"));
+        browser->close();
+        QVERIFY(mainScreen.isVisible());
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void dateHelperReturnsThePickAsText()
+    {
+        const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
+        {
+            frmDateTime dialog(QStringLiteral(" 2010/06/28 "), now);
+            QCOMPARE(dialog.datePicker().Value().date(), QDate(2010, 6, 28));
+            QCOMPARE(dialog.timePicker().Value().time(), QTime(0, 0));
+            test::click(dialog, "cmdExe0");
+            QCOMPARE(dialog.resultText(), QStringLiteral("2010/06/28 00:00:00"));
+        }
+        {
+            frmDateTime dialog(QStringLiteral("0001/01/01 23:59:59"), now);
+            QCOMPARE(dialog.datePicker().Value().date(), QDate(1, 1, 1));
+            test::child<QCheckBox>(dialog, "chkUse1")->setChecked(false);
+            test::click(dialog, "cmdExe0");
+            QCOMPARE(dialog.resultText(), QStringLiteral("0001/01/01"));
+        }
+        {
+            frmDateTime dialog(QStringLiteral("12:30:00"), now);
+            QCOMPARE(dialog.datePicker().Value().date(), QDate(1899, 12, 30));
+            test::child<QCheckBox>(dialog, "chkUse0")->setChecked(false);
+            test::click(dialog, "cmdExe0");
+            QCOMPARE(dialog.resultText(), QStringLiteral("12:30:00"));
+        }
+        {
+            frmDateTime dialog(QStringLiteral("no date"), now);
+            QCOMPARE(dialog.datePicker().Value().date(), now.date());
+            QCOMPARE(dialog.timePicker().Value().time(), now.time());
+            test::click(dialog, "cmdExe1");
+            QCOMPARE(dialog.resultText(), QStringLiteral("no date"));
+        }
+        {
+            frmDateTime dialog(QStringLiteral("2010/06/28"), now);
+            test::child<QCheckBox>(dialog, "chkUse0")->setChecked(false);
+            test::child<QCheckBox>(dialog, "chkUse1")->setChecked(false);
+            test::click(dialog, "cmdExe0");
+            QCOMPARE(dialog.resultText(), QString());
+        }
+    }
+};
+
+QTEST_MAIN(DataScreensTest)
+#include "DataScreensTest.moc"
