@@ -54,7 +54,7 @@ TEST_F(DataOnEngine, EqualRowsWithoutAPrimaryKeyAreEditedOneAtATime)
     exec(QStringLiteral("INSERT INTO TWINS VALUES (12345678901234567, 'same', 'x')"));
     exec(QStringLiteral("INSERT INTO TWINS VALUES (12345678901234567, 'same', 'x')"));
     const ObjectId twins{QStringLiteral("SCOTT"), QStringLiteral("TWINS")};
-    ASSERT_TRUE(LoadTableDefinitionForBrowser(app.state, twins.displayText()).openable);
+    ASSERT_TRUE(LoadTableDefinitionForBrowser(app.state, twins).openable);
     const TableDefinition &def = CurrentTableDefinition(app.state);
     ASSERT_TRUE(def.PrimaryKeyColumnList.isEmpty());
 
@@ -94,7 +94,7 @@ TEST_F(DataOnEngine, InsertedValuesComeBackExactly)
 {
     exec(QStringLiteral("CREATE TABLE EXACT (K NUMBER(17) PRIMARY KEY, F NUMBER, D DATE, T VARCHAR2(10))"));
     const ObjectId exact{QStringLiteral("SCOTT"), QStringLiteral("EXACT")};
-    ASSERT_TRUE(LoadTableDefinitionForBrowser(app.state, exact.displayText()).openable);
+    ASSERT_TRUE(LoadTableDefinitionForBrowser(app.state, exact).openable);
     const TableDefinition &def = CurrentTableDefinition(app.state);
     std::vector<FieldInput> in = {{QStringLiteral("99999999999999999")},
                                   {QStringLiteral("0.30000000000000004")},

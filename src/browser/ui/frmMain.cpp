@@ -336,7 +336,7 @@ ListedObject frmMain::selectedListed() const
     const int row = selectedIndex();
     if (row < 0)
         return {};
-    const qint64 tag = m_list->ListView_GetItemParam(row);
+    const qint64 tag = m_list->ListItemsTag(row);
     if (tag < 0 || std::size_t(tag) >= m_objects.size())
         return {};
     return m_objects[std::size_t(tag)];

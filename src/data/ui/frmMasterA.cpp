@@ -223,8 +223,7 @@ bool frmMasterA::S_LoadForm(const ObjectId &table, bool isTable)
     TableDefinition &def = CurrentTableDefinition(m_state);
     def.IsTable = isTable;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const QString name = table.displayText();
-    const BrowserLoadResult load = LoadTableDefinitionForBrowser(m_state, name);
+    const BrowserLoadResult load = LoadTableDefinitionForBrowser(m_state, table);
     QApplication::restoreOverrideCursor();
     if (!load.openable) {
         if (!isTable)
