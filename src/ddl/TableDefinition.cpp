@@ -468,12 +468,15 @@ QString GetConstraintColumns(AppState &state, const QString &tableName, const QS
     return columns.join(QStringLiteral(", "));
 }
 
-QStringList ListColumnNames(AppState &state, const QString &qualifiedName)
+namespace
+{
+
+QStringList columnNamesOf(AppState &state, const QString &quotedName)
 {
     QStringList names;
     try {
-        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteQualifiedName(qualifiedName) +
-                                             QStringLiteral(" WHERE 1 = 0"));
+        Dynaset &rs =
+            state.db.openResultSet(QStringLiteral("SELECT * FROM ") + quotedName + QStringLiteral(" WHERE 1 = 0"));
         FieldCollection &fields = rs.Fields();
         for (int i = 0; i < fields.Count(); ++i)
             names << fields.Item(i).Name();
@@ -483,6 +486,18 @@ QStringList ListColumnNames(AppState &state, const QString &qualifiedName)
         state.services.prompts->warning(QStringLiteral("カラム情報の取得に失敗しました！"));
     }
     return names;
+}
+
+} // namespace
+
+QStringList ListColumnNames(AppState &state, const QString &qualifiedName)
+{
+    return columnNamesOf(state, QuoteQualifiedName(qualifiedName));
+}
+
+QStringList ListColumnNames(AppState &state, const ObjectId &object)
+{
+    return columnNamesOf(state, QuoteObjectId(object));
 }
 
 QStringList ListQualifiedColumnNames(AppState &state, const QString &tableName, const QString &alias)

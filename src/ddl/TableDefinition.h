@@ -4,6 +4,7 @@
 // the client's data type codes to Oracle type names and input guidance.
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -104,6 +105,8 @@ QString GetConstraintColumns(AppState &state, const QString &tableName, const QS
 // Every column name of a table or view in column order (the items a list or
 // combo control gets); what was read before a failure.
 QStringList ListColumnNames(AppState &state, const QString &qualifiedName);
+// The same for an object named exactly as the catalogue holds it.
+QStringList ListColumnNames(AppState &state, const ObjectId &object);
 
 // The items for a SELECT list: the table (with its alias), then each column
 // qualified by the alias, or by the table when the alias is empty.

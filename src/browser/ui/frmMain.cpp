@@ -15,6 +15,8 @@
 #include "startup/ui/frmOption.h"
 #include "util/Prompts.h"
 #include "util/TextFile.h"
+#include "workbench/SqlHistory.h"
+#include "workbench/ui/frmExeSQL.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -79,6 +81,7 @@ frmMain::frmMain(AppState &state, QWidget *parent) : QMainWindow(parent), m_stat
 {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
+    LoadSqlHistory(m_state);
     buildControls();
     buildMenus();
 
@@ -511,7 +514,16 @@ void frmMain::onClone()
 
 void frmMain::onSubForm(int index)
 {
-    notAvailable(kSubFormScreens[index]);
+    if (index != 5) {
+        notAvailable(kSubFormScreens[index]);
+        return;
+    }
+    hide();
+    {
+        frmExeSQL screen(m_state, this);
+        screen.exec();
+    }
+    show();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
