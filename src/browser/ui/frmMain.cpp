@@ -10,6 +10,9 @@
 #include "ddl/ObjectScript.h"
 #include "ddl/TableDefinition.h"
 #include "ddl/ui/frmSQLView.h"
+#include "designers/ui/frmCreateIDX.h"
+#include "designers/ui/frmCreateUSR.h"
+#include "designers/ui/frmCreateVW.h"
 #include "startup/LoginModel.h"
 #include "startup/ui/WindowPlacementUi.h"
 #include "startup/ui/frmOption.h"
@@ -514,15 +517,18 @@ void frmMain::onClone()
 
 void frmMain::onSubForm(int index)
 {
-    if (index != 5) {
-        notAvailable(kSubFormScreens[index]);
-        return;
+    std::unique_ptr<QDialog> screen;
+    auto refresh = [this](int position) { S_RefreshList(position); };
+    switch (index) {
+    case 1: screen = std::make_unique<frmCreateVW>(m_state, refresh, this); break;
+    case 2: screen = std::make_unique<frmCreateIDX>(m_state, refresh, this); break;
+    case 3: screen = std::make_unique<frmCreateUSR>(m_state, this); break;
+    case 5: screen = std::make_unique<frmExeSQL>(m_state, this); break;
+    default: notAvailable(kSubFormScreens[index]); return;
     }
     hide();
-    {
-        frmExeSQL screen(m_state, this);
-        screen.exec();
-    }
+    screen->exec();
+    screen.reset();
     show();
 }
 
