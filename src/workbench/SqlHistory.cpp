@@ -90,8 +90,14 @@ QString SaveSqlHistory(AppState &state)
     if (path.isEmpty())
         return {};
     const QString text = BuildSqlHistoryText(state.sqlHistory);
-    if (text.isEmpty())
-        return F_ExistFile(path) ? F_WriteText(path, QString(), false, false) : QString();
+    if (text.isEmpty()) {
+        if (!F_ExistFile(path))
+            return {};
+        // A file that could not be read gave no entries: it is left as it is.
+        QString readError;
+        F_GetTextB(path, true, readError);
+        return readError.isEmpty() ? F_WriteText(path, QString(), false, false) : QString();
+    }
     return F_WriteText(path, text, false, true);
 }
 

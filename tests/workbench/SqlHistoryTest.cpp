@@ -106,6 +106,17 @@ TEST(SqlHistory, DeletingEveryEntryEmptiesTheFile)
     EXPECT_TRUE(h.history().isEmpty());
 }
 
+TEST(SqlHistory, AnUnreadableFileIsNotEmptied)
+{
+    HistoryApp h;
+    const QByteArray garbled("SELECT '\x81' FROM DUAL\r\n[NEXT HISTORY]\r\n\r\n");
+    h.app.folder.write(QStringLiteral("History.dat"), garbled);
+    LoadSqlHistory(h.app.state);
+    EXPECT_TRUE(h.history().isEmpty());
+    EXPECT_EQ(SaveSqlHistory(h.app.state), QString());
+    EXPECT_EQ(h.file(), garbled);
+}
+
 TEST(SqlHistory, AFailedWriteIsReported)
 {
     HistoryApp h;

@@ -1,5 +1,6 @@
 // The SQL screen, the history picker and the input assistance driven offscreen.
 
+#include "browser/ui/frmMain.h"
 #include "controls/TextBoxEdit.h"
 #include "engine/EngineSessionFactory.h"
 #include "startup/LoginModel.h"
@@ -18,6 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTimer>
 
 using namespace veld;
 using test::child;
@@ -258,6 +260,42 @@ private slots:
 
         click(screen, "cmdExe6");
         QVERIFY(!screen.assistScreen() || !screen.assistScreen()->isVisible());
+        VERIFY_PROMPTS(app.prompts);
+    }
+
+    void mainScreenLoadsTheHistoryAndOpensTheSqlScreen()
+    {
+        test::TestApp app;
+        QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
+        auto factory = engine::makeSessionFactory(app.folder.path());
+        app.state.services.sessions = factory.get();
+        LoginModel model(app.state);
+        bool connected = false;
+        model.connect({{}, QStringLiteral("scott"), QStringLiteral("tiger"), QStringLiteral("embedded")}, connected);
+        QVERIFY(connected);
+        QFile history(app.state.connection.HistoryFilePath);
+        QVERIFY(history.open(QIODevice::WriteOnly));
+        history.write("SELECT * FROM DEPT\r\n[NEXT HISTORY]\r\nSELECT * FROM EMP\r\n[NEXT HISTORY]\r\n\r\n");
+        history.close();
+
+        auto *main = new frmMain(app.state);
+        main->show();
+        QCOMPARE(app.state.sqlHistory,
+                 QStringList({QStringLiteral("SELECT * FROM DEPT"), QStringLiteral("SELECT * FROM EMP")}));
+        bool opened = false;
+        bool mainHidden = false;
+        QTimer::singleShot(0, [&] {
+            auto *screen = qobject_cast<frmExeSQL *>(QApplication::activeModalWidget());
+            opened = screen != nullptr;
+            mainHidden = !main->isVisible();
+            if (screen)
+                screen->reject();
+        });
+        click(*main, "cmdSubForm5");
+        QVERIFY(opened);
+        QVERIFY(mainHidden);
+        QVERIFY(main->isVisible());
+        main->close();
         VERIFY_PROMPTS(app.prompts);
     }
 };
