@@ -215,6 +215,15 @@ TEST_F(SampleDesign, CreatedUserLogsInAndTheTraceHidesThePassword)
     ASSERT_TRUE(run(create));
     ASSERT_TRUE(run(BuildGrantConnectStatement(in)));
 
+    // Run again it fails; the warning shows the statement with the password masked.
+    app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("ORA-01920"));
+    QString error;
+    qint64 rows = 0;
+    EXPECT_FALSE(ExecuteStatement(app.state, create, error, false, rows));
+    ASSERT_FALSE(app.prompts.shown().empty());
+    EXPECT_FALSE(app.prompts.shown().back().text.contains(QStringLiteral("s3cret")));
+    EXPECT_TRUE(app.prompts.shown().back().text.contains(QStringLiteral("IDENTIFIED BY ********")));
+
     const QString entry = BuildStatementEntry(app.clock.time, create, TraceLocation::UserCreation);
     EXPECT_FALSE(entry.contains(QStringLiteral("s3cret"))) << entry.toStdString();
     EXPECT_FALSE(entry.contains(QStringLiteral("pass!"))) << entry.toStdString();
