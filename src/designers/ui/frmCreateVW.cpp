@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -161,7 +162,7 @@ void frmCreateVW::buildPages()
     connect(cmdShow, &QPushButton::clicked, this, [this] { build(false); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     connect(lstFieldV, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) { insertText(item->text()); });
-    connect(lstFieldV, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) { insertText(item->text()); });
+    lstFieldV->installEventFilter(this); // Enter inserts the current item, as a click does
     connect(cboPaste, &QComboBox::activated, this, [this](int index) {
         if (index > 0)
             insertText(kPhrases[index]);
@@ -183,6 +184,18 @@ void frmCreateVW::buildMenus(QLayout *layout)
     mnuEdit->addAction(QStringLiteral("全てのチェックをはずす(&A)"), this, &frmCreateVW::uncheckAll);
     mnuEdit->addAction(QStringLiteral("選択テーブルに別名を付ける"), this, &frmCreateVW::giveAlias);
     layout->setMenuBar(bar);
+}
+
+bool frmCreateVW::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstFieldV && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && lstFieldV->currentItem()) {
+            insertText(lstFieldV->currentItem()->text());
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frmCreateVW::onSecondPage() const

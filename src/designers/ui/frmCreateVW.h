@@ -32,6 +32,9 @@ public:
 
     bool onSecondPage() const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildPages();
     void buildMenus(QLayout *layout);
