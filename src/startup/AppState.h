@@ -6,6 +6,7 @@
 #include "startup/DatabaseSession.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -65,6 +66,9 @@ struct AppState {
     // The one current table definition (ddl/TableDefinition.h), made by the
     // first load and overwritten by every later one.
     std::shared_ptr<TableDefinition> tableDefinition;
+    // The connection's SQL history (workbench/SqlHistory.h), most recent
+    // first; loaded when the main screen starts.
+    QStringList sqlHistory;
 };
 
 inline const QString kApplicationTitle = QStringLiteral("VELD for Oracle");

@@ -68,6 +68,14 @@ QString QuoteExactIdentifier(const QString &name)
     return u'"' + name + u'"';
 }
 
+ObjectId ObjectIdFromListText(const QString &text)
+{
+    const qsizetype dot = text.indexOf(u'.');
+    if (dot < 0)
+        return {QString(), text};
+    return {text.left(dot), text.mid(dot + 1)};
+}
+
 QString QuoteObjectId(const ObjectId &id)
 {
     if (id.owner.isEmpty())

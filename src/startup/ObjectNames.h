@@ -29,6 +29,10 @@ struct ObjectId {
     friend bool operator==(const ObjectId &, const ObjectId &) = default;
 };
 
+// A listed OWNER.NAME text as the object it names: split at the first "." with
+// nothing re-cased; without "." the name stands alone.
+ObjectId ObjectIdFromListText(const QString &text);
+
 // "OWNER"."NAME" (or "NAME"), each part exactly as held.
 QString QuoteObjectId(const ObjectId &id);
 // A catalogue name in double quotes, exactly as held: nothing removed, case kept.

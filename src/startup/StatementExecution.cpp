@@ -34,8 +34,11 @@ bool ShowServerError(AppState &state)
     return true;
 }
 
-bool ExecuteStatement(AppState &state, const QString &statement, QString &errorText, bool quiet, qint64 &rows)
+bool ExecuteStatement(AppState &state, const QString &statement, QString &errorText, bool quiet, qint64 &rows,
+                      int *errorPosition)
 {
+    if (errorPosition)
+        *errorPosition = -1;
     try {
         if (!state.db.database)
             throw DbError(3114, QStringLiteral("ORA-03114: not connected to ORACLE"));
@@ -43,9 +46,11 @@ bool ExecuteStatement(AppState &state, const QString &statement, QString &errorT
         return !ShowServerError(state);
     } catch (const DbError &e) {
         errorText = QString::number(e.number()) + u'\n' + e.text();
+        if (errorPosition)
+            *errorPosition = e.position();
         if (!quiet)
             state.services.prompts->warning(QString::number(e.number()) + u'\n' + e.text() + QStringLiteral("\n\n") +
-                                            statement);
+                                            MaskSecrets(statement));
         TraceError(state, QString::number(e.number()), e.text());
         resetServerError(state);
         return false;

@@ -12,8 +12,11 @@ namespace veld
 // `quiet`, a warning shows them with the statement; an error entry is traced;
 // the server error is reset. On a failure only recorded by the database
 // (LastServerErr), a warning shows it and `errorText` is left alone. Returns
-// true on success; `rows` gets the number of rows processed.
-bool ExecuteStatement(AppState &state, const QString &statement, QString &errorText, bool quiet, qint64 &rows);
+// true on success; `rows` gets the number of rows processed. A password the
+// statement carries is masked in the warning. `errorPosition`, when given, gets
+// where the database found the fault (0-based character offset, -1 unknown).
+bool ExecuteStatement(AppState &state, const QString &statement, QString &errorText, bool quiet, qint64 &rows,
+                      int *errorPosition = nullptr);
 
 // The standard report of a raised database error: a warning with the number,
 // a line break and the text; then the server error is reset and any open

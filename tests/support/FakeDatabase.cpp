@@ -98,19 +98,20 @@ private:
 
 } // namespace
 
-void FakeDatabase::failOn(const QString &part, int number, const QString &text, bool recordOnly)
+void FakeDatabase::failOn(const QString &part, int number, const QString &text, bool recordOnly, int position)
 {
-    m_failures.emplace_back(part, number, text, recordOnly);
+    m_failures.emplace_back(part, number, text, recordOnly, position);
 }
 
 void FakeDatabase::maybeFail(const QString &sql)
 {
-    for (const auto &[part, number, text, recordOnly] : m_failures)
+    for (const auto &[part, number, text, recordOnly, position] : m_failures)
         if (sql.contains(part)) {
             m_lastErr = number;
             m_lastErrText = text;
+            m_lastErrPos = position;
             if (!recordOnly)
-                throw DbError(number, text);
+                throw DbError(number, text, position);
             return;
         }
 }
@@ -163,6 +164,7 @@ void FakeDatabase::LastServerErrReset()
 {
     m_lastErr = 0;
     m_lastErrText.clear();
+    m_lastErrPos = -1;
 }
 
 } // namespace veld::test

@@ -34,7 +34,8 @@ public:
     void setResult(const QString &sql, FakeTable table) { m_results.insert(sql, std::move(table)); }
     // DbCreateDynaset or DbExecuteSQL of a statement containing `part` fails:
     // by raising DbError, or, with `recordOnly`, only by setting LastServerErr.
-    void failOn(const QString &part, int number, const QString &text, bool recordOnly = false);
+    // `position` is the error offset the failure reports.
+    void failOn(const QString &part, int number, const QString &text, bool recordOnly = false, int position = -1);
     void setRowsProcessed(qint64 rows) { m_rowsProcessed = rows; }
 
     QStringList executed; // every statement, in order, queries included
@@ -43,6 +44,7 @@ public:
     std::unique_ptr<Dynaset> DbCreateDynaset(const QString &sql, int options) override;
     qint64 DbExecuteSQL(const QString &sql) override;
     int LastServerErr() const override { return m_lastErr; }
+    int LastServerErrPos() const override { return m_lastErrPos; }
     QString LastServerErrText() const override { return m_lastErrText; }
     void LastServerErrReset() override;
     // Recorded in `executed` as "BeginTrans", "CommitTrans" and "Rollback";
@@ -55,9 +57,10 @@ public:
 private:
     void maybeFail(const QString &sql);
     QHash<QString, FakeTable> m_results;
-    std::vector<std::tuple<QString, int, QString, bool>> m_failures;
+    std::vector<std::tuple<QString, int, QString, bool, int>> m_failures;
     qint64 m_rowsProcessed = 1;
     int m_lastErr = 0;
+    int m_lastErrPos = -1;
     QString m_lastErrText;
 };
 

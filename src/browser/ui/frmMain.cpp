@@ -12,11 +12,16 @@
 #include "ddl/ObjectScript.h"
 #include "ddl/TableDefinition.h"
 #include "ddl/ui/frmSQLView.h"
+#include "designers/ui/frmCreateIDX.h"
+#include "designers/ui/frmCreateUSR.h"
+#include "designers/ui/frmCreateVW.h"
 #include "startup/LoginModel.h"
 #include "startup/ui/WindowPlacementUi.h"
 #include "startup/ui/frmOption.h"
 #include "util/Prompts.h"
 #include "util/TextFile.h"
+#include "workbench/SqlHistory.h"
+#include "workbench/ui/frmExeSQL.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -81,6 +86,7 @@ frmMain::frmMain(AppState &state, QWidget *parent) : QMainWindow(parent), m_stat
 {
     setObjectName(QStringLiteral("frmMain"));
     setAttribute(Qt::WA_DeleteOnClose);
+    LoadSqlHistory(m_state);
     buildControls();
     buildMenus();
 
@@ -531,7 +537,19 @@ void frmMain::onClone()
 
 void frmMain::onSubForm(int index)
 {
-    notAvailable(kSubFormScreens[index]);
+    std::unique_ptr<QDialog> screen;
+    auto refresh = [this](int position) { S_RefreshList(position); };
+    switch (index) {
+    case 1: screen = std::make_unique<frmCreateVW>(m_state, refresh, this); break;
+    case 2: screen = std::make_unique<frmCreateIDX>(m_state, refresh, this); break;
+    case 3: screen = std::make_unique<frmCreateUSR>(m_state, this); break;
+    case 5: screen = std::make_unique<frmExeSQL>(m_state, this); break;
+    default: notAvailable(kSubFormScreens[index]); return;
+    }
+    hide();
+    screen->exec();
+    screen.reset();
+    show();
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
