@@ -17,7 +17,8 @@ OptionValues OptionsModel::current() const
             o.CommaNumbers,
             o.TraceOn,
             o.SavePositions,
-            {o.FileOutputFolder, o.BulkOutputFolder, o.TraceFolder, o.WhereFileFolder}};
+            {o.FileOutputFolder, o.BulkOutputFolder, o.TraceFolder, o.WhereFileFolder},
+            o.OciLibraryFolder};
 }
 
 std::optional<QString> OptionsModel::chooseFolder(int)
@@ -41,6 +42,11 @@ int OptionsModel::save(OptionValues &values)
             return i;
         }
     }
+    values.ociLibraryFolder = values.ociLibraryFolder.trimmed();
+    if (!values.ociLibraryFolder.isEmpty() && !F_ExistFolder(values.ociLibraryFolder)) {
+        prompts.warning(QStringLiteral("入力されたパスは存在しません！"));
+        return 4;
+    }
     for (QString &f : values.folders)
         f = paths::withTrailingSeparator(f);
 
@@ -61,6 +67,8 @@ int OptionsModel::save(OptionValues &values)
         *globals[i] = values.folders[i];
         WriteIniValue(section, QLatin1String(keys[i]), values.folders[i], file);
     }
+    o.OciLibraryFolder = values.ociLibraryFolder;
+    WriteIniValue(section, QStringLiteral("OCI_LIB_DIR"), values.ociLibraryFolder, file);
     return -1;
 }
 

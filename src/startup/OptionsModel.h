@@ -15,6 +15,7 @@ struct OptionValues {
     bool traceOn = false;
     bool savePositions = false;
     std::array<QString, 4> folders; // PATHA to PATHD, as typed
+    QString ociLibraryFolder;       // OCI_LIB_DIR: the Oracle client library's folder, empty for the usual search
 };
 
 class OptionsModel
@@ -26,8 +27,8 @@ public:
     // The folder dialog's choice for box `index`, or nullopt to keep the box.
     std::optional<QString> chooseFolder(int index);
     // Validates and saves. On refusal returns the index of the folder box to
-    // focus (0 to 3) after a warning; on success -1, with `values.folders`
-    // ending in the separator as saved.
+    // focus (0 to 3, 4 for the client library's folder) after a warning; on
+    // success -1, with `values.folders` ending in the separator as saved.
     int save(OptionValues &values);
 
 private:
