@@ -514,6 +514,9 @@ private:
             return text.isEmpty() ? Value() : Value::fromText(text);
         }
         case Read::Number: {
+            qint64 integer = 0;
+            if (decodeInteger(reinterpret_cast<const unsigned char *>(cell), kVarNumSize, &integer))
+                return Value::fromInteger(integer);
             const QString text = decodeNumber(reinterpret_cast<const unsigned char *>(cell), kVarNumSize);
             return text.startsWith(u'~') || text.startsWith(QLatin1String("-~")) ? Value::fromText(text)
                                                                                  : Value::fromNumber(text);

@@ -2,6 +2,8 @@
 
 #include "util/NumberText.h"
 
+#include <limits>
+
 namespace veld::oracle
 {
 namespace
@@ -72,6 +74,67 @@ QByteArray encodeNumber(const QString &decimalText, bool *overflow)
     }
     out[0] = char(out.size() - 1);
     return out;
+}
+
+QByteArray encodeInteger(qint64 value)
+{
+    if (value == 0)
+        return QByteArray("\x01\x80", 2);
+    if (value == std::numeric_limits<qint64>::min())
+        return encodeNumber(QString::number(value));
+    const bool negative = value < 0;
+    quint64 v = quint64(negative ? -value : value);
+    // Base-100 digits, least significant first.
+    int pairs[10];
+    int n = 0;
+    while (v) {
+        pairs[n++] = int(v % 100);
+        v /= 100;
+    }
+    int last = 0; // trailing zero pairs are left out
+    while (pairs[last] == 0)
+        ++last;
+    const int e = n - 1;
+    QByteArray out;
+    out.append(char(0));
+    out.append(char(negative ? 0x3E - e : 0xC1 + e));
+    for (int i = n - 1; i >= last; --i)
+        out.append(char(negative ? 101 - pairs[i] : pairs[i] + 1));
+    if (negative)
+        out.append(char(102));
+    out[0] = char(out.size() - 1);
+    return out;
+}
+
+bool decodeInteger(const unsigned char *bytes, int size, qint64 *value)
+{
+    if (size < 2 || bytes[0] < 1 || bytes[0] > size - 1)
+        return false;
+    const int length = bytes[0];
+    const unsigned char *b = bytes + 1;
+    if (length == 1 && b[0] == 0x80) {
+        *value = 0;
+        return true;
+    }
+    if (length == 1 || (length == 2 && b[0] == 0xFF && b[1] == 101))
+        return false;
+    const bool negative = !(b[0] & 0x80);
+    const int e = negative ? 0x3E - b[0] : b[0] - 0xC1;
+    int digits = length - 1;
+    if (negative && b[length - 1] == 102)
+        --digits;
+    // Every base-100 digit must stand left of the point, within 18 decimal digits.
+    if (e < 0 || digits > e + 1 || e > 8)
+        return false;
+    qint64 v = 0;
+    for (int i = 1; i <= e + 1; ++i) {
+        const int pair = i <= digits ? (negative ? 101 - b[i] : b[i] - 1) : 0;
+        if (pair < 0 || pair > 99)
+            return false;
+        v = v * 100 + pair;
+    }
+    *value = negative ? -v : v;
+    return true;
 }
 
 QString decodeNumber(const unsigned char *bytes, int size)

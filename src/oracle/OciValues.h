@@ -25,6 +25,12 @@ QByteArray encodeNumber(const QString &decimalText, bool *overflow = nullptr);
 // and "-~"; empty when the bytes are no number.
 QString decodeNumber(const unsigned char *bytes, int size);
 
+// The same for an integer, without going through text.
+QByteArray encodeInteger(qint64 value);
+// The integer SQLT_VNU bytes hold, when they hold one of at most 18 digits
+// (the common case, read without going through text); false otherwise.
+bool decodeInteger(const unsigned char *bytes, int size, qint64 *value);
+
 // Seven bytes: century and year (each plus 100), month, day, hour, minute and
 // second (each plus 1).
 QByteArray encodeDate(const QDateTime &dateTime);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace veld;
 using namespace veld::oracle;
 
@@ -51,6 +53,31 @@ TEST(OciValues, NumbersInOraclesInternalForm)
         EXPECT_EQ(decodeNumber(reinterpret_cast<const unsigned char *>(c.wire.constData()), int(c.wire.size())),
                   QString::fromLatin1(c.back))
             << c.text;
+    }
+}
+
+TEST(OciValues, IntegersTakeTheShortWayBothWays)
+{
+    for (qint64 n :
+         {qint64(0), qint64(1), qint64(-1), qint64(100), qint64(-100), qint64(1234567), qint64(-98765432109876),
+          qint64(999999999999999999), qint64(-999999999999999999), qint64(1000000000000000000),
+          std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()}) {
+        const QByteArray wire = encodeInteger(n);
+        EXPECT_EQ(wire.toHex(' '), encodeNumber(QString::number(n)).toHex(' ')) << n;
+        const auto *b = reinterpret_cast<const unsigned char *>(wire.constData());
+        qint64 back = 0;
+        if (QString::number(n).remove(u'-').size() <= 18) {
+            ASSERT_TRUE(decodeInteger(b, int(wire.size()), &back)) << n;
+            EXPECT_EQ(back, n);
+        } else {
+            EXPECT_FALSE(decodeInteger(b, int(wire.size()), &back)) << n;
+        }
+    }
+    for (const char *fraction : {"0.5", "-1.25", "123.45", "1E-120"}) {
+        const QByteArray wire = encodeNumber(QString::fromLatin1(fraction));
+        qint64 back = 0;
+        EXPECT_FALSE(decodeInteger(reinterpret_cast<const unsigned char *>(wire.constData()), int(wire.size()), &back))
+            << fraction;
     }
 }
 

@@ -405,7 +405,9 @@ bool put(Define &d, int row, const Value &v, Err *err)
     };
     switch (d.type) {
     case SQLT_VNU: {
-        const QByteArray n = oracle::encodeNumber(v.toText());
+        bool integral = false;
+        const qint64 i = v.isNumber() ? v.toInteger(&integral) : 0;
+        const QByteArray n = integral ? oracle::encodeInteger(i) : oracle::encodeNumber(v.toText());
         if (n.isEmpty()) {
             fail(err, 1722, QStringLiteral("ORA-01722: invalid number"));
             return false;
