@@ -109,6 +109,8 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
             list.rows.push_back({qualified(f, "IDX_OWNER", "INDEX_NAME"), UniquenessText(text(f, "UNIQUENESS")),
                                  IndexTypeText(text(f, "INDEX_TYPE")), qualified(f, "TBL_OWNER", "TABLE_NAME"),
                                  text(f, "CREATED"), text(f, "LAST_DDL_TIME"), text(f, "STATUS")});
+            list.objects.push_back(
+                {{text(f, "IDX_OWNER"), text(f, "INDEX_NAME")}, {text(f, "TBL_OWNER"), text(f, "TABLE_NAME")}});
         });
         break;
     case kConstraint:
@@ -118,6 +120,8 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
         list.ok = forEachRow(state, sql, [&](FieldCollection &f) {
             list.rows.push_back(
                 {ConstraintKindText(text(f, "CONSTRAINT_TYPE")), text(f, "CONSTRAINT_NAME"), text(f, "TABLE_NAME")});
+            const QString owner = text(f, "OWNER");
+            list.objects.push_back({{owner, text(f, "CONSTRAINT_NAME")}, {owner, text(f, "TABLE_NAME")}});
         });
         break;
     case kTrigger:
@@ -132,6 +136,7 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
             list.rows.push_back({qualified(f, "OWNER", "TRIGGER_NAME"), text(f, "TRIGGER_TYPE"),
                                  text(f, "TRIGGERING_EVENT"), text(f, "TABLE_NAME"), text(f, "CREATED"),
                                  text(f, "LAST_DDL_TIME"), text(f, "STATUS")});
+            list.objects.push_back({{text(f, "OWNER"), text(f, "TRIGGER_NAME")}, {}});
         });
         break;
     default:
@@ -139,6 +144,7 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
         list.ok = forEachRow(state, sql, [&](FieldCollection &f) {
             list.rows.push_back({qualified(f, "OWNER", "OBJECT_NAME"), text(f, "CREATED"), text(f, "LAST_DDL_TIME"),
                                  text(f, "STATUS")});
+            list.objects.push_back({{text(f, "OWNER"), text(f, "OBJECT_NAME")}, {}});
         });
         break;
     }

@@ -5,6 +5,7 @@
 
 #include "browser/CatalogueStatements.h"
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QStringList>
 
@@ -19,9 +20,18 @@ struct ListColumn {
     int alignment = 0; // 0 left, 1 right, 2 centre
 };
 
+// What a listed row stands for, exactly as the catalogue names it: the object
+// and, for indexes and constraints, the table it belongs to. A constraint's
+// object carries the table's owner and the constraint name.
+struct ListedObject {
+    ObjectId object;
+    ObjectId table;
+};
+
 struct ObjectList {
     std::vector<ListColumn> columns;
-    std::vector<QStringList> rows; // one text per column
+    std::vector<QStringList> rows;     // one text per column
+    std::vector<ListedObject> objects; // one per row, in the same order
     bool ok = true;
 };
 

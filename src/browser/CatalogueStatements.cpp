@@ -55,8 +55,10 @@ QStringList indexSelectLines()
 
 QStringList constraintSelectLines()
 {
+    // OWNER names the table a constraint belongs to: a constraint listed for
+    // another user is acted on in that user's schema.
     return {QStringLiteral("SELECT CONSTRAINT_TYPE,"), QStringLiteral("       CONSTRAINT_NAME,"),
-            QStringLiteral("       TABLE_NAME")};
+            QStringLiteral("       TABLE_NAME,"), QStringLiteral("       OWNER")};
 }
 
 QString join(const QStringList &lines)

@@ -35,13 +35,12 @@ QString SelectedObjectName(int position, const QStringList &row)
     return row.value(position == kConstraint ? 1 : 0).trimmed();
 }
 
-QString DropObjectStatement(const QString &qualifiedName, const QString &code)
+QString DropObjectStatement(const ObjectId &object, const QString &code)
 {
     if (code == QLatin1String("SYNON")) {
-        OwnerAndName parts = SplitQualifiedName(qualifiedName);
-        if (parts.owner == QLatin1String("PUBLIC"))
-            return QStringLiteral("DROP PUBLIC SYNONYM ") + QuoteIdentifier(parts.name);
-        return QStringLiteral("DROP SYNONYM ") + QuoteQualifiedName(qualifiedName);
+        if (object.owner == QLatin1String("PUBLIC"))
+            return QStringLiteral("DROP PUBLIC SYNONYM ") + QuoteExactIdentifier(object.name);
+        return QStringLiteral("DROP SYNONYM ") + QuoteObjectId(object);
     }
     static const std::pair<const char *, const char *> verbs[] = {
         {"TABLE", "DROP TABLE "},    {"VIEW", "DROP VIEW "},      {"PROCE", "DROP PROCEDURE "},
@@ -50,36 +49,40 @@ QString DropObjectStatement(const QString &qualifiedName, const QString &code)
     };
     for (auto [c, verb] : verbs)
         if (code == QLatin1String(c))
-            return QLatin1String(verb) + QuoteQualifiedName(qualifiedName);
+            return QLatin1String(verb) + QuoteObjectId(object);
     return {};
 }
 
-QString DropIndexStatement(const QString &qualifiedName)
+QString DropIndexStatement(const ObjectId &index)
 {
-    return QStringLiteral("DROP INDEX ") + QuoteQualifiedName(qualifiedName);
+    return QStringLiteral("DROP INDEX ") + QuoteObjectId(index);
 }
 
-QString DropConstraintStatement(const QString &kindText, const QString &constraintName, const QString &tableName,
-                                const QString &columnList)
+QString DropConstraintStatement(const QString &kindText, const QString &constraintName, const ObjectId &table,
+                                const QStringList &columns)
 {
-    const QString table = QStringLiteral("ALTER TABLE ") + QuoteQualifiedName(tableName);
+    const QString alter = QStringLiteral("ALTER TABLE ") + QuoteObjectId(table);
     if (kindText == QLatin1String("PK"))
-        return table + QStringLiteral(" DROP PRIMARY KEY");
-    if (kindText == QLatin1String("UQ"))
-        return table + QStringLiteral(" DROP UNIQUE (") + QuoteIdentifierList(columnList) + u')';
+        return alter + QStringLiteral(" DROP PRIMARY KEY");
+    if (kindText == QLatin1String("UQ")) {
+        QStringList quoted;
+        for (const QString &column : columns)
+            quoted << QuoteExactIdentifier(column);
+        return alter + QStringLiteral(" DROP UNIQUE (") + quoted.join(QStringLiteral(", ")) + u')';
+    }
     if (kindText == QLatin1String("CK") || kindText == QLatin1String("FK"))
-        return table + QStringLiteral(" DROP CONSTRAINT ") + QuoteIdentifier(constraintName);
+        return alter + QStringLiteral(" DROP CONSTRAINT ") + QuoteExactIdentifier(constraintName);
     return {};
 }
 
-QString TruncateStatement(const QString &qualifiedName)
+QString TruncateStatement(const ObjectId &table)
 {
-    return QStringLiteral("TRUNCATE TABLE ") + QuoteQualifiedName(qualifiedName);
+    return QStringLiteral("TRUNCATE TABLE ") + QuoteObjectId(table);
 }
 
-QString CompileStatement(int position, const QString &qualifiedName)
+QString CompileStatement(int position, const ObjectId &object)
 {
-    const QString q = QuoteQualifiedName(qualifiedName);
+    const QString q = QuoteObjectId(object);
     switch (position) {
     case kView: return QStringLiteral("ALTER VIEW ") + q + QStringLiteral(" COMPILE");
     case kProcedure: return QStringLiteral("ALTER PROCEDURE ") + q + QStringLiteral(" COMPILE");
@@ -93,7 +96,8 @@ QString CompileStatement(int position, const QString &qualifiedName)
 
 QString RenameStatement(const QString &oldName, const QString &newName)
 {
-    return QStringLiteral("RENAME \"") + oldName + QStringLiteral("\" TO \"") + newName + u'"';
+    return QStringLiteral("RENAME ") + QuoteExactIdentifier(oldName) + QStringLiteral(" TO ") +
+           QuoteExactIdentifier(newName);
 }
 
 bool ExecuteUntraced(AppState &state, const QString &statement)
@@ -112,9 +116,9 @@ bool ExecuteUntraced(AppState &state, const QString &statement)
     }
 }
 
-int F_DropObject(AppState &state, const QString &qualifiedName, const QString &code)
+int F_DropObject(AppState &state, const ObjectId &object, const QString &code)
 {
-    const QString sql = DropObjectStatement(qualifiedName, code);
+    const QString sql = DropObjectStatement(object, code);
     if (sql.isEmpty())
         return -1;
     TraceStatement(state, sql, TraceLocation::Main);
@@ -123,19 +127,19 @@ int F_DropObject(AppState &state, const QString &qualifiedName, const QString &c
     if (!ExecuteStatement(state, sql, error, false, rows))
         return -1;
     if (!state.options.NoMessages)
-        state.services.prompts->information(qualifiedName + QStringLiteral(" を削除しました"));
+        state.services.prompts->information(object.displayText() + QStringLiteral(" を削除しました"));
     return 0;
 }
 
-int DropIndex(AppState &state, const QString &qualifiedName)
+int DropIndex(AppState &state, const ObjectId &index)
 {
-    return ExecuteUntraced(state, DropIndexStatement(qualifiedName)) ? 0 : -1;
+    return ExecuteUntraced(state, DropIndexStatement(index)) ? 0 : -1;
 }
 
-int DropConstraint(AppState &state, const QString &kindText, const QString &constraintName, const QString &tableName,
-                   const QString &columnList)
+int DropConstraint(AppState &state, const QString &kindText, const QString &constraintName, const ObjectId &table,
+                   const QStringList &columns)
 {
-    const QString sql = DropConstraintStatement(kindText, constraintName, tableName, columnList);
+    const QString sql = DropConstraintStatement(kindText, constraintName, table, columns);
     if (sql.isEmpty()) {
         state.services.prompts->warning(QStringLiteral("この種類の制約[") + constraintName +
                                         QStringLiteral("]は削除できません。"));
@@ -149,62 +153,59 @@ int RenameObject(AppState &state, const QString &oldName, const QString &newName
     return ExecuteUntraced(state, RenameStatement(oldName, newName)) ? 0 : -1;
 }
 
-std::optional<QString> DropSelected(AppState &state, int position, const QStringList &row,
-                                    const std::function<QString()> &constraintColumns)
+std::optional<QString> DropSelected(AppState &state, int position, const QStringList &row, const ListedObject &listed,
+                                    const std::function<QStringList()> &constraintColumns)
 {
     const QString name = SelectedObjectName(position, row);
-    if (state.services.prompts->message(PromptIcon::Question,
-                                        u'[' + name + QStringLiteral("]を本当に削除しても良いですか？") + kIrreversible,
-                                        PromptButtons::YesNo) != PromptAnswer::Yes)
+    if (listed.object.isEmpty() || !state.services.prompts->destructiveQuestion(
+                                       u'[' + name + QStringLiteral("]を本当に削除しても良いですか？") + kIrreversible))
         return std::nullopt;
     int result = -1;
     if (position == kIndex)
-        result = DropIndex(state, row.value(0).trimmed());
+        result = DropIndex(state, listed.object);
     else if (position == kConstraint)
-        result = DropConstraint(state, row.value(0).trimmed(), row.value(1).trimmed(), row.value(2).trimmed(),
-                                constraintColumns ? constraintColumns() : QString());
+        result = DropConstraint(state, row.value(0).trimmed(), listed.object.name, listed.table,
+                                constraintColumns ? constraintColumns() : QStringList());
     else
-        result = F_DropObject(state, name, KindAt(position).code);
+        result = F_DropObject(state, listed.object, KindAt(position).code);
     if (result != 0)
         return std::nullopt;
     return dropLabel(position, row, name) + QStringLiteral("を削除しました");
 }
 
-bool TruncateTable(AppState &state, const QString &qualifiedName)
+bool TruncateTable(AppState &state, const ObjectId &table)
 {
-    if (state.services.prompts->message(PromptIcon::Question,
-                                        u'[' + qualifiedName +
-                                            QStringLiteral("]の全データを本当に削除しても良いですか？") + kIrreversible,
-                                        PromptButtons::YesNo) != PromptAnswer::Yes)
+    const QString name = table.displayText();
+    if (!state.services.prompts->destructiveQuestion(
+            u'[' + name + QStringLiteral("]の全データを本当に削除しても良いですか？") + kIrreversible))
         return false;
-    const QString sql = TruncateStatement(qualifiedName);
+    const QString sql = TruncateStatement(table);
     TraceStatement(state, sql, TraceLocation::Main);
     QString error;
     qint64 rows = 0;
     if (!ExecuteStatement(state, sql, error, false, rows))
         return false;
     if (!state.options.NoMessages)
-        state.services.prompts->information(qualifiedName + QStringLiteral(" のデータを全件削除しました"));
+        state.services.prompts->information(name + QStringLiteral(" のデータを全件削除しました"));
     return true;
 }
 
-bool CompileObject(AppState &state, int position, const QString &qualifiedName)
+bool CompileObject(AppState &state, int position, const ObjectId &object)
 {
-    const QString sql = CompileStatement(position, qualifiedName);
-    if (sql.isEmpty() || qualifiedName.isEmpty())
+    const QString sql = CompileStatement(position, object);
+    if (sql.isEmpty() || object.isEmpty())
         return false;
     QString error;
     qint64 rows = 0;
     if (!ExecuteStatement(state, sql, error, false, rows))
         return false;
-    state.services.prompts->information(u'[' + qualifiedName + QStringLiteral("]をコンパイルしました。"));
+    state.services.prompts->information(u'[' + object.displayText() + QStringLiteral("]をコンパイルしました。"));
     return true;
 }
 
-bool MayRename(AppState &state, const QString &qualifiedName)
+bool MayRename(AppState &state, const ObjectId &object)
 {
-    const QString owner = qualifiedName.section(u'.', 0, 0);
-    if (!qualifiedName.contains(u'.') || owner.compare(state.connection.LoginUser, Qt::CaseInsensitive) != 0) {
+    if (object.owner.isEmpty() || object.owner != state.connection.LoginUser) {
         state.services.prompts->warning(QStringLiteral("現在ログイン中のスキーマオブジェクトしか変更出来ません。"));
         return false;
     }

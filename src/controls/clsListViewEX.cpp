@@ -472,6 +472,11 @@ int clsListViewEX::ListView_FindItemParam(qint64 tag, int start) const
     return m_view ? m_model->findTag(tag, start) : -1;
 }
 
+qint64 clsListViewEX::ListView_GetItemParam(int row) const
+{
+    return m_view ? m_model->tag(row) : -1;
+}
+
 void clsListViewEX::LV_SetFocus()
 {
     if (m_host)

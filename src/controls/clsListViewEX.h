@@ -105,6 +105,9 @@ public:
     void ListView_SetItemText(int row, int column, const QString &text);
     // The first row after `start` carrying `tag`, -1 when none.
     int ListView_FindItemParam(qint64 tag, int start) const;
+    // The tag a row was added with (its position at that time; it follows the
+    // row through sorting and removals), -1 for no such row.
+    qint64 ListView_GetItemParam(int row) const;
 
     // Focus to the host frame, then to the list.
     void LV_SetFocus();

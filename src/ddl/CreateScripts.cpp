@@ -85,11 +85,11 @@ QStringList indexExpressions(AppState &state, const QString &owner, const QStrin
 
 } // namespace
 
-void LoadViewText(AppState &state, const QString &qualifiedName)
+void LoadViewText(AppState &state, const ObjectId &object)
 {
     TableDefinition &def = CurrentTableDefinition(state);
     def.ViewText.clear();
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = object;
     const QString sql = joinStatementLines({QStringLiteral("SELECT TEXT"), QStringLiteral("  FROM ALL_VIEWS"),
                                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
                                             QStringLiteral("   AND VIEW_NAME = ") + catalogLiteral(n.name)},
@@ -104,12 +104,13 @@ void LoadViewText(AppState &state, const QString &qualifiedName)
     }
 }
 
-QString BuildCreateViewScript(AppState &state, const QString &qualifiedName)
+QString BuildCreateViewScript(AppState &state, const ObjectId &object)
 {
     const TableDefinition &def = CurrentTableDefinition(state);
     if (trimBlanks(def.ViewText).isEmpty())
-        return QStringLiteral("/* ") + qualifiedName + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") + kCrLf;
-    const QString view = QuoteQualifiedName(SplitQualifiedName(qualifiedName).name);
+        return QStringLiteral("/* ") + object.displayText() + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") +
+               kCrLf;
+    const QString view = QuoteExactIdentifier(object.name);
     QString text = QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS ") + kCrLf + def.ViewText + kCrLf +
                    QStringLiteral("/");
     bool commentWritten = false;
@@ -133,9 +134,9 @@ QString BuildCreateViewScript(AppState &state, const QString &qualifiedName)
     return text;
 }
 
-QString BuildStoredCodeScript(AppState &state, const QString &qualifiedName, const QString &kindCode)
+QString BuildStoredCodeScript(AppState &state, const ObjectId &object, const QString &kindCode)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = object;
     const QString sql = joinStatementLines({QStringLiteral("SELECT TEXT"), QStringLiteral("  FROM ALL_SOURCE"),
                                             QStringLiteral(" WHERE TYPE = ") + catalogLiteral(storedCodeType(kindCode)),
                                             QStringLiteral("   AND OWNER = ") + catalogLiteral(n.owner),
@@ -157,9 +158,9 @@ QString BuildStoredCodeScript(AppState &state, const QString &qualifiedName, con
     return text;
 }
 
-QString BuildTriggerScript(AppState &state, const QString &qualifiedName)
+QString BuildTriggerScript(AppState &state, const ObjectId &object)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = object;
     const QString sql = joinStatementLines(
         {QStringLiteral(
              "SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY"),
@@ -195,9 +196,9 @@ QString BuildTriggerScript(AppState &state, const QString &qualifiedName)
     return withCrLf(text);
 }
 
-QString BuildSequenceScript(AppState &state, const QString &qualifiedName)
+QString BuildSequenceScript(AppState &state, const ObjectId &object)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = object;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE"),
          QStringLiteral("  FROM ALL_SEQUENCES"), QStringLiteral(" WHERE SEQUENCE_OWNER = ") + catalogLiteral(n.owner),
@@ -227,9 +228,9 @@ QString BuildSequenceScript(AppState &state, const QString &qualifiedName)
     return text;
 }
 
-QString BuildSynonymScript(AppState &state, const QString &qualifiedName)
+QString BuildSynonymScript(AppState &state, const ObjectId &object)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = object;
     const QString sql =
         joinStatementLines({QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME"), QStringLiteral("  FROM ALL_SYNONYMS"),
                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -252,10 +253,10 @@ QString BuildSynonymScript(AppState &state, const QString &qualifiedName)
     return text;
 }
 
-QString GetIndexColumns(AppState &state, const QString &qualifiedName, bool withOrder)
+QString GetIndexColumns(AppState &state, const ObjectId &object, bool withOrder)
 {
-    const QString owner = F_GetLRData(qualifiedName, QStringLiteral("."), 0).toUpper();
-    const QString index = F_GetLRData(qualifiedName, QStringLiteral("."), 1).toUpper();
+    const QString &owner = object.owner;
+    const QString &index = object.name;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT B.COLUMN_NAME AS COLUMN_NAME,"), QStringLiteral("       B.DESCEND     AS DESCEND"),
          QStringLiteral("  FROM ALL_INDEXES A, ALL_IND_COLUMNS B"),
@@ -300,9 +301,8 @@ QString BuildCreateIndexScript(AppState &state, const IndexListRow &row)
         text += QStringLiteral("BITMAP ");
     else if (row.uniqueness.endsWith(QLatin1String("UQ")))
         text += QStringLiteral("UNIQUE ");
-    text += QStringLiteral("INDEX ") + QuoteQualifiedName(row.indexName) + kCrLf;
-    text += QStringLiteral("ON ") + QuoteQualifiedName(row.tableName) + u'(' +
-            GetIndexColumns(state, row.indexName, true) + u')';
+    text += QStringLiteral("INDEX ") + QuoteObjectId(row.index) + kCrLf;
+    text += QStringLiteral("ON ") + QuoteObjectId(row.table) + u'(' + GetIndexColumns(state, row.index, true) + u')';
     if (row.indexType == QLatin1String("REVERSE"))
         text += QStringLiteral(" REVERSE");
     return text + kCrLf + u'/';

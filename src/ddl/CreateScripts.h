@@ -5,6 +5,7 @@
 // error box and return "" (the view script returns its failure comment).
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QString>
 
@@ -12,29 +13,29 @@ namespace veld
 {
 
 // Fills ViewText of the current table definition ("" when the view is not found).
-void LoadViewText(AppState &state, const QString &qualifiedName);
+void LoadViewText(AppState &state, const ObjectId &object);
 
 // Needs LoadTableDefinition and LoadViewText for the same view just before.
-QString BuildCreateViewScript(AppState &state, const QString &qualifiedName);
+QString BuildCreateViewScript(AppState &state, const ObjectId &object);
 
 // `kindCode`: "PROCE", "FUNCT", "PKGHD" or "PKGBD".
-QString BuildStoredCodeScript(AppState &state, const QString &qualifiedName, const QString &kindCode);
+QString BuildStoredCodeScript(AppState &state, const ObjectId &object, const QString &kindCode);
 
-QString BuildTriggerScript(AppState &state, const QString &qualifiedName);
-QString BuildSequenceScript(AppState &state, const QString &qualifiedName);
+QString BuildTriggerScript(AppState &state, const ObjectId &object);
+QString BuildSequenceScript(AppState &state, const ObjectId &object);
 // A public synonym has the owner PUBLIC.
-QString BuildSynonymScript(AppState &state, const QString &qualifiedName);
+QString BuildSynonymScript(AppState &state, const ObjectId &object);
 
 // The index's columns in position order joined by ", "; with `withOrder` each
 // is quoted and followed by ASC or DESC. "" on failure.
-QString GetIndexColumns(AppState &state, const QString &qualifiedName, bool withOrder);
+QString GetIndexColumns(AppState &state, const ObjectId &object, bool withOrder);
 
 // One index row of the main screen's list.
 struct IndexListRow {
-    QString indexName;  // OWNER.INDEX
+    ObjectId index;
     QString uniqueness; // "UQ" or "--"
     QString indexType;  // "NORMAL", "REVERSE", "BITMAP" or ""
-    QString tableName;  // OWNER.TABLE
+    ObjectId table;
 };
 
 QString BuildCreateIndexScript(AppState &state, const IndexListRow &row);

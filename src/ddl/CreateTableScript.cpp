@@ -62,12 +62,13 @@ QString constraintClause(const ConstraintEntry &e)
 
 } // namespace
 
-QString CreateTableFailureComment(const QString &qualifiedName)
+QString CreateTableFailureComment(const ObjectId &object)
 {
-    return QStringLiteral("/* ") + qualifiedName + QStringLiteral("の CREATE TABLE SQL 文の取得に失敗 */") + kCrLf;
+    return QStringLiteral("/* ") + object.displayText() + QStringLiteral("の CREATE TABLE SQL 文の取得に失敗 */") +
+           kCrLf;
 }
 
-QString FormatCreateTableScript(const TableDefinition &def, const QString &qualifiedName)
+QString FormatCreateTableScript(const TableDefinition &def, const ObjectId &object)
 {
     struct ColumnLine {
         QString name, type, defaultText, notNull;
@@ -91,7 +92,7 @@ QString FormatCreateTableScript(const TableDefinition &def, const QString &quali
     ++nameWidth;
     ++typeWidth;
 
-    const QString table = QuoteQualifiedName(qualifiedName);
+    const QString table = QuoteObjectId(object);
     QStringList lines;
     lines << QStringLiteral("CREATE TABLE ") + table;
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -125,15 +126,15 @@ QString FormatCreateTableScript(const TableDefinition &def, const QString &quali
     return joinStatementLines(lines, true);
 }
 
-QString BuildCreateTableScript(AppState &state, const QString &qualifiedName)
+QString BuildCreateTableScript(AppState &state, const ObjectId &object)
 {
-    LoadColumnDefaults(state, qualifiedName);
+    LoadColumnDefaults(state, object);
     const TableDefinition &def = CurrentTableDefinition(state);
     if (def.Columns.empty()) {
-        ShowDatabaseError(state, DbError(9, QStringLiteral("カラム情報がありません: ") + qualifiedName));
-        return CreateTableFailureComment(qualifiedName);
+        ShowDatabaseError(state, DbError(9, QStringLiteral("カラム情報がありません: ") + object.displayText()));
+        return CreateTableFailureComment(object);
     }
-    return FormatCreateTableScript(def, qualifiedName);
+    return FormatCreateTableScript(def, object);
 }
 
 } // namespace veld

@@ -11,13 +11,13 @@ namespace veld
 // Needs LoadTableDefinition for the same name just before; reloads the column
 // defaults itself. On failure (no columns) shows the error and returns the
 // one-line failure comment.
-QString BuildCreateTableScript(AppState &state, const QString &qualifiedName);
+QString BuildCreateTableScript(AppState &state, const ObjectId &object);
 
 // The script text of a loaded definition; widths are counted in CP932 bytes.
 // `definition.Columns` must not be empty.
-QString FormatCreateTableScript(const TableDefinition &definition, const QString &qualifiedName);
+QString FormatCreateTableScript(const TableDefinition &definition, const ObjectId &object);
 
 // The line written in place of a script that could not be built, CR LF included.
-QString CreateTableFailureComment(const QString &qualifiedName);
+QString CreateTableFailureComment(const ObjectId &object);
 
 } // namespace veld

@@ -17,9 +17,10 @@ QString column(const QStringList &row, int index)
 
 } // namespace
 
-ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const QStringList &row)
+ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const ObjectId &object, const QStringList &row,
+                                     const ObjectId &table)
 {
-    const QString name = column(row, 0);
+    const ObjectId &name = object;
     ObjectScript result;
     result.available = true;
     switch (kindPosition) {
@@ -35,7 +36,7 @@ ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const QS
         result.text = BuildCreateViewScript(state, name);
         return result;
     case kIndex:
-        result.text = BuildCreateIndexScript(state, {name, column(row, 1), column(row, 2), column(row, 3)});
+        result.text = BuildCreateIndexScript(state, {object, column(row, 1), column(row, 2), table});
         return result;
     case kProcedure:
     case kFunction:

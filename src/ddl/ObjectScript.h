@@ -3,6 +3,7 @@
 // any of the eleven object kinds: the one call behind "CREATE SQL 文を表示(&O)".
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -17,11 +18,12 @@ struct ObjectScript {
 };
 
 // `kindPosition` is the position in the main screen's kinds list (0 table,
-// 1 view, 2 index, 3 constraint, 4 procedure, ... 10 synonym). `row` holds the
-// selected row's column texts: column 0 the QualifiedName; for an index the
-// uniqueness, the type and the table follow. Tables and views load the current
-// table definition (IsTable set as their kind); failures have been shown by the
-// time this returns.
-ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const QStringList &row);
+// 1 view, 2 index, 3 constraint, 4 procedure, ... 10 synonym); `object` the
+// listed object exactly as the catalogue names it. For an index `row` holds the
+// selected row's column texts (column 1 the uniqueness, 2 the type) and `table`
+// its table. Tables and views load the current table definition (IsTable set
+// as their kind); failures have been shown by the time this returns.
+ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const ObjectId &object,
+                                     const QStringList &row = {}, const ObjectId &table = {});
 
 } // namespace veld

@@ -184,10 +184,10 @@ void ResetTableDefinition(AppState &state)
     def.TableComment.clear();
 }
 
-void LoadConstraints(AppState &state, const QString &qualifiedName)
+void LoadConstraints(AppState &state, const ObjectId &table)
 {
     TableDefinition &def = CurrentTableDefinition(state);
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = table;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT B.CONSTRAINT_NAME AS CON_NAME,"), QStringLiteral("       B.COLUMN_NAME AS COL_NAME,"),
          QStringLiteral("       A.CONSTRAINT_TYPE AS C_TYPE,"), QStringLiteral("       A.SEARCH_CONDITION AS C_TEXT,"),
@@ -227,10 +227,10 @@ void LoadConstraints(AppState &state, const QString &qualifiedName)
     }
 }
 
-void LoadReferencedKeys(AppState &state, const QString &qualifiedName)
+void LoadReferencedKeys(AppState &state, const ObjectId &table)
 {
     TableDefinition &def = CurrentTableDefinition(state);
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = table;
     for (ConstraintEntry &entry : def.Constraints)
         entry.ReferencedKeyText.clear();
     try {
@@ -276,13 +276,13 @@ void BuildPrimaryKeyMarker(AppState &state)
     def.PrimaryKeyMarker = QStringLiteral("...") + columns + QStringLiteral("...");
 }
 
-bool LoadColumns(AppState &state, const QString &qualifiedName)
+bool LoadColumns(AppState &state, const ObjectId &table)
 {
     TableDefinition &def = CurrentTableDefinition(state);
     bool hasUnsupportedColumn = false;
     def.Columns.clear();
     try {
-        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteQualifiedName(qualifiedName) +
+        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteObjectId(table) +
                                              QStringLiteral(" WHERE 1 = 0"));
         FieldCollection &fields = rs.Fields();
         const int count = fields.Count();
@@ -353,9 +353,9 @@ void MarkConstraintColumns(AppState &state)
     }
 }
 
-void LoadColumnDefaults(AppState &state, const QString &qualifiedName)
+void LoadColumnDefaults(AppState &state, const ObjectId &table)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = table;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT COLUMN_NAME, DATA_DEFAULT"), QStringLiteral("  FROM ALL_TAB_COLUMNS"),
          QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -369,9 +369,9 @@ void LoadColumnDefaults(AppState &state, const QString &qualifiedName)
     }
 }
 
-void LoadColumnComments(AppState &state, const QString &qualifiedName)
+void LoadColumnComments(AppState &state, const ObjectId &table)
 {
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = table;
     const QString sql = joinStatementLines({QStringLiteral("SELECT COLUMN_NAME,"), QStringLiteral("       COMMENTS"),
                                             QStringLiteral("  FROM ALL_COL_COMMENTS"),
                                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -386,10 +386,10 @@ void LoadColumnComments(AppState &state, const QString &qualifiedName)
     }
 }
 
-void LoadTableComment(AppState &state, const QString &qualifiedName)
+void LoadTableComment(AppState &state, const ObjectId &table)
 {
     TableDefinition &def = CurrentTableDefinition(state);
-    const OwnerAndName n = SplitQualifiedName(qualifiedName);
+    const ObjectId &n = table;
     const QString sql =
         joinStatementLines({QStringLiteral("SELECT COMMENTS"), QStringLiteral("  FROM ALL_TAB_COMMENTS"),
                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -409,55 +409,55 @@ void LoadTableComment(AppState &state, const QString &qualifiedName)
     }
 }
 
-bool LoadTableDefinition(AppState &state, const QString &qualifiedName)
+bool LoadTableDefinition(AppState &state, const ObjectId &table)
 {
-    const bool hasUnsupportedColumn = LoadTableDefinitionWithoutComments(state, qualifiedName);
-    LoadColumnComments(state, qualifiedName);
-    LoadTableComment(state, qualifiedName);
+    const bool hasUnsupportedColumn = LoadTableDefinitionWithoutComments(state, table);
+    LoadColumnComments(state, table);
+    LoadTableComment(state, table);
     return hasUnsupportedColumn;
 }
 
-bool LoadTableDefinitionWithoutComments(AppState &state, const QString &qualifiedName)
+bool LoadTableDefinitionWithoutComments(AppState &state, const ObjectId &table)
 {
     ResetTableDefinition(state);
-    LoadConstraints(state, qualifiedName);
-    LoadReferencedKeys(state, qualifiedName);
+    LoadConstraints(state, table);
+    LoadReferencedKeys(state, table);
     BuildPrimaryKeyMarker(state);
-    const bool hasUnsupportedColumn = LoadColumns(state, qualifiedName);
+    const bool hasUnsupportedColumn = LoadColumns(state, table);
     BuildPrimaryKeyColumnList(state);
     MarkConstraintColumns(state);
-    LoadColumnDefaults(state, qualifiedName);
+    LoadColumnDefaults(state, table);
     return hasUnsupportedColumn;
 }
 
-BrowserLoadResult LoadTableDefinitionForBrowser(AppState &state, const QString &qualifiedName)
+BrowserLoadResult LoadTableDefinitionForBrowser(AppState &state, const ObjectId &table)
 {
     BrowserLoadResult result;
     ResetTableDefinition(state);
-    LoadConstraints(state, qualifiedName);
-    LoadReferencedKeys(state, qualifiedName);
+    LoadConstraints(state, table);
+    LoadReferencedKeys(state, table);
     BuildPrimaryKeyMarker(state);
-    result.hasUnsupportedColumn = LoadColumns(state, qualifiedName);
+    result.hasUnsupportedColumn = LoadColumns(state, table);
     if (CurrentTableDefinition(state).Columns.empty())
         return result;
     result.openable = true;
     BuildPrimaryKeyColumnList(state);
     MarkConstraintColumns(state);
-    LoadColumnComments(state, qualifiedName);
-    LoadTableComment(state, qualifiedName);
+    LoadColumnComments(state, table);
+    LoadTableComment(state, table);
     if (!CurrentTableDefinition(state).IsTable)
-        LoadViewText(state, qualifiedName);
+        LoadViewText(state, table);
     return result;
 }
 
-QString GetConstraintColumns(AppState &state, const QString &tableName, const QString &constraintName)
+QStringList ConstraintColumnNames(AppState &state, const ObjectId &table, const QString &constraintName)
 {
-    const QString sql =
-        joinStatementLines({QStringLiteral("SELECT COLUMN_NAME"), QStringLiteral("  FROM ALL_CONS_COLUMNS"),
-                            QStringLiteral(" WHERE CONSTRAINT_NAME = ") + catalogLiteral(constraintName.toUpper()),
-                            QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(tableName.toUpper()),
-                            QStringLiteral(" ORDER BY POSITION")},
-                           false);
+    const QString sql = joinStatementLines(
+        {QStringLiteral("SELECT COLUMN_NAME"), QStringLiteral("  FROM ALL_CONS_COLUMNS"),
+         QStringLiteral(" WHERE OWNER = ") + catalogLiteral(table.owner),
+         QStringLiteral("   AND CONSTRAINT_NAME = ") + catalogLiteral(constraintName),
+         QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(table.name), QStringLiteral(" ORDER BY POSITION")},
+        false);
     QStringList columns;
     try {
         forEachRow(state, sql, [&](FieldCollection &f) { columns << fieldText(f, "COLUMN_NAME"); });
@@ -465,20 +465,29 @@ QString GetConstraintColumns(AppState &state, const QString &tableName, const QS
         ShowDatabaseError(state, e);
         return {};
     }
-    return columns.join(QStringLiteral(", "));
+    return columns;
 }
 
-QStringList ListColumnNames(AppState &state, const QString &qualifiedName)
+QString GetConstraintColumns(AppState &state, const ObjectId &table, const QString &constraintName)
+{
+    return ConstraintColumnNames(state, table, constraintName).join(QStringLiteral(", "));
+}
+
+QStringList ListColumnNames(AppState &state, const ObjectId &table)
 {
     QStringList names;
     try {
-        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteQualifiedName(qualifiedName) +
+        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteObjectId(table) +
                                              QStringLiteral(" WHERE 1 = 0"));
         FieldCollection &fields = rs.Fields();
         for (int i = 0; i < fields.Count(); ++i)
             names << fields.Item(i).Name();
         state.db.releaseResultSet();
     } catch (const DbError &) {
+        // The failure has its own warning; the server error must not be left
+        // for the next statement to report.
+        if (state.db.database)
+            state.db.database->LastServerErrReset();
         state.db.releaseResultSet();
         state.services.prompts->warning(QStringLiteral("カラム情報の取得に失敗しました！"));
     }

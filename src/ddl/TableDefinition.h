@@ -4,6 +4,7 @@
 // the client's data type codes to Oracle type names and input guidance.
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QString>
 #include <QStringList>
@@ -71,10 +72,10 @@ void DescribeColumnType(ColumnDefinition &column, int dataTypeCode, int maxSize,
 
 // The full load (steps 1 to 10); each step reports its own failure and the
 // load goes on. Returns the HasUnsupportedColumn flag of the column step.
-bool LoadTableDefinition(AppState &state, const QString &qualifiedName);
+bool LoadTableDefinition(AppState &state, const ObjectId &table);
 
 // The load of the table alteration screen: steps 1 to 8, without comments.
-bool LoadTableDefinitionWithoutComments(AppState &state, const QString &qualifiedName);
+bool LoadTableDefinitionWithoutComments(AppState &state, const ObjectId &table);
 
 // The load of the data browser: steps 1 to 5; when columns were found, steps
 // 6, 7, 9 and 10 and, for a view (IsTable false), its query text. Defaults are
@@ -83,27 +84,30 @@ struct BrowserLoadResult {
     bool openable = false; // the table has columns
     bool hasUnsupportedColumn = false;
 };
-BrowserLoadResult LoadTableDefinitionForBrowser(AppState &state, const QString &qualifiedName);
+BrowserLoadResult LoadTableDefinitionForBrowser(AppState &state, const ObjectId &table);
 
 // The steps, for screens that run a part of the load. Each reads and writes
 // the current definition; database failures are shown and end only the step.
 void ResetTableDefinition(AppState &state);
-void LoadConstraints(AppState &state, const QString &qualifiedName);
-void LoadReferencedKeys(AppState &state, const QString &qualifiedName);
+void LoadConstraints(AppState &state, const ObjectId &table);
+void LoadReferencedKeys(AppState &state, const ObjectId &table);
 void BuildPrimaryKeyMarker(AppState &state);
-bool LoadColumns(AppState &state, const QString &qualifiedName);
+bool LoadColumns(AppState &state, const ObjectId &table);
 void BuildPrimaryKeyColumnList(AppState &state);
 void MarkConstraintColumns(AppState &state);
-void LoadColumnDefaults(AppState &state, const QString &qualifiedName);
-void LoadColumnComments(AppState &state, const QString &qualifiedName);
-void LoadTableComment(AppState &state, const QString &qualifiedName);
+void LoadColumnDefaults(AppState &state, const ObjectId &table);
+void LoadColumnComments(AppState &state, const ObjectId &table);
+void LoadTableComment(AppState &state, const ObjectId &table);
 
-// The columns of one constraint in key order joined by ", "; "" on failure.
-QString GetConstraintColumns(AppState &state, const QString &tableName, const QString &constraintName);
+// The columns of one constraint of `table` (its owner's constraint of that
+// exact name) in key order joined by ", "; "" on failure.
+QString GetConstraintColumns(AppState &state, const ObjectId &table, const QString &constraintName);
+// The same columns as a list, each name exact.
+QStringList ConstraintColumnNames(AppState &state, const ObjectId &table, const QString &constraintName);
 
 // Every column name of a table or view in column order (the items a list or
 // combo control gets); what was read before a failure.
-QStringList ListColumnNames(AppState &state, const QString &qualifiedName);
+QStringList ListColumnNames(AppState &state, const ObjectId &table);
 
 // The items for a SELECT list: the table (with its alias), then each column
 // qualified by the alias, or by the table when the alias is empty.

@@ -961,7 +961,8 @@ Engine::Query Engine::prepareQuery(const QString &given)
     const int n = sqlite3_column_count(q.stmt);
     for (int c = 0; c < n; ++c) {
         QString name = QString::fromUtf8(sqlite3_column_name(q.stmt, c));
-        if (!shape.quotedNames.contains(name))
+        const bool quoted = shape.quotedNames.contains(name);
+        if (!quoted)
             name = name.toUpper();
         ColumnInfo info;
         const char *table = sqlite3_column_table_name(q.stmt, c);
@@ -988,6 +989,10 @@ Engine::Query Engine::prepareQuery(const QString &given)
             if (shape.dateColumns.contains(QString::fromUtf8(sqlite3_column_name(q.stmt, c))) ||
                 shape.dateColumns.contains(name))
                 info.dataType = QStringLiteral("DATE");
+        } else if (!quoted && name.compare(info.name, Qt::CaseInsensitive) == 0) {
+            // A plain reference to a table column is headed by the column's
+            // own name: a quoted "Qty" stays Qty.
+            name = info.name;
         }
         info.name = name;
         q.columns.push_back(info);

@@ -52,6 +52,12 @@ QString UnqualifiedName(const QString &text)
     return dot < 0 ? text : text.mid(dot + 1);
 }
 
+ObjectId ObjectId::fromTyped(const QString &text)
+{
+    const OwnerAndName parts = SplitQualifiedName(text);
+    return {parts.owner, parts.name};
+}
+
 QString ObjectId::displayText() const
 {
     return owner.isEmpty() ? name : owner + u'.' + name;

@@ -19,6 +19,10 @@ struct ObjectId {
     QString owner; // "" when the name stands alone
     QString name;
 
+    // A name the user typed (OWNER.NAME or NAME), read as SplitQualifiedName
+    // reads it: quotes removed, both parts upper-cased when there is a ".".
+    static ObjectId fromTyped(const QString &text);
+
     bool isEmpty() const { return name.isEmpty(); }
     // OWNER.NAME, or NAME without an owner: the text lists show and messages carry.
     QString displayText() const;

@@ -6,6 +6,8 @@
 #include "browser/ObjectKinds.h"
 #include "browser/ObjectOperations.h"
 #include "DriverPaths.h"
+#include "ddl/ObjectScript.h"
+#include "ddl/TableDefinition.h"
 #include "engine/EngineSessionFactory.h"
 #include "startup/LoginModel.h"
 
@@ -98,27 +100,130 @@ TEST_P(SampleBrowser, OperationsRunAgainstTheEngine)
     app.prompts
         .expectMessageContaining(PromptIcon::Question, QStringLiteral("の全データを本当に削除"), PromptAnswer::Yes)
         .expectMessage(PromptIcon::Information, QStringLiteral("SHOP.ORDER_LINE のデータを全件削除しました"));
-    EXPECT_TRUE(TruncateTable(app.state, QStringLiteral("SHOP.ORDER_LINE")));
+    EXPECT_TRUE(TruncateTable(app.state, {QStringLiteral("SHOP"), QStringLiteral("ORDER_LINE")}));
 
     const QStringList views = names(kView, {QStringLiteral("SHOP"), false});
     ASSERT_FALSE(views.isEmpty());
     app.prompts.expectMessage(PromptIcon::Information, u'[' + views[0] + QStringLiteral("]をコンパイルしました。"));
-    EXPECT_TRUE(CompileObject(app.state, kView, views[0]));
+    EXPECT_TRUE(CompileObject(app.state, kView, ObjectId::fromTyped(views[0])));
 
     ObjectList indexes = LoadObjectList(app.state, kIndex, {QStringLiteral("SHOP"), false});
     QStringList bitmap;
-    for (const QStringList &row : indexes.rows)
-        if (row[2] == QLatin1String("BITMAP"))
-            bitmap = row;
+    ListedObject bitmapIndex;
+    for (std::size_t i = 0; i < indexes.rows.size(); ++i)
+        if (indexes.rows[i][2] == QLatin1String("BITMAP")) {
+            bitmap = indexes.rows[i];
+            bitmapIndex = indexes.objects[i];
+        }
     ASSERT_FALSE(bitmap.isEmpty());
     app.prompts.expectMessageContaining(PromptIcon::Question, QStringLiteral("を本当に削除しても良いですか？"),
                                         PromptAnswer::Yes);
-    EXPECT_EQ(DropSelected(app.state, kIndex, bitmap), QStringLiteral("インデックス[") + bitmap[0] + "]を削除しました");
+    EXPECT_EQ(DropSelected(app.state, kIndex, bitmap, bitmapIndex),
+              QStringLiteral("インデックス[") + bitmap[0] + "]を削除しました");
     EXPECT_FALSE(names(kIndex, {QStringLiteral("SHOP"), false}).contains(bitmap[0]));
 
     // A failing statement: the Oracle error in the standard box, nothing changed.
     app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("ORA-00942"));
     EXPECT_EQ(RenameObject(app.state, QStringLiteral("NO_SUCH_TABLE"), QStringLiteral("X")), -1);
     EXPECT_EQ(app.state.db.database->LastServerErr(), 0);
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}
+
+namespace
+{
+
+// The listed entry of `name` (exact) among the objects of a kind.
+std::pair<QStringList, ListedObject> findListed(const ObjectList &list, const QString &name)
+{
+    for (std::size_t i = 0; i < list.rows.size(); ++i)
+        if (list.objects[i].object.name == name)
+            return {list.rows[i], list.objects[i]};
+    ADD_FAILURE() << "not listed: " << name.toStdString();
+    return {};
+}
+
+qint64 countRows(AppState &state, const QString &table)
+{
+    Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT COUNT(*) AS N FROM ") + table);
+    const qint64 n = rs.Fields().Item(0).value().toInteger();
+    state.db.releaseResultSet();
+    return n;
+}
+
+} // namespace
+
+// A mixed-case object next to its upper-case namesake: every operation acts on
+// the object listed, never on the namesake.
+TEST_P(SampleBrowser, OperationsActOnTheExactObjectListed)
+{
+    login(QStringLiteral("SHOP"), QStringLiteral("shop"));
+    for (const char *sql :
+         {"CREATE TABLE \"Mixed\" (ID NUMBER(5) PRIMARY KEY, \"Qty\" NUMBER(3))", "CREATE TABLE MIXED (ID NUMBER(5))",
+          "INSERT INTO \"Mixed\" VALUES (1, 2)", "INSERT INTO MIXED VALUES (7)",
+          "CREATE VIEW \"vMixed\" AS SELECT ID FROM \"Mixed\"", "CREATE VIEW VMIXED AS SELECT ID FROM MIXED"})
+        app.state.db.database->DbExecuteSQL(QString::fromUtf8(sql));
+    const OwnerSelection shop{QStringLiteral("SHOP"), false};
+
+    auto [row, mixed] = findListed(LoadObjectList(app.state, kTable, shop), QStringLiteral("Mixed"));
+    EXPECT_EQ(mixed.object, (ObjectId{QStringLiteral("SHOP"), QStringLiteral("Mixed")}));
+
+    // CREATE script and the loader.
+    const ObjectScript script = BuildObjectCreateScript(app.state, kTable, mixed.object, row);
+    EXPECT_TRUE(script.text.startsWith(QStringLiteral("CREATE TABLE \"SHOP\".\"Mixed\""))) << script.text.toStdString();
+    EXPECT_TRUE(script.text.contains(QStringLiteral("\"Qty\""))) << script.text.toStdString();
+
+    // Truncate empties "Mixed" only.
+    app.prompts.expectDestructiveQuestion(
+        QStringLiteral("[SHOP.Mixed]の全データを本当に削除しても良いですか？\n(実行すると元には戻せません)"),
+        PromptAnswer::Yes);
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("SHOP.Mixed のデータを全件削除しました"));
+    EXPECT_TRUE(TruncateTable(app.state, mixed.object));
+    EXPECT_EQ(countRows(app.state, QStringLiteral("\"Mixed\"")), 0);
+    EXPECT_EQ(countRows(app.state, QStringLiteral("MIXED")), 1);
+
+    // Compile and drop of the mixed-case view.
+    auto [viewRow, view] = findListed(LoadObjectList(app.state, kView, shop), QStringLiteral("vMixed"));
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("[SHOP.vMixed]をコンパイルしました。"));
+    EXPECT_TRUE(CompileObject(app.state, kView, view.object));
+    app.prompts.expectMessageContaining(PromptIcon::Question, QStringLiteral("[SHOP.vMixed]を本当に削除"),
+                                        PromptAnswer::Yes);
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("SHOP.vMixed を削除しました"));
+    EXPECT_TRUE(DropSelected(app.state, kView, viewRow, view));
+    EXPECT_TRUE(names(kView, shop).contains(QStringLiteral("SHOP.VMIXED")));
+    EXPECT_FALSE(names(kView, shop).contains(QStringLiteral("SHOP.vMixed")));
+
+    // Rename, then drop, of the mixed-case table.
+    ASSERT_TRUE(MayRename(app.state, mixed.object));
+    ASSERT_EQ(RenameObject(app.state, mixed.object.name, QStringLiteral("Mixed2")), 0);
+    auto [row2, mixed2] = findListed(LoadObjectList(app.state, kTable, shop), QStringLiteral("Mixed2"));
+    app.prompts.expectMessageContaining(PromptIcon::Question, QStringLiteral("[SHOP.Mixed2]を本当に削除"),
+                                        PromptAnswer::Yes);
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("SHOP.Mixed2 を削除しました"));
+    EXPECT_TRUE(DropSelected(app.state, kTable, row2, mixed2));
+    EXPECT_EQ(countRows(app.state, QStringLiteral("MIXED")), 1);
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}
+
+// One constraint name in two schemas: the one listed for SCOTT is described
+// and dropped on SCOTT's table.
+TEST_P(SampleBrowser, AConstraintIsDroppedOnItsOwnersTable)
+{
+    login(QStringLiteral("SYSTEM"), QStringLiteral("manager"));
+    for (const char *sql : {"CREATE TABLE SCOTT.TWIN (A NUMBER, B NUMBER, CONSTRAINT TWIN_UQ UNIQUE (A))",
+                            "CREATE TABLE SHOP.TWIN (A NUMBER, B NUMBER, CONSTRAINT TWIN_UQ UNIQUE (B))"})
+        app.state.db.database->DbExecuteSQL(QString::fromUtf8(sql));
+    const ObjectList list = LoadObjectList(app.state, kConstraint, {QStringLiteral("SCOTT"), false});
+    auto [row, listed] = findListed(list, QStringLiteral("TWIN_UQ"));
+    EXPECT_EQ(listed.table, (ObjectId{QStringLiteral("SCOTT"), QStringLiteral("TWIN")}));
+    EXPECT_EQ(ConstraintColumnNames(app.state, listed.table, listed.object.name), QStringList{QStringLiteral("A")});
+
+    app.prompts.expectMessageContaining(PromptIcon::Question, QStringLiteral("[TWIN_UQ]を本当に削除"),
+                                        PromptAnswer::Yes);
+    EXPECT_TRUE(DropSelected(app.state, kConstraint, row, listed,
+                             [&] { return ConstraintColumnNames(app.state, listed.table, listed.object.name); }));
+    EXPECT_TRUE(ConstraintColumnNames(app.state, listed.table, QStringLiteral("TWIN_UQ")).isEmpty());
+    EXPECT_EQ(
+        ConstraintColumnNames(app.state, {QStringLiteral("SHOP"), QStringLiteral("TWIN")}, QStringLiteral("TWIN_UQ")),
+        QStringList{QStringLiteral("B")});
     EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }

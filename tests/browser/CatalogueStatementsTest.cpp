@@ -50,10 +50,10 @@ TEST(CatalogueStatements, ObjectListsToTheCharacter)
                      "       ALL_OBJECTS O", " WHERE A.OWNER = O.OWNER", "   AND A.INDEX_NAME = O.OBJECT_NAME",
                      " ORDER BY IDX_OWNER, INDEX_NAME"}));
     EXPECT_EQ(ObjectListStatement(kConstraint, kScott),
-              lines({"SELECT CONSTRAINT_TYPE,", "       CONSTRAINT_NAME,", "       TABLE_NAME",
+              lines({"SELECT CONSTRAINT_TYPE,", "       CONSTRAINT_NAME,", "       TABLE_NAME,", "       OWNER",
                      "  FROM ALL_CONSTRAINTS", " WHERE OWNER = 'SCOTT'", "ORDER BY OWNER, TABLE_NAME"}));
     EXPECT_EQ(ObjectListStatement(kConstraint, kAllWithSystem),
-              lines({"SELECT CONSTRAINT_TYPE,", "       CONSTRAINT_NAME,", "       TABLE_NAME",
+              lines({"SELECT CONSTRAINT_TYPE,", "       CONSTRAINT_NAME,", "       TABLE_NAME,", "       OWNER",
                      "  FROM ALL_CONSTRAINTS", "ORDER BY OWNER, TABLE_NAME"}));
     EXPECT_EQ(
         ObjectListStatement(kTrigger, kAll),
@@ -100,10 +100,10 @@ TEST(CatalogueStatements, FillStatementsToTheCharacter)
                      "       A.TABLE_OWNER AS TBL_OWNER,", "       A.TABLE_NAME AS TABLE_NAME,",
                      "       A.UNIQUENESS AS UNIQUENESS,", "       A.INDEX_TYPE AS INDEX_TYPE", "  FROM ALL_INDEXES A",
                      " WHERE A.OWNER = 'SCOTT'", " ORDER BY OWNER, INDEX_NAME"}));
-    EXPECT_EQ(
-        FillStatement(FillKind::ConstraintItems, kAll),
-        lines({"SELECT CONSTRAINT_TYPE,", "       CONSTRAINT_NAME,", "       TABLE_NAME", "  FROM ALL_CONSTRAINTS",
-               " WHERE OWNER <> 'SYS'", "   AND OWNER <> 'SYSTEM'", "ORDER BY OWNER, TABLE_NAME"}));
+    EXPECT_EQ(FillStatement(FillKind::ConstraintItems, kAll),
+              lines({"SELECT CONSTRAINT_TYPE,", "       CONSTRAINT_NAME,", "       TABLE_NAME,", "       OWNER",
+                     "  FROM ALL_CONSTRAINTS", " WHERE OWNER <> 'SYS'", "   AND OWNER <> 'SYSTEM'",
+                     "ORDER BY OWNER, TABLE_NAME"}));
 }
 
 TEST(CatalogueLists, RowsFromTheCatalogue)

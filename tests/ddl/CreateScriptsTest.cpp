@@ -35,11 +35,11 @@ TEST_F(CreateScripts, ViewTextIsLoadedByOwnerAndName)
 {
     db.setResult("SELECT TEXT\r\n  FROM ALL_VIEWS\r\n WHERE OWNER = 'SCOTT'\r\n   AND VIEW_NAME = 'V_EMP'\r\n",
                  textRows({"TEXT"}, {{"select \"EMPNO\" from emp"}}));
-    LoadViewText(app.state, "scott.v_emp");
+    LoadViewText(app.state, ObjectId::fromTyped("scott.v_emp"));
     EXPECT_EQ(def().ViewText, "select \"EMPNO\" from emp");
 
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
-    LoadViewText(app.state, "scott.gone");
+    LoadViewText(app.state, ObjectId::fromTyped("scott.gone"));
     EXPECT_EQ(def().ViewText, QString());
 }
 
@@ -73,10 +73,10 @@ TEST_F(CreateScripts, ViewScripts)
         def().Columns[1].Name = "B";
         def().Columns[0].Comment = c.columnComments[0];
         def().Columns[1].Comment = c.columnComments[1];
-        EXPECT_EQ(BuildCreateViewScript(app.state, "SCOTT.V_EMP"), c.expected);
+        EXPECT_EQ(BuildCreateViewScript(app.state, ObjectId::fromTyped("SCOTT.V_EMP")), c.expected);
     }
     def().ViewText = "  ";
-    EXPECT_EQ(BuildCreateViewScript(app.state, "SCOTT.V_EMP"),
+    EXPECT_EQ(BuildCreateViewScript(app.state, ObjectId::fromTyped("SCOTT.V_EMP")),
               QStringLiteral("/* SCOTT.V_EMPの CREATE VIEW SQL 文の取得に失敗 */\r\n"));
 }
 
@@ -94,18 +94,18 @@ TEST_F(CreateScripts, StoredCodeLinesEndWithOneCrLfWhateverTheCatalogueHolds)
     db.setResult(
         sourceSql("PROCEDURE", "SCOTT", "RAISE_SAL"),
         textRows({"TEXT"}, {{"PROCEDURE raise_sal(p NUMBER) IS\r\n"}, {"BEGIN\n"}, {"  NULL;\r\n"}, {"END;"}}));
-    EXPECT_EQ(BuildStoredCodeScript(app.state, "scott.raise_sal", "PROCE"),
+    EXPECT_EQ(BuildStoredCodeScript(app.state, ObjectId::fromTyped("scott.raise_sal"), "PROCE"),
               "CREATE OR REPLACE PROCEDURE raise_sal(p NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
 
     db.setResult(sourceSql("PACKAGE BODY", "SCOTT", "PKG"), textRows({"TEXT"}, {}));
-    EXPECT_EQ(BuildStoredCodeScript(app.state, "SCOTT.PKG", "PKGBD"), "CREATE OR REPLACE ");
+    EXPECT_EQ(BuildStoredCodeScript(app.state, ObjectId::fromTyped("SCOTT.PKG"), "PKGBD"), "CREATE OR REPLACE ");
     for (const char *type : {"FUNCTION", "PACKAGE"})
         db.setResult(sourceSql(type, "SCOTT", "F"), textRows({"TEXT"}, {{"X"}}));
-    EXPECT_EQ(BuildStoredCodeScript(app.state, "SCOTT.F", "FUNCT"), "CREATE OR REPLACE X\r\n");
-    EXPECT_EQ(BuildStoredCodeScript(app.state, "SCOTT.F", "PKGHD"), "CREATE OR REPLACE X\r\n");
+    EXPECT_EQ(BuildStoredCodeScript(app.state, ObjectId::fromTyped("SCOTT.F"), "FUNCT"), "CREATE OR REPLACE X\r\n");
+    EXPECT_EQ(BuildStoredCodeScript(app.state, ObjectId::fromTyped("SCOTT.F"), "PKGHD"), "CREATE OR REPLACE X\r\n");
 
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
-    EXPECT_EQ(BuildStoredCodeScript(app.state, "SCOTT.GONE", "PROCE"), QString());
+    EXPECT_EQ(BuildStoredCodeScript(app.state, ObjectId::fromTyped("SCOTT.GONE"), "PROCE"), QString());
 }
 
 // --- triggers
@@ -125,19 +125,19 @@ TEST_F(CreateScripts, RowAndStatementTriggers)
     db.setResult(triggerSql("TRG_ROW"),
                  textRows(fields, {{"AFTER EACH ROW", "INSERT OR UPDATE", "EMP", "REFERENCING NEW AS NEW OLD AS OLD",
                                     "NEW.X IS NULL", "BEGIN\n  :NEW.X := 1;\r\nEND;\n"}}));
-    EXPECT_EQ(BuildTriggerScript(app.state, "scott.trg_row"),
+    EXPECT_EQ(BuildTriggerScript(app.state, ObjectId::fromTyped("scott.trg_row")),
               "CREATE OR REPLACE TRIGGER TRG_ROW\r\n AFTER INSERT OR UPDATE\r\n ON EMP\r\n"
               " REFERENCING NEW AS NEW OLD AS OLD\r\n FOR EACH ROW\r\n WHEN (NEW.X IS NULL)\r\nBEGIN\r\n  :NEW.X := "
               "1;\r\nEND;\r\n");
 
     db.setResult(triggerSql("TRG_STMT"),
                  textRows(fields, {{"BEFORE STATEMENT", "DELETE", "DEPT", QString(), QString(), "BEGIN NULL; END;"}}));
-    EXPECT_EQ(BuildTriggerScript(app.state, "SCOTT.TRG_STMT"),
+    EXPECT_EQ(BuildTriggerScript(app.state, ObjectId::fromTyped("SCOTT.TRG_STMT")),
               "CREATE OR REPLACE TRIGGER TRG_STMT\r\n BEFORE DELETE\r\n ON DEPT\r\nBEGIN NULL; END;");
 
     db.setResult(triggerSql("GONE"), textRows(fields, {}));
     app.prompts.expectMessage(PromptIcon::Warning, "1403\nORA-01403: no data found");
-    EXPECT_EQ(BuildTriggerScript(app.state, "SCOTT.GONE"), QString());
+    EXPECT_EQ(BuildTriggerScript(app.state, ObjectId::fromTyped("SCOTT.GONE")), QString());
 }
 
 // --- sequences
@@ -156,19 +156,20 @@ TEST_F(CreateScripts, Sequences)
     };
     db.setResult(sql.arg("SEQ_A"), table("100", "Y", "0"));
     db.setResult(sql.arg("SEQ_B"), table("9999999999999999999999999999", "N", "20"));
-    EXPECT_EQ(BuildSequenceScript(app.state, "scott.seq_a"), "CREATE SEQUENCE SEQ_A\r\n"
-                                                             "       INCREMENT BY -5\r\n"
-                                                             "       MAXVALUE 100\r\n"
-                                                             "       MINVALUE 1\r\n"
-                                                             "       CYCLE\r\n"
-                                                             "       NOCACHE\r\n"
-                                                             "/\r\n");
-    EXPECT_EQ(BuildSequenceScript(app.state, "SCOTT.SEQ_B"), "CREATE SEQUENCE SEQ_B\r\n"
-                                                             "       INCREMENT BY -5\r\n"
-                                                             "       MAXVALUE 9999999999999999999999999999\r\n"
-                                                             "       MINVALUE 1\r\n"
-                                                             "       CACHE 20\r\n"
-                                                             "/\r\n");
+    EXPECT_EQ(BuildSequenceScript(app.state, ObjectId::fromTyped("scott.seq_a")), "CREATE SEQUENCE SEQ_A\r\n"
+                                                                                  "       INCREMENT BY -5\r\n"
+                                                                                  "       MAXVALUE 100\r\n"
+                                                                                  "       MINVALUE 1\r\n"
+                                                                                  "       CYCLE\r\n"
+                                                                                  "       NOCACHE\r\n"
+                                                                                  "/\r\n");
+    EXPECT_EQ(BuildSequenceScript(app.state, ObjectId::fromTyped("SCOTT.SEQ_B")),
+              "CREATE SEQUENCE SEQ_B\r\n"
+              "       INCREMENT BY -5\r\n"
+              "       MAXVALUE 9999999999999999999999999999\r\n"
+              "       MINVALUE 1\r\n"
+              "       CACHE 20\r\n"
+              "/\r\n");
 }
 
 // --- synonyms
@@ -179,9 +180,10 @@ TEST_F(CreateScripts, PublicAndPrivateSynonyms)
                         "   AND SYNONYM_NAME = '%2'\r\n";
     db.setResult(sql.arg("PUBLIC", "EMP"), textRows({"TABLE_OWNER", "TABLE_NAME"}, {{"SCOTT", "EMP"}}));
     db.setResult(sql.arg("HR", "E"), textRows({"TABLE_OWNER", "TABLE_NAME"}, {{"SCOTT", "EMP"}}));
-    EXPECT_EQ(BuildSynonymScript(app.state, "PUBLIC.EMP"),
+    EXPECT_EQ(BuildSynonymScript(app.state, ObjectId::fromTyped("PUBLIC.EMP")),
               "CREATE PUBLIC SYNONYM \"EMP\"\r\n       FOR \"SCOTT\".\"EMP\"\r\n/\r\n");
-    EXPECT_EQ(BuildSynonymScript(app.state, "hr.e"), "CREATE SYNONYM \"E\"\r\n       FOR \"SCOTT\".\"EMP\"\r\n/\r\n");
+    EXPECT_EQ(BuildSynonymScript(app.state, ObjectId::fromTyped("hr.e")),
+              "CREATE SYNONYM \"E\"\r\n       FOR \"SCOTT\".\"EMP\"\r\n/\r\n");
 }
 
 // --- indexes
@@ -213,20 +215,20 @@ TEST_F(CreateScripts, IndexKinds)
         QString expected;
     };
     const std::vector<Case> cases = {
-        {{"SCOTT.IX_BM", "UQ", "BITMAP", "SCOTT.EMP"},
+        {{ObjectId::fromTyped("SCOTT.IX_BM"), "UQ", "BITMAP", ObjectId::fromTyped("SCOTT.EMP")},
          "CREATE BITMAP INDEX \"SCOTT\".\"IX_BM\"\r\nON \"SCOTT\".\"EMP\"(\"JOB\" ASC)\r\n/"},
-        {{"scott.ix_rev", "UQ", "REVERSE", "scott.emp"},
+        {{ObjectId::fromTyped("scott.ix_rev"), "UQ", "REVERSE", ObjectId::fromTyped("scott.emp")},
          "CREATE UNIQUE INDEX \"SCOTT\".\"IX_REV\"\r\nON \"SCOTT\".\"EMP\"(\"EMPNO\" ASC) REVERSE\r\n/"},
-        {{"SCOTT.IX_DESC", "--", "NORMAL", "SCOTT.EMP"},
+        {{ObjectId::fromTyped("SCOTT.IX_DESC"), "--", "NORMAL", ObjectId::fromTyped("SCOTT.EMP")},
          "CREATE INDEX \"SCOTT\".\"IX_DESC\"\r\nON \"SCOTT\".\"EMP\"(\"DEPTNO\" ASC, \"HIREDATE\" DESC)\r\n/"},
-        {{"SCOTT.IX_PLAIN", "--", "", "SCOTT.EMP"},
+        {{ObjectId::fromTyped("SCOTT.IX_PLAIN"), "--", "", ObjectId::fromTyped("SCOTT.EMP")},
          "CREATE INDEX \"SCOTT\".\"IX_PLAIN\"\r\nON \"SCOTT\".\"EMP\"(\"ENAME\" ASC)\r\n/"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.row.indexName.toStdString());
+        SCOPED_TRACE(c.row.index.name.toStdString());
         EXPECT_EQ(BuildCreateIndexScript(app.state, c.row), c.expected);
     }
-    EXPECT_EQ(GetIndexColumns(app.state, "SCOTT.IX_DESC", false), "DEPTNO, HIREDATE");
+    EXPECT_EQ(GetIndexColumns(app.state, ObjectId::fromTyped("SCOTT.IX_DESC"), false), "DEPTNO, HIREDATE");
 }
 
 TEST_F(CreateScripts, FunctionBasedIndexIsWrittenWithItsExpression)
@@ -240,7 +242,8 @@ TEST_F(CreateScripts, FunctionBasedIndexIsWrittenWithItsExpression)
     db.setResult("SELECT COLUMN_POSITION, COLUMN_EXPRESSION\r\n  FROM ALL_IND_EXPRESSIONS\r\n"
                  " WHERE INDEX_OWNER = 'SCOTT'\r\n   AND INDEX_NAME = 'IX_FN'",
                  expressions);
-    EXPECT_EQ(BuildCreateIndexScript(app.state, {"SCOTT.IX_FN", "--", "", "SCOTT.EMP"}),
+    EXPECT_EQ(BuildCreateIndexScript(app.state,
+                                     {ObjectId::fromTyped("SCOTT.IX_FN"), "--", "", ObjectId::fromTyped("SCOTT.EMP")}),
               "CREATE INDEX \"SCOTT\".\"IX_FN\"\r\nON \"SCOTT\".\"EMP\"(UPPER(\"ENAME\") ASC, \"EMPNO\" ASC, \"ENAME\" "
               "DESC)\r\n/");
 }
@@ -248,7 +251,8 @@ TEST_F(CreateScripts, FunctionBasedIndexIsWrittenWithItsExpression)
 TEST_F(CreateScripts, IndexColumnFailureLeavesTheListEmpty)
 {
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
-    EXPECT_EQ(BuildCreateIndexScript(app.state, {"SCOTT.GONE", "--", "NORMAL", "SCOTT.EMP"}),
+    EXPECT_EQ(BuildCreateIndexScript(
+                  app.state, {ObjectId::fromTyped("SCOTT.GONE"), "--", "NORMAL", ObjectId::fromTyped("SCOTT.EMP")}),
               "CREATE INDEX \"SCOTT\".\"GONE\"\r\nON \"SCOTT\".\"EMP\"()\r\n/");
     EXPECT_EQ(db.LastServerErr(), 0);
 }
@@ -259,21 +263,24 @@ TEST_F(CreateScripts, EntryPointChoosesTheBuilderAndTitleByKind)
 {
     scriptTable(db, orderLineTable());
     def().IsTable = false;
-    ObjectScript table = BuildObjectCreateScript(app.state, 0, {"SHOP.ORDER_LINE"});
+    ObjectScript table =
+        BuildObjectCreateScript(app.state, 0, ObjectId::fromTyped("SHOP.ORDER_LINE"), {"SHOP.ORDER_LINE"});
     EXPECT_TRUE(table.available);
     EXPECT_TRUE(def().IsTable);
     EXPECT_TRUE(table.text.startsWith("CREATE TABLE \"SHOP\".\"ORDER_LINE\"\r\n"));
     EXPECT_EQ(table.title, QString());
 
-    EXPECT_FALSE(BuildObjectCreateScript(app.state, 3, {"UQ", "PK_EMP", "EMP"}).available);
+    EXPECT_FALSE(BuildObjectCreateScript(app.state, 3, ObjectId::fromTyped("UQ"), {"UQ", "PK_EMP", "EMP"}).available);
 
     db.setResult(sourceSql("FUNCTION", "SCOTT", "F"), textRows({"TEXT"}, {{"FUNCTION F RETURN NUMBER"}}));
-    ObjectScript function = BuildObjectCreateScript(app.state, 5, {"SCOTT.F"});
+    ObjectScript function = BuildObjectCreateScript(app.state, 5, ObjectId::fromTyped("SCOTT.F"), {"SCOTT.F"});
     EXPECT_EQ(function.text, "CREATE OR REPLACE FUNCTION F RETURN NUMBER\r\n");
     EXPECT_EQ(function.title, QStringLiteral("ファンクション作成用SQL"));
 
     db.setResult(indexColumnsSql("SCOTT", "IX"), textRows({"COLUMN_NAME", "DESCEND"}, {{"A", "ASC"}}));
-    ObjectScript index = BuildObjectCreateScript(app.state, 2, {"SCOTT.IX", "UQ", "NORMAL", "SCOTT.T", "x", "y", "z"});
+    ObjectScript index =
+        BuildObjectCreateScript(app.state, 2, ObjectId::fromTyped("SCOTT.IX"),
+                                {"SCOTT.IX", "UQ", "NORMAL", "SCOTT.T", "x", "y", "z"}, ObjectId::fromTyped("SCOTT.T"));
     EXPECT_EQ(index.text, "CREATE UNIQUE INDEX \"SCOTT\".\"IX\"\r\nON \"SCOTT\".\"T\"(\"A\" ASC)\r\n/");
 }
 
@@ -287,7 +294,7 @@ TEST_F(CreateScripts, EntryPointLoadsAViewAsAView)
     scriptTable(db, t);
     db.setResult("SELECT TEXT\r\n  FROM ALL_VIEWS\r\n WHERE OWNER = 'SCOTT'\r\n   AND VIEW_NAME = 'V'\r\n",
                  textRows({"TEXT"}, {{"select a from t"}}));
-    ObjectScript view = BuildObjectCreateScript(app.state, 1, {"SCOTT.V"});
+    ObjectScript view = BuildObjectCreateScript(app.state, 1, ObjectId::fromTyped("SCOTT.V"), {"SCOTT.V"});
     EXPECT_FALSE(def().IsTable);
     EXPECT_EQ(view.text, QStringLiteral("CREATE VIEW \"V\" AS \r\nselect a from t\r\n/\r\n\r\n"
                                         "COMMENT ON COLUMN \"V\".\"A\" IS '列A'\r\n/\r\n"));

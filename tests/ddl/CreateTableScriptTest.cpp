@@ -27,10 +27,10 @@ TEST(CreateTableScript, OrderLineGivesTheEighteenLines)
     TestApp app;
     FakeDatabase &db = app.connectFake();
     scriptTable(db, orderLineTable());
-    LoadTableDefinition(app.state, "SHOP.ORDER_LINE");
+    LoadTableDefinition(app.state, ObjectId::fromTyped("SHOP.ORDER_LINE"));
     db.executed.clear();
 
-    const QString script = BuildCreateTableScript(app.state, "SHOP.ORDER_LINE");
+    const QString script = BuildCreateTableScript(app.state, ObjectId::fromTyped("SHOP.ORDER_LINE"));
 
     EXPECT_EQ(db.executed, QStringList({defaultsSql("SHOP", "ORDER_LINE")}));
     const QString expected = lines({
@@ -125,7 +125,7 @@ TEST(CreateTableScript, LayoutRules)
 {
     for (const LayoutCase &c : layoutCases()) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(FormatCreateTableScript(c.definition, "s.t"), c.expected);
+        EXPECT_EQ(FormatCreateTableScript(c.definition, ObjectId::fromTyped("s.t")), c.expected);
     }
 }
 
@@ -136,7 +136,7 @@ TEST(CreateTableScript, NoColumnsGivesTheFailureComment)
     db.setResult(defaultsSql("SCOTT", "GONE"), textRows({"COLUMN_NAME", "DATA_DEFAULT"}, {}));
     app.prompts.expectMessageContaining(PromptIcon::Warning, "SCOTT.GONE");
     CurrentTableDefinition(app.state).Columns.clear();
-    EXPECT_EQ(BuildCreateTableScript(app.state, "SCOTT.GONE"),
+    EXPECT_EQ(BuildCreateTableScript(app.state, ObjectId::fromTyped("SCOTT.GONE")),
               QStringLiteral("/* SCOTT.GONEの CREATE TABLE SQL 文の取得に失敗 */\r\n"));
     EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }

@@ -77,7 +77,8 @@ TEST_P(DdlOnEngine, OrderLineGivesTheEighteenLines)
     exec(QStringLiteral("COMMENT ON COLUMN ORDER_LINE.ORDER_NO IS '受注番号'"));
     exec(QStringLiteral("COMMENT ON COLUMN ORDER_LINE.QTY IS '数量'"));
 
-    const ObjectScript script = BuildObjectCreateScript(app.state, 0, {"SHOP.ORDER_LINE"});
+    const ObjectScript script =
+        BuildObjectCreateScript(app.state, 0, ObjectId::fromTyped("SHOP.ORDER_LINE"), {"SHOP.ORDER_LINE"});
     const QString expected = QStringLiteral(
         "CREATE TABLE \"SHOP\".\"ORDER_LINE\"\r\n"
         "(\"ORDER_NO\"  number(10)    NOT NULL,\r\n"
@@ -114,7 +115,9 @@ TEST_P(DdlOnEngine, OrderLineGivesTheEighteenLines)
     }
     QString again = expected;
     again.replace("DEFAULT 1 NOT NULL", "DEFAULT 1  NOT NULL");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 0, {"SHOP.ORDER_LINE"}).text.toStdString(), again.toStdString());
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 0, ObjectId::fromTyped("SHOP.ORDER_LINE"), {"SHOP.ORDER_LINE"})
+                  .text.toStdString(),
+              again.toStdString());
 }
 
 TEST_P(DdlOnEngine, OtherObjectKinds)
@@ -127,20 +130,26 @@ TEST_P(DdlOnEngine, OtherObjectKinds)
     exec("CREATE SYNONYM S_EMP FOR EMP");
     exec("CREATE SEQUENCE SEQ_DEFAULT");
 
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 1, {"SHOP.V_EMP"}).text.toStdString(),
-              QStringLiteral("CREATE VIEW \"V_EMP\" AS \r\nSELECT EMPNO, ENAME FROM EMP\r\n/\r\n\r\n"
-                             "COMMENT ON COLUMN \"V_EMP\".\"ENAME\" IS '氏名'\r\n/\r\n")
-                  .toStdString());
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, {"SHOP.IX_EMP", "UQ", "NORMAL", "SHOP.EMP"}).text.toStdString(),
+    EXPECT_EQ(
+        BuildObjectCreateScript(app.state, 1, ObjectId::fromTyped("SHOP.V_EMP"), {"SHOP.V_EMP"}).text.toStdString(),
+        QStringLiteral("CREATE VIEW \"V_EMP\" AS \r\nSELECT EMPNO, ENAME FROM EMP\r\n/\r\n\r\n"
+                       "COMMENT ON COLUMN \"V_EMP\".\"ENAME\" IS '氏名'\r\n/\r\n")
+            .toStdString());
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, ObjectId::fromTyped("SHOP.IX_EMP"),
+                                      {"SHOP.IX_EMP", "UQ", "NORMAL", "SHOP.EMP"}, ObjectId::fromTyped("SHOP.EMP"))
+                  .text.toStdString(),
               "CREATE UNIQUE INDEX \"SHOP\".\"IX_EMP\"\r\nON \"SHOP\".\"EMP\"(\"DEPTNO\" ASC, \"ENAME\" DESC)\r\n/");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 9, {"SHOP.SEQ_EMP"}).text.toStdString(),
-              "CREATE SEQUENCE SEQ_EMP\r\n       INCREMENT BY 5\r\n       MAXVALUE 1000\r\n       MINVALUE 1\r\n"
-              "       CYCLE\r\n       NOCACHE\r\n/\r\n");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 9, {"SHOP.SEQ_DEFAULT"}).text.toStdString(),
+    EXPECT_EQ(
+        BuildObjectCreateScript(app.state, 9, ObjectId::fromTyped("SHOP.SEQ_EMP"), {"SHOP.SEQ_EMP"}).text.toStdString(),
+        "CREATE SEQUENCE SEQ_EMP\r\n       INCREMENT BY 5\r\n       MAXVALUE 1000\r\n       MINVALUE 1\r\n"
+        "       CYCLE\r\n       NOCACHE\r\n/\r\n");
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 9, ObjectId::fromTyped("SHOP.SEQ_DEFAULT"), {"SHOP.SEQ_DEFAULT"})
+                  .text.toStdString(),
               "CREATE SEQUENCE SEQ_DEFAULT\r\n       INCREMENT BY 1\r\n       MAXVALUE 9999999999999999999999999999\r\n"
               "       MINVALUE 1\r\n       CACHE 20\r\n/\r\n");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 10, {"SHOP.S_EMP"}).text.toStdString(),
-              "CREATE SYNONYM \"S_EMP\"\r\n       FOR \"SHOP\".\"EMP\"\r\n/\r\n");
+    EXPECT_EQ(
+        BuildObjectCreateScript(app.state, 10, ObjectId::fromTyped("SHOP.S_EMP"), {"SHOP.S_EMP"}).text.toStdString(),
+        "CREATE SYNONYM \"S_EMP\"\r\n       FOR \"SHOP\".\"EMP\"\r\n/\r\n");
 }
 
 TEST_P(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
@@ -156,23 +165,33 @@ TEST_P(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
     exec("CREATE INDEX IX_UPPER ON DEPT (UPPER(DNAME))");
     exec("CREATE PUBLIC SYNONYM DEPT_ALL FOR SHOP.DEPT");
 
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 4, {"SHOP.TOUCH_DEPT"}).text.toStdString(),
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 4, ObjectId::fromTyped("SHOP.TOUCH_DEPT"), {"SHOP.TOUCH_DEPT"})
+                  .text.toStdString(),
               "CREATE OR REPLACE PROCEDURE TOUCH_DEPT(P NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;\r\n");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 8, {"SHOP.TRG_DEPT_ROW"}).text.toStdString(),
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 8, ObjectId::fromTyped("SHOP.TRG_DEPT_ROW"), {"SHOP.TRG_DEPT_ROW"})
+                  .text.toStdString(),
               "CREATE OR REPLACE TRIGGER TRG_DEPT_ROW\r\n BEFORE INSERT OR UPDATE\r\n ON DEPT\r\n"
               " REFERENCING NEW AS NEW OLD AS OLD\r\n FOR EACH ROW\r\n WHEN (NEW.DNAME IS NOT NULL)\r\nBEGIN\r\n  "
               ":NEW.DNAME := UPPER(:NEW.DNAME);\r\nEND;");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 8, {"SHOP.TRG_DEPT_STMT"}).text.toStdString(),
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 8, ObjectId::fromTyped("SHOP.TRG_DEPT_STMT"), {"SHOP.TRG_DEPT_STMT"})
+                  .text.toStdString(),
               "CREATE OR REPLACE TRIGGER TRG_DEPT_STMT\r\n AFTER DELETE\r\n ON DEPT\r\n"
               " REFERENCING NEW AS NEW OLD AS OLD\r\nBEGIN\r\n  NULL;\r\nEND;");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, {"SHOP.IX_LOC", "--", "BITMAP", "SHOP.DEPT"}).text.toStdString(),
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, ObjectId::fromTyped("SHOP.IX_LOC"),
+                                      {"SHOP.IX_LOC", "--", "BITMAP", "SHOP.DEPT"}, ObjectId::fromTyped("SHOP.DEPT"))
+                  .text.toStdString(),
               "CREATE BITMAP INDEX \"SHOP\".\"IX_LOC\"\r\nON \"SHOP\".\"DEPT\"(\"LOC\" ASC)\r\n/");
-    EXPECT_EQ(
-        BuildObjectCreateScript(app.state, 2, {"SHOP.IX_DNAME_REV", "UQ", "REVERSE", "SHOP.DEPT"}).text.toStdString(),
-        "CREATE UNIQUE INDEX \"SHOP\".\"IX_DNAME_REV\"\r\nON \"SHOP\".\"DEPT\"(\"DNAME\" ASC) REVERSE\r\n/");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, {"SHOP.IX_UPPER", "--", "", "SHOP.DEPT"}).text.toStdString(),
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, ObjectId::fromTyped("SHOP.IX_DNAME_REV"),
+                                      {"SHOP.IX_DNAME_REV", "UQ", "REVERSE", "SHOP.DEPT"},
+                                      ObjectId::fromTyped("SHOP.DEPT"))
+                  .text.toStdString(),
+              "CREATE UNIQUE INDEX \"SHOP\".\"IX_DNAME_REV\"\r\nON \"SHOP\".\"DEPT\"(\"DNAME\" ASC) REVERSE\r\n/");
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 2, ObjectId::fromTyped("SHOP.IX_UPPER"),
+                                      {"SHOP.IX_UPPER", "--", "", "SHOP.DEPT"}, ObjectId::fromTyped("SHOP.DEPT"))
+                  .text.toStdString(),
               "CREATE INDEX \"SHOP\".\"IX_UPPER\"\r\nON \"SHOP\".\"DEPT\"(UPPER(DNAME) ASC)\r\n/");
-    EXPECT_EQ(BuildObjectCreateScript(app.state, 10, {"PUBLIC.DEPT_ALL"}).text.toStdString(),
+    EXPECT_EQ(BuildObjectCreateScript(app.state, 10, ObjectId::fromTyped("PUBLIC.DEPT_ALL"), {"PUBLIC.DEPT_ALL"})
+                  .text.toStdString(),
               "CREATE PUBLIC SYNONYM \"DEPT_ALL\"\r\n       FOR \"SHOP\".\"DEPT\"\r\n/\r\n");
 }
 
@@ -180,20 +199,21 @@ TEST_P(DdlOnEngine, ColumnTypesAsTheEngineReportsThem)
 {
     exec("CREATE TABLE T (A NUMBER, C CHAR(3), D BLOB, F RAW(16), G FLOAT, H INTEGER, K "
          "NVARCHAR2(10))");
-    EXPECT_TRUE(LoadTableDefinition(app.state, "SHOP.T")); // BLOB and RAW cannot be edited as text
+    EXPECT_TRUE(LoadTableDefinition(app.state, ObjectId::fromTyped("SHOP.T"))); // BLOB and RAW cannot be edited as text
     const std::vector<ColumnDefinition> &columns = CurrentTableDefinition(app.state).Columns;
     ASSERT_EQ(columns.size(), 7u);
     EXPECT_EQ(columns[0].TypeGuide, QStringLiteral("A\u3000\u3000数字列-NUMBER-(38桁)"));
     EXPECT_EQ(columns[0].Scale, 0);
-    EXPECT_EQ(BuildCreateTableScript(app.state, "SHOP.T").toStdString(), "CREATE TABLE \"SHOP\".\"T\"\r\n"
-                                                                         "(\"A\" number,\r\n"
-                                                                         " \"C\" char(3),\r\n"
-                                                                         " \"D\" blob,\r\n"
-                                                                         " \"F\" raw(16),\r\n"
-                                                                         " \"G\" number,\r\n"
-                                                                         " \"H\" number(38),\r\n"
-                                                                         " \"K\" varchar2(20))\r\n"
-                                                                         "/\r\n");
+    EXPECT_EQ(BuildCreateTableScript(app.state, ObjectId::fromTyped("SHOP.T")).toStdString(),
+              "CREATE TABLE \"SHOP\".\"T\"\r\n"
+              "(\"A\" number,\r\n"
+              " \"C\" char(3),\r\n"
+              " \"D\" blob,\r\n"
+              " \"F\" raw(16),\r\n"
+              " \"G\" number,\r\n"
+              " \"H\" number(38),\r\n"
+              " \"K\" varchar2(20))\r\n"
+              "/\r\n");
 }
 
 } // namespace

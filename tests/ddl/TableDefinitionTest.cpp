@@ -94,7 +94,7 @@ TEST_F(TableDefinitionLoad, OrderLineIsLoadedStepByStep)
     scriptTable(db, orderLineTable());
     def().IsTable = false; // the caller's setting survives the load
     def().ViewText = QStringLiteral("old");
-    EXPECT_FALSE(LoadTableDefinition(app.state, QStringLiteral("shop.order_line")));
+    EXPECT_FALSE(LoadTableDefinition(app.state, ObjectId::fromTyped(QStringLiteral("shop.order_line"))));
     expectNoProblems();
 
     EXPECT_EQ(db.executed,
@@ -154,7 +154,7 @@ TEST_F(TableDefinitionLoad, KeysFollowColumnOrderAndUniqueGroupsFollowConstraint
     t.defaults = {{"X", "'N'\n"}};
     t.comments = {{"Y", "  名前 "}};
     scriptTable(db, t);
-    LoadTableDefinition(app.state, "SCOTT.T");
+    LoadTableDefinition(app.state, ObjectId::fromTyped("SCOTT.T"));
     expectNoProblems();
 
     EXPECT_EQ(def().Constraints[0].Columns, "B, A");
@@ -173,7 +173,7 @@ TEST_F(TableDefinitionLoad, KeysFollowColumnOrderAndUniqueGroupsFollowConstraint
 TEST_F(TableDefinitionLoad, PartialLoadsOfTheAlterationScreenAndTheDataBrowser)
 {
     scriptTable(db, orderLineTable());
-    LoadTableDefinitionWithoutComments(app.state, "SHOP.ORDER_LINE");
+    LoadTableDefinitionWithoutComments(app.state, ObjectId::fromTyped("SHOP.ORDER_LINE"));
     EXPECT_EQ(db.executed.last(), defaultsSql("SHOP", "ORDER_LINE"));
     EXPECT_EQ(def().TableComment, QString());
     EXPECT_EQ(def().Columns[3].DefaultText, "1");
@@ -182,7 +182,7 @@ TEST_F(TableDefinitionLoad, PartialLoadsOfTheAlterationScreenAndTheDataBrowser)
     def().IsTable = false;
     db.setResult("SELECT TEXT\r\n  FROM ALL_VIEWS\r\n WHERE OWNER = 'SHOP'\r\n   AND VIEW_NAME = 'ORDER_LINE'\r\n",
                  textRows({"TEXT"}, {{"select 1 from dual"}}));
-    const BrowserLoadResult loaded = LoadTableDefinitionForBrowser(app.state, "SHOP.ORDER_LINE");
+    const BrowserLoadResult loaded = LoadTableDefinitionForBrowser(app.state, ObjectId::fromTyped("SHOP.ORDER_LINE"));
     EXPECT_TRUE(loaded.openable);
     EXPECT_FALSE(loaded.hasUnsupportedColumn);
     EXPECT_FALSE(db.executed.contains(defaultsSql("SHOP", "ORDER_LINE")));
@@ -196,7 +196,7 @@ TEST_F(TableDefinitionLoad, PartialLoadsOfTheAlterationScreenAndTheDataBrowser)
     db.executed.clear();
     app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("制約の取得に失敗！"));
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
-    EXPECT_FALSE(LoadTableDefinitionForBrowser(app.state, "SHOP.GONE").openable);
+    EXPECT_FALSE(LoadTableDefinitionForBrowser(app.state, ObjectId::fromTyped("SHOP.GONE")).openable);
     EXPECT_EQ(db.executed.size(), 2);
     expectNoProblems();
 }
@@ -208,7 +208,7 @@ TEST_F(TableDefinitionLoad, TableWithoutKeysOrComments)
     t.table = "LOBS";
     t.columns = {{"DOC", OraType::Blob, 4000}, {"TITLE", OraType::Varchar2, 50}};
     scriptTable(db, t);
-    EXPECT_TRUE(LoadTableDefinition(app.state, "SCOTT.LOBS"));
+    EXPECT_TRUE(LoadTableDefinition(app.state, ObjectId::fromTyped("SCOTT.LOBS")));
     EXPECT_EQ(def().PrimaryKeyMarker, "......");
     EXPECT_EQ(def().PrimaryKeyColumnList, QString());
     EXPECT_EQ(def().TableComment, QString());
@@ -225,7 +225,7 @@ TEST_F(TableDefinitionLoad, EachFailingStepReportsAndTheLoadGoesOn)
     app.prompts.expectMessage(PromptIcon::Warning,
                               QStringLiteral("制約の取得に失敗！\n\n942\nORA-00942: table or view does not exist"));
     app.prompts.expectMessage(PromptIcon::Warning, "1031\nORA-01031: insufficient privileges");
-    LoadTableDefinition(app.state, "SHOP.ORDER_LINE");
+    LoadTableDefinition(app.state, ObjectId::fromTyped("SHOP.ORDER_LINE"));
     expectNoProblems();
     EXPECT_TRUE(def().Constraints.empty());
     EXPECT_EQ(def().PrimaryKeyMarker, "......");
@@ -243,7 +243,7 @@ TEST_F(TableDefinitionLoad, MissingTableLeavesNoColumns)
     for (int i = 0; i < 4; ++i)
         app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
     def().Columns.push_back({});
-    LoadTableDefinition(app.state, "SCOTT.GONE");
+    LoadTableDefinition(app.state, ObjectId::fromTyped("SCOTT.GONE"));
     expectNoProblems();
     EXPECT_TRUE(def().Columns.empty());
 }
@@ -253,27 +253,29 @@ TEST_F(TableDefinitionLoad, ResultWithoutFieldsIsReported)
     db.setResult(columnsSql("\"SCOTT\".\"EMPTY\""), FakeTable{});
     app.prompts.expectMessage(PromptIcon::Warning,
                               QStringLiteral("カラムがない、もしくはカラム情報の取得に失敗しました！"));
-    LoadColumns(app.state, "SCOTT.EMPTY");
+    LoadColumns(app.state, ObjectId::fromTyped("SCOTT.EMPTY"));
     expectNoProblems();
     EXPECT_TRUE(def().Columns.empty());
 }
 
 TEST_F(TableDefinitionLoad, QuoteInsideANameIsDoubledInCatalogueLiterals)
 {
-    LoadTableComment(app.state, "SCOTT.\"O'NEIL\"");
+    LoadTableComment(app.state, ObjectId::fromTyped("SCOTT.\"O'NEIL\""));
     ASSERT_EQ(db.executed.size(), 1);
     EXPECT_TRUE(db.executed[0].contains(" WHERE OWNER = 'SCOTT'\r\n   AND TABLE_NAME = 'O''NEIL'\r\n"));
 }
 
 TEST_F(TableDefinitionLoad, ConstraintColumnsAndColumnLists)
 {
-    db.setResult(QStringLiteral("SELECT COLUMN_NAME\r\n  FROM ALL_CONS_COLUMNS\r\n WHERE CONSTRAINT_NAME = "
-                                "'PK_EMP'\r\n   AND TABLE_NAME = 'EMP'\r\n ORDER BY POSITION"),
+    // The constraint of that exact name on that owner's table (another schema
+    // may hold a namesake).
+    db.setResult(QStringLiteral("SELECT COLUMN_NAME\r\n  FROM ALL_CONS_COLUMNS\r\n WHERE OWNER = 'SCOTT'\r\n"
+                                "   AND CONSTRAINT_NAME = 'pk_Emp'\r\n   AND TABLE_NAME = 'EMP'\r\n ORDER BY POSITION"),
                  textRows({"COLUMN_NAME"}, {{"EMPNO"}, {"ENAME"}}));
-    EXPECT_EQ(GetConstraintColumns(app.state, "emp", "pk_emp"), "EMPNO, ENAME");
+    EXPECT_EQ(GetConstraintColumns(app.state, {"SCOTT", "EMP"}, "pk_Emp"), "EMPNO, ENAME");
 
     db.setResult(columnsSql("\"SCOTT\".\"EMP\""), FakeTable{{{"EMPNO"}, {"ENAME"}}, {}});
-    EXPECT_EQ(ListColumnNames(app.state, "scott.emp"), QStringList({"EMPNO", "ENAME"}));
+    EXPECT_EQ(ListColumnNames(app.state, ObjectId::fromTyped("scott.emp")), QStringList({"EMPNO", "ENAME"}));
 
     db.setResult(columnsSql("\"EMP\""), FakeTable{{{"EMPNO"}, {"ENAME"}}, {}});
     EXPECT_EQ(ListQualifiedColumnNames(app.state, "EMP", ""),
@@ -286,13 +288,12 @@ TEST_F(TableDefinitionLoad, ConstraintColumnsAndColumnLists)
 TEST_F(TableDefinitionLoad, ColumnListFailures)
 {
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
-    EXPECT_EQ(GetConstraintColumns(app.state, "EMP", "PK_GONE"), QString());
+    EXPECT_EQ(GetConstraintColumns(app.state, {"SCOTT", "EMP"}, "PK_GONE"), QString());
 
     db.failOn("NO_SUCH", 942, "ORA-00942: table or view does not exist");
     app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("カラム情報の取得に失敗しました！"));
-    EXPECT_TRUE(ListColumnNames(app.state, "SCOTT.NO_SUCH").isEmpty());
-    EXPECT_EQ(db.LastServerErr(), 942); // this failure is shown without resetting the server error
-    db.LastServerErrReset();
+    EXPECT_TRUE(ListColumnNames(app.state, ObjectId::fromTyped("SCOTT.NO_SUCH")).isEmpty());
+    EXPECT_EQ(db.LastServerErr(), 0); // shown with its own warning: not left for the next statement
 
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
     EXPECT_EQ(ListQualifiedColumnNames(app.state, "NO_SUCH", "N"), QStringList({"\"NO_SUCH\" \"N\""}));

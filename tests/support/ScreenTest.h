@@ -4,9 +4,17 @@
 
 #include "support/ScriptedPrompts.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
+#include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 namespace veld::test
 {
@@ -33,7 +41,40 @@ inline void click(QWidget &w, const char *name)
     QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton);
 }
 
+// The controls under `root` that a screen reader could not name: each as its
+// class and object name. Buttons, text boxes, lists, combo and spin boxes count.
+inline QStringList UnnamedControls(QWidget &root)
+{
+    QStringList unnamed;
+    for (QWidget *w : root.findChildren<QWidget *>()) {
+        const bool control = qobject_cast<QAbstractButton *>(w) || qobject_cast<QLineEdit *>(w) ||
+                             (qobject_cast<QAbstractItemView *>(w) && !qobject_cast<QHeaderView *>(w)) ||
+                             qobject_cast<QComboBox *>(w) || qobject_cast<QAbstractSpinBox *>(w) ||
+                             qobject_cast<QPlainTextEdit *>(w) || qobject_cast<QTextEdit *>(w);
+        if (!control)
+            continue;
+        // Qt's own helpers (the menu bar's overflow button, a table's corner) are not the screen's controls.
+        if (w->objectName().startsWith(QLatin1String("qt_")) || w->inherits("QTableCornerButton"))
+            continue;
+        // A combo box's own line edit and list are named through the combo box.
+        if (qobject_cast<QComboBox *>(w->parentWidget()) || w->inherits("QComboBoxPrivateContainer") ||
+            (w->parentWidget() && w->parentWidget()->inherits("QComboBoxPrivateContainer")))
+            continue;
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
+        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+            unnamed << QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
+    }
+    return unnamed;
+}
+
 } // namespace veld::test
+
+// Fails the Qt test when a control of the screen has no accessible name.
+#define VERIFY_NAMED_CONTROLS(widget)                                                                                  \
+    do {                                                                                                               \
+        const QStringList unnamed_ = veld::test::UnnamedControls(widget);                                              \
+        QVERIFY2(unnamed_.isEmpty(), qPrintable(QStringLiteral("unnamed: ") + unnamed_.join(QStringLiteral(", "))));   \
+    } while (false)
 
 // Fails the Qt test when a prompt was shown that nobody expected, or an expected one never came.
 #define VERIFY_PROMPTS(prompts)                                                                                        \

@@ -29,6 +29,13 @@ ScriptedPrompts &ScriptedPrompts::expectDestructiveQuestion(const QString &text,
     return *this;
 }
 
+ScriptedPrompts &ScriptedPrompts::expectQuestionAnsweredByEnter(const QString &text)
+{
+    expectMessage(PromptIcon::Question, text);
+    m_expected.back().pressEnter = true;
+    return *this;
+}
+
 ScriptedPrompts &ScriptedPrompts::expectInput(const QString &prompt, std::optional<QString> answer)
 {
     ExpectedPrompt e;
@@ -90,6 +97,12 @@ PromptAnswer ScriptedPrompts::message(PromptIcon icon, const QString &text, Prom
         next({ShownPrompt::Kind::Message, icon, buttons, title.isEmpty() ? m_title : title, text, defaultButton});
     if (!e)
         return buttons == PromptButtons::Ok ? PromptAnswer::Ok : PromptAnswer::Cancel;
+    if (e->pressEnter) {
+        if (defaultButton)
+            return *defaultButton;
+        return buttons == PromptButtons::Ok || buttons == PromptButtons::OkCancel ? PromptAnswer::Ok
+                                                                                  : PromptAnswer::Yes;
+    }
     return e->answer;
 }
 

@@ -30,6 +30,9 @@ struct ExpectedPrompt {
     // When set, the prompt must name this default button (a question whose Yes
     // destroys data must default to No).
     std::optional<PromptAnswer> defaultButton;
+    // Answers as Enter does: the named default button, else the first button
+    // (the toolkit's own default: Yes of Yes/No).
+    bool pressEnter = false;
 };
 
 class ScriptedPrompts final : public Prompts
@@ -42,6 +45,8 @@ public:
                                              PromptAnswer answer = PromptAnswer::Ok);
     // A Yes/No question whose Yes destroys data: it must default to No.
     ScriptedPrompts &expectDestructiveQuestion(const QString &text, PromptAnswer answer);
+    // A Yes/No question the user answers with Enter.
+    ScriptedPrompts &expectQuestionAnsweredByEnter(const QString &text);
     ScriptedPrompts &expectInput(const QString &prompt, std::optional<QString> answer);
     ScriptedPrompts &expectFileDialog(QStringList answer);
     ScriptedPrompts &expectFolder(QString answer);

@@ -5,6 +5,7 @@
 #include "browser/ObjectOperations.h"
 #include "browser/ui/CatalogueListFill.h"
 #include "browser/ui/frmRename.h"
+#include "controls/AccessibleTexts.h"
 #include "controls/clsListViewEX.h"
 #include "ddl/CreateScripts.h"
 #include "ddl/ObjectScript.h"
@@ -94,6 +95,8 @@ frmMain::frmMain(AppState &state, QWidget *parent) : QMainWindow(parent), m_stat
     m_list->SingleSel(true);
     m_list->ColumnHeaderAdd(-1, QString(), 100, QStringLiteral("テーブル名"), 0);
     m_list->ListView_AutoHeaderSize();
+    if (m_list->view())
+        m_list->view()->setAccessibleName(QStringLiteral("オブジェクト一覧"));
     connect(m_list, &clsListViewEX::Click, this, [this] { m_list->LV_SetFocus(); });
     connect(m_list, &clsListViewEX::DBClick, this, &frmMain::onOpen);
     connect(m_list, &clsListViewEX::ReturnKey, this, &frmMain::onOpen);
@@ -134,11 +137,14 @@ void frmMain::buildControls()
     cboKind = new QComboBox(central);
     cboKind->setObjectName(QStringLiteral("cboKind"));
     cboKind->setToolTip(QStringLiteral("オブジェクトの種類を選択して下さい。"));
+    cboKind->setAccessibleName(QStringLiteral("オブジェクトの種類"));
     cboUser = new QComboBox(central);
     cboUser->setObjectName(QStringLiteral("cboUser"));
     cboUser->setToolTip(QStringLiteral("ユーザを選択して下さい。"));
+    cboUser->setAccessibleName(QStringLiteral("ユーザ"));
     lblObjectNum = new QLabel(central);
     lblObjectNum->setObjectName(QStringLiteral("lblObjectNum"));
+    lblObjectNum->setAccessibleName(QStringLiteral("オブジェクト数"));
     chkSysTBL = new QCheckBox(QStringLiteral("システムオブジェクトも表示"), central);
     chkSysTBL->setObjectName(QStringLiteral("chkSysTBL"));
     chkSysTBL->setToolTip(QStringLiteral("システムオブジェクトも表示する場合はチェックを入れる"));
@@ -149,6 +155,7 @@ void frmMain::buildControls()
                          QStringLiteral("オブジェクトを検索します"));
     picLV = new QFrame(central);
     picLV->setObjectName(QStringLiteral("picLV"));
+    picLV->setAccessibleName(QStringLiteral("オブジェクト一覧"));
     for (int i = 0; i < 7; ++i)
         cmdSubForm[i] =
             makeButton(central, QStringLiteral("cmdSubForm%1").arg(i), kSubFormCaptions[i], kSubFormTips[i]);
@@ -276,6 +283,7 @@ void frmMain::applyKindSelection()
     mnuTableClone->setEnabled(c.importAndClone);
     cmdTableClone->setEnabled(c.importAndClone);
     mnuTableRename->setEnabled(c.rename);
+    DescribeControlsByTips(this);
     RefreshObjectList();
 }
 
@@ -294,7 +302,9 @@ void frmMain::S_RefreshList(int position)
 void frmMain::RefreshObjectList()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    ListObjectsOfKind(*m_list, m_state, kindPosition(), ownerSelection());
+    ObjectList list = LoadObjectList(m_state, kindPosition(), ownerSelection());
+    m_objects = std::move(list.objects);
+    ShowObjectList(*m_list, list);
     QApplication::restoreOverrideCursor();
     lblObjectNum->setText(ObjectCountText(m_list->ListItemsCount()));
 }
@@ -320,14 +330,20 @@ QString frmMain::selectedObjectName() const
     return SelectedObjectName(kindPosition(), selectedRow());
 }
 
+ListedObject frmMain::selectedListed() const
+{
+    const int row = selectedIndex();
+    if (row < 0)
+        return {};
+    const qint64 tag = m_list->ListView_GetItemParam(row);
+    if (tag < 0 || std::size_t(tag) >= m_objects.size())
+        return {};
+    return m_objects[std::size_t(tag)];
+}
+
 ObjectId frmMain::selectedObject() const
 {
-    // Interim: splits the listed text at its first "." without re-casing.
-    const QString text = selectedObjectName();
-    const qsizetype dot = text.indexOf(u'.');
-    if (dot < 0)
-        return {QString(), text};
-    return {text.left(dot), text.mid(dot + 1)};
+    return selectedListed().object;
 }
 
 bool frmMain::requireSelection()
@@ -354,13 +370,13 @@ void frmMain::onOpen()
     if (!CommandsForKind(position).open || !requireSelection())
         return;
     const QStringList row = selectedRow();
+    const ListedObject listed = selectedListed();
     if (position == kIndex)
         showText(QStringLiteral("インデックスの詳細"),
-                 IndexDetailsText(row, GetIndexColumns(m_state, row.value(0).trimmed(), false)));
+                 IndexDetailsText(row, GetIndexColumns(m_state, listed.object, false)));
     else if (position == kConstraint)
-        showText(
-            QStringLiteral("制約の詳細"),
-            ConstraintDetailsText(row, GetConstraintColumns(m_state, row.value(2).trimmed(), row.value(1).trimmed())));
+        showText(QStringLiteral("制約の詳細"),
+                 ConstraintDetailsText(row, GetConstraintColumns(m_state, listed.table, listed.object.name)));
     else
         notAvailable(QStringLiteral("データ編集前画面"));
 }
@@ -373,7 +389,7 @@ void frmMain::onTruncate()
         m_state.services.prompts->warning(KindAt(kindPosition()).caption + QStringLiteral("では使用できません。"));
         return;
     }
-    TruncateTable(m_state, selectedObjectName());
+    TruncateTable(m_state, selectedObject());
 }
 
 void frmMain::onDrop()
@@ -382,8 +398,9 @@ void frmMain::onDrop()
         return;
     const int row = selectedIndex();
     const QStringList columns = selectedRow();
-    std::optional<QString> message = DropSelected(m_state, kindPosition(), columns, [&] {
-        return GetConstraintColumns(m_state, columns.value(2).trimmed(), columns.value(1).trimmed());
+    const ListedObject listed = selectedListed();
+    std::optional<QString> message = DropSelected(m_state, kindPosition(), columns, listed, [&] {
+        return ConstraintColumnNames(m_state, listed.table, listed.object.name);
     });
     if (!message)
         return;
@@ -410,7 +427,9 @@ void frmMain::onCreateSql()
     if (!requireSelection())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const ObjectScript script = BuildObjectCreateScript(m_state, kindPosition(), selectedRow());
+    const ListedObject listed = selectedListed();
+    const ObjectScript script =
+        BuildObjectCreateScript(m_state, kindPosition(), listed.object, selectedRow(), listed.table);
     QApplication::restoreOverrideCursor();
     if (script.available)
         showText(script.title, script.text);
@@ -418,23 +437,23 @@ void frmMain::onCreateSql()
 
 void frmMain::onCompile()
 {
-    const QString name = selectedObjectName();
-    if (name.isEmpty())
+    const ObjectId object = selectedObject();
+    if (object.isEmpty())
         return;
-    if (CompileObject(m_state, kindPosition(), name))
+    if (CompileObject(m_state, kindPosition(), object))
         applyKindSelection();
 }
 
 void frmMain::onRename()
 {
-    const QString name = selectedObjectName();
-    if (name.isEmpty() || !MayRename(m_state, name))
+    const ObjectId object = selectedObject();
+    if (object.isEmpty() || !MayRename(m_state, object))
         return;
     frmRename dialog(m_state, this);
-    const QString newName = dialog.F_ShowForm(name);
+    const QString newName = dialog.F_ShowForm(object);
     if (newName.isEmpty())
         return;
-    const QString oldName = name.section(u'.', 1);
+    const QString &oldName = object.name;
     if (RenameObject(m_state, oldName, newName) != 0)
         return;
     m_state.services.prompts->information(u'[' + oldName + QStringLiteral("]を[") + newName +

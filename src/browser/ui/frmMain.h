@@ -2,6 +2,7 @@
 // The main screen: the object browser opened after a successful connection,
 // and the hub from which every other screen opens.
 
+#include "browser/CatalogueLists.h"
 #include "browser/CatalogueStatements.h"
 #include "startup/AppState.h"
 #include "startup/ObjectNames.h"
@@ -54,6 +55,8 @@ private:
     void onUserChanged();
     QStringList selectedRow() const;
     int selectedIndex() const;
+    // What the selected row stands for; an empty one without a selection.
+    ListedObject selectedListed() const;
     bool requireSelection();
     void notAvailable(const QString &screen);
     void showText(const QString &title, const QString &text);
@@ -73,6 +76,8 @@ private:
     void onSubForm(int index);
 
     AppState &m_state;
+    // One per row of the list, indexed by the tag each row was added with.
+    std::vector<ListedObject> m_objects;
     clsListViewEX *m_list;
     QComboBox *cboKind, *cboUser;
     QCheckBox *chkSysTBL;

@@ -1,5 +1,6 @@
 #include "browser/ui/frmRename.h"
 
+#include "controls/AccessibleTexts.h"
 #include "designers/IdentifierCheck.h"
 #include "startup/ObjectNames.h"
 
@@ -43,11 +44,12 @@ frmRename::frmRename(AppState &state, QWidget *parent) : QDialog(parent), m_stat
     layout->addLayout(buttons);
     resize(360, sizeHint().height());
     setFixedSize(size());
+    DescribeControlsByTips(this);
 }
 
-QString frmRename::F_ShowForm(const QString &qualifiedName)
+QString frmRename::F_ShowForm(const ObjectId &object)
 {
-    lblOldName->setText(UnqualifiedName(qualifiedName));
+    lblOldName->setText(object.name);
     txtNewName->clear();
     m_result.clear();
     if (exec() != QDialog::Accepted)

@@ -2,6 +2,7 @@
 // The rename dialog: asks for the new name of an object.
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 
 #include <QDialog>
 
@@ -17,9 +18,9 @@ class frmRename : public QDialog
     Q_OBJECT
 public:
     frmRename(AppState &state, QWidget *parent = nullptr);
-    // Shows the dialog modally for `qualifiedName`; the new name as typed, or
-    // "" when cancelled.
-    QString F_ShowForm(const QString &qualifiedName);
+    // Shows the dialog modally for `object`; the new name as typed, or "" when
+    // cancelled.
+    QString F_ShowForm(const ObjectId &object);
 
 private:
     void onChange();

@@ -8,14 +8,14 @@
 namespace veld
 {
 
-void ListColumnNames(AppState &state, const QString &qualifiedName, QComboBox *control)
+void ListColumnNames(AppState &state, const ObjectId &table, QComboBox *control)
 {
-    control->addItems(ListColumnNames(state, qualifiedName));
+    control->addItems(ListColumnNames(state, table));
 }
 
-void ListColumnNames(AppState &state, const QString &qualifiedName, QListWidget *control)
+void ListColumnNames(AppState &state, const ObjectId &table, QListWidget *control)
 {
-    control->addItems(ListColumnNames(state, qualifiedName));
+    control->addItems(ListColumnNames(state, table));
 }
 
 void ListQualifiedColumnNames(AppState &state, QListWidget *control, const QString &tableName, const QString &alias)

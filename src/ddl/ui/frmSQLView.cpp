@@ -1,5 +1,6 @@
 #include "ddl/ui/frmSQLView.h"
 
+#include "controls/AccessibleTexts.h"
 #include "ddl/TextDisplay.h"
 
 #include <QFontDatabase>
@@ -19,6 +20,7 @@ frmSQLView::frmSQLView(AppState &state, QWidget *parent) : QDialog(parent), m_st
 
     txtSQL = new QPlainTextEdit(this);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    txtSQL->setAccessibleName(QStringLiteral("SQL文"));
     txtSQL->setReadOnly(true);
     txtSQL->setLineWrapMode(QPlainTextEdit::NoWrap);
     txtSQL->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -42,6 +44,7 @@ frmSQLView::frmSQLView(AppState &state, QWidget *parent) : QDialog(parent), m_st
     layout->addWidget(txtSQL);
     layout->addLayout(buttons);
     resize(640, 480);
+    DescribeControlsByTips(this);
 }
 
 void frmSQLView::setText(const QString &text, const QString &title)

@@ -2,6 +2,8 @@
 
 #include "startup/ui/WindowPlacementUi.h"
 
+#include "controls/AccessibleTexts.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -39,6 +41,14 @@ void setFieldColour(QLineEdit *edit, const QColor &colour)
     QPalette p = edit->palette();
     p.setColor(QPalette::Base, colour);
     edit->setPalette(p);
+}
+
+// An empty slot shows a rule; a screen reader says which slot it is.
+void nameEntry(QListWidgetItem *item, int index)
+{
+    item->setData(Qt::AccessibleTextRole, item->text() == LoginModel::kEmptyEntry
+                                              ? QStringLiteral("接続情報%1 (未登録)").arg(index + 1)
+                                              : QVariant());
 }
 
 } // namespace
@@ -84,6 +94,14 @@ frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
 
     cmdUp->setFixedWidth(32);
     cmdDown->setFixedWidth(32);
+    // The arrows and the list say nothing by their captions alone.
+    lstLogin->setAccessibleName(QStringLiteral("接続情報一覧"));
+    cmdUp->setAccessibleName(QStringLiteral("上へ移動"));
+    cmdUp->setToolTip(QStringLiteral("選択中の接続情報を上へ移動します。"));
+    cmdDown->setAccessibleName(QStringLiteral("下へ移動"));
+    cmdDown->setToolTip(QStringLiteral("選択中の接続情報を下へ移動します。"));
+    cmdSave->setToolTip(QStringLiteral("接続情報を保存します。"));
+    cmdOK->setToolTip(QStringLiteral("データベースに接続します。"));
     auto *form = new QFormLayout;
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(QStringLiteral("接続名"), txtName);
@@ -154,6 +172,7 @@ frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     chkSavePass->setChecked(m_model.savePassword());
     connect(chkSavePass, &QCheckBox::toggled, this, [this](bool on) { m_model.setSavePassword(on); });
     S_FillList(0);
+    DescribeControlsByTips(this);
 
     resize(560, 330);
     setFixedSize(size());
@@ -183,6 +202,8 @@ void frmLogin::S_FillList(int index)
     QSignalBlocker block(lstLogin);
     lstLogin->clear();
     lstLogin->addItems(m_model.listEntries());
+    for (int n = 0; n < lstLogin->count(); ++n)
+        nameEntry(lstLogin->item(n), n);
     lstLogin->setCurrentRow(index);
     showEntry(index);
 }
@@ -250,6 +271,7 @@ void frmLogin::onPaste()
     if (m_model.paste(n)) {
         showEntry(n);
         lstLogin->item(n)->setText(m_model.listEntries().at(n));
+        nameEntry(lstLogin->item(n), n);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "startup/ui/frmOption.h"
 
+#include "controls/AccessibleTexts.h"
+
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -55,6 +57,8 @@ frmOption::frmOption(AppState &state, QWidget *parent) : QDialog(parent), m_mode
         cmdGetFolder[i] = new QPushButton(QStringLiteral("..."), this);
         cmdGetFolder[i]->setObjectName(QStringLiteral("cmdGetFolder%1").arg(i));
         cmdGetFolder[i]->setToolTip(QStringLiteral("フォルダ選択画面を表示します"));
+        label->setBuddy(txtPath[i]);
+        cmdGetFolder[i]->setAccessibleName(labels[i] + QStringLiteral("の選択"));
         grid->addWidget(label, i * 2, 0, 1, 2);
         grid->addWidget(txtPath[i], i * 2 + 1, 0);
         grid->addWidget(cmdGetFolder[i], i * 2 + 1, 1);
@@ -69,14 +73,11 @@ frmOption::frmOption(AppState &state, QWidget *parent) : QDialog(parent), m_mode
     txtOciLib = new QLineEdit(v.ociLibraryFolder, this);
     txtOciLib->setObjectName(QStringLiteral("txtOciLib"));
     txtOciLib->setToolTip(ociLabel);
-    txtOciLib->setAccessibleName(ociLabel);
-    txtOciLib->setAccessibleDescription(ociLabel);
     lblOciLib->setBuddy(txtOciLib);
     auto *cmdGetOciLib = new QPushButton(QStringLiteral("..."), this);
     cmdGetOciLib->setObjectName(QStringLiteral("cmdGetOciLib"));
     cmdGetOciLib->setToolTip(QStringLiteral("フォルダ選択画面を表示します"));
-    cmdGetOciLib->setAccessibleName(ociLabel + QStringLiteral(" の選択"));
-    cmdGetOciLib->setAccessibleDescription(cmdGetOciLib->toolTip());
+    cmdGetOciLib->setAccessibleName(ociLabel + QStringLiteral("の選択"));
     grid->addWidget(lblOciLib, 8, 0, 1, 2);
     grid->addWidget(txtOciLib, 9, 0);
     grid->addWidget(cmdGetOciLib, 9, 1);
@@ -105,6 +106,7 @@ frmOption::frmOption(AppState &state, QWidget *parent) : QDialog(parent), m_mode
     layout->addLayout(buttons);
     resize(480, sizeHint().height());
     setFixedSize(size());
+    DescribeControlsByTips(this);
 }
 
 void frmOption::onSave()

@@ -7,6 +7,7 @@
 #include "controls/clsListViewEX.h"
 
 #include "support/FakeServices.h"
+#include "support/ScreenTest.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -59,6 +60,11 @@ private slots:
         QCOMPARE(main.listView().ListItemsText(2, 0), QStringLiteral("SCOTT.EMP"));
         QCOMPARE(main.listView().ListItemsSelectIndex(), 0);
         QCOMPARE(main.selectedObjectName(), QStringLiteral("SCOTT.BONUS"));
+        VERIFY_NAMED_CONTROLS(main);
+        // The selected object follows its row through sorting.
+        main.listView().ListView_SortItem(0, 1, 0);
+        main.listView().LV_SetIndex(0);
+        QCOMPARE(main.selectedObject(), (ObjectId{QStringLiteral("SCOTT"), QStringLiteral("EMP")}));
         QVERIFY(app.prompts.problems().isEmpty());
     }
 
@@ -112,10 +118,22 @@ private slots:
                  QByteArray("SCOTT.BONUS\r\nSCOTT.DEPT\r\nSCOTT.EMP\r\n\r\n"));
 
         main.listView().LV_SetIndex(2);
+        // Enter on the drop and truncate questions answers No: nothing is dropped.
+        const qsizetype before = db.executed.size();
         app.prompts
-            .expectMessage(PromptIcon::Question,
-                           QStringLiteral("[SCOTT.EMP]を本当に削除しても良いですか？\n(実行すると元には戻せません)"),
-                           PromptAnswer::Yes)
+            .expectQuestionAnsweredByEnter(
+                QStringLiteral("[SCOTT.EMP]を本当に削除しても良いですか？\n(実行すると元には戻せません)"))
+            .expectQuestionAnsweredByEnter(
+                QStringLiteral("[SCOTT.EMP]の全データを本当に削除しても良いですか？\n(実行すると元には戻せません)"));
+        QTest::mouseClick(button(main, QStringLiteral("cmdTableExe2")), Qt::LeftButton);
+        QTest::mouseClick(button(main, QStringLiteral("cmdTableExe1")), Qt::LeftButton);
+        QCOMPARE(db.executed.size(), before);
+        QCOMPARE(main.listView().ListItemsCount(), 3);
+
+        app.prompts
+            .expectDestructiveQuestion(
+                QStringLiteral("[SCOTT.EMP]を本当に削除しても良いですか？\n(実行すると元には戻せません)"),
+                PromptAnswer::Yes)
             .expectMessage(PromptIcon::Information, QStringLiteral("SCOTT.EMP を削除しました"))
             .expectMessage(PromptIcon::Information, QStringLiteral("テーブル[SCOTT.EMP]を削除しました"));
         QTest::mouseClick(button(main, QStringLiteral("cmdTableExe2")), Qt::LeftButton);

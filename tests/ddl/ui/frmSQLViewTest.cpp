@@ -31,6 +31,7 @@ private slots:
         frmSQLView view(app.state);
         view.setText("SELECT 1", {});
         QCOMPARE(view.windowTitle(), QStringLiteral("SQL文"));
+        VERIFY_NAMED_CONTROLS(view);
         auto *text = child<QPlainTextEdit>(view, "txtSQL");
         QVERIFY(text->isReadOnly());
         QCOMPARE(text->toPlainText(), QStringLiteral("SELECT 1"));
@@ -101,7 +102,7 @@ private slots:
         db.setResult("SELECT * FROM \"SCOTT\".\"EMP\" WHERE 1 = 0", test::FakeTable{{{"EMPNO"}, {"ENAME"}}, {}});
         QComboBox combo;
         combo.addItem("first");
-        ListColumnNames(app.state, "SCOTT.EMP", &combo);
+        ListColumnNames(app.state, ObjectId::fromTyped("SCOTT.EMP"), &combo);
         QCOMPARE(combo.count(), 3);
         QCOMPARE(combo.itemText(2), QStringLiteral("ENAME"));
         VERIFY_PROMPTS(app.prompts);

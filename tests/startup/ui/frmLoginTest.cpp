@@ -43,6 +43,11 @@ private slots:
         QCOMPARE(child<QGroupBox>(login, "fraLogin")->title(), QStringLiteral("接続01"));
         QCOMPARE(login.windowTitle(), QStringLiteral("VELD for Oracle"));
         QVERIFY(child<QLineEdit>(login, "txtUser")->text().isEmpty());
+        // A screen reader can tell every control, and which slot an empty entry is.
+        VERIFY_NAMED_CONTROLS(login);
+        QCOMPARE(list->item(4)->data(Qt::AccessibleTextRole).toString(), QStringLiteral("接続情報5 (未登録)"));
+        QCOMPARE(child<QPushButton>(login, "cmdUp")->accessibleDescription(),
+                 QStringLiteral("選択中の接続情報を上へ移動します。"));
     }
 
     void editsProfilesAndKeepsTheFileInStep()
@@ -134,6 +139,7 @@ private slots:
     {
         test::TestApp app;
         frmOption options(app.state);
+        VERIFY_NAMED_CONTROLS(options);
         app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("パスを正しく入力して下さい！"));
         type(options, "txtPath2", QStringLiteral("   "));
         click(options, "cmdSet0");
