@@ -70,9 +70,14 @@ int main(int argc, char **argv)
     embedded->DbExecuteSQL(
         QStringLiteral("CREATE TABLE t (id NUMBER(10) PRIMARY KEY, name VARCHAR2(30), amount NUMBER(12,2), "
                        "created DATE)"));
+    // A thousand numbers crossed with themselves: a million rows in one
+    // statement without a long CONNECT BY.
+    embedded->DbExecuteSQL(QStringLiteral("CREATE TABLE k (n NUMBER)"));
+    embedded->DbExecuteSQL(QStringLiteral("INSERT INTO k SELECT LEVEL - 1 FROM DUAL CONNECT BY LEVEL <= 1000"));
     embedded->DbExecuteSQL(
-        QStringLiteral("INSERT INTO t SELECT LEVEL, '名前' || LEVEL, LEVEL * 1.25, DATE '2024-01-01' + MOD(LEVEL, "
-                       "1000) FROM DUAL CONNECT BY LEVEL <= %1")
+        QStringLiteral("INSERT INTO t SELECT a.n * 1000 + b.n + 1, '名前' || (a.n * 1000 + b.n + 1), "
+                       "(a.n * 1000 + b.n + 1) * 1.25, DATE '2024-01-01' + b.n FROM k a, k b "
+                       "WHERE a.n * 1000 + b.n < %1")
             .arg(rows));
 
     // Alternating runs, the shortest of each kept: on a shared machine the
