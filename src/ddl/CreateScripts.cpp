@@ -6,6 +6,8 @@
 #include "startup/StatementExecution.h"
 #include "util/StringHelpers.h"
 
+#include <QSet>
+
 namespace veld
 {
 using namespace ddl;
@@ -85,11 +87,40 @@ QStringList indexExpressions(AppState &state, const QString &owner, const QStrin
 
 } // namespace
 
-void LoadViewText(AppState &state, const ObjectId &object)
+QString ScriptName(const QString &name)
+{
+    // Oracle's reserved words name an object only in double quotes.
+    static const QSet<QString> kReserved = [] {
+        QSet<QString> words;
+        for (const char *w :
+             {"ACCESS",     "ADD",      "ALL",        "ALTER",    "AND",        "ANY",        "AS",        "ASC",
+              "AUDIT",      "BETWEEN",  "BY",         "CHAR",     "CHECK",      "CLUSTER",    "COLUMN",    "COMMENT",
+              "COMPRESS",   "CONNECT",  "CREATE",     "CURRENT",  "DATE",       "DECIMAL",    "DEFAULT",   "DELETE",
+              "DESC",       "DISTINCT", "DROP",       "ELSE",     "EXCLUSIVE",  "EXISTS",     "FILE",      "FLOAT",
+              "FOR",        "FROM",     "GRANT",      "GROUP",    "HAVING",     "IDENTIFIED", "IMMEDIATE", "IN",
+              "INCREMENT",  "INDEX",    "INITIAL",    "INSERT",   "INTEGER",    "INTERSECT",  "INTO",      "IS",
+              "LEVEL",      "LIKE",     "LOCK",       "LONG",     "MAXEXTENTS", "MINUS",      "MLSLABEL",  "MODE",
+              "MODIFY",     "NOAUDIT",  "NOCOMPRESS", "NOT",      "NOWAIT",     "NULL",       "NUMBER",    "OF",
+              "OFFLINE",    "ON",       "ONLINE",     "OPTION",   "OR",         "ORDER",      "PCTFREE",   "PRIOR",
+              "PUBLIC",     "RAW",      "RENAME",     "RESOURCE", "REVOKE",     "ROW",        "ROWID",     "ROWNUM",
+              "ROWS",       "SELECT",   "SESSION",    "SET",      "SHARE",      "SIZE",       "SMALLINT",  "START",
+              "SUCCESSFUL", "SYNONYM",  "SYSDATE",    "TABLE",    "THEN",       "TO",         "TRIGGER",   "UID",
+              "UNION",      "UNIQUE",   "UPDATE",     "USER",     "VALIDATE",   "VALUES",     "VARCHAR",   "VARCHAR2",
+              "VIEW",       "WHENEVER", "WHERE",      "WITH"})
+            words.insert(QLatin1String(w));
+        return words;
+    }();
+    bool ordinary = !name.isEmpty() && name[0] >= u'A' && name[0] <= u'Z' && !kReserved.contains(name);
+    for (const QChar c : name)
+        ordinary =
+            ordinary && ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' || c == u'$' || c == u'#');
+    return ordinary ? name : QuoteExactIdentifier(name);
+}
+
+void LoadViewText(AppState &state, const ObjectId &n)
 {
     TableDefinition &def = CurrentTableDefinition(state);
     def.ViewText.clear();
-    const ObjectId &n = object;
     const QString sql = joinStatementLines({QStringLiteral("SELECT TEXT"), QStringLiteral("  FROM ALL_VIEWS"),
                                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
                                             QStringLiteral("   AND VIEW_NAME = ") + catalogLiteral(n.name)},
@@ -104,13 +135,12 @@ void LoadViewText(AppState &state, const ObjectId &object)
     }
 }
 
-QString BuildCreateViewScript(AppState &state, const ObjectId &object)
+QString BuildCreateViewScript(AppState &state, const ObjectId &n)
 {
     const TableDefinition &def = CurrentTableDefinition(state);
     if (trimBlanks(def.ViewText).isEmpty())
-        return QStringLiteral("/* ") + object.displayText() + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") +
-               kCrLf;
-    const QString view = QuoteExactIdentifier(object.name);
+        return QStringLiteral("/* ") + n.displayText() + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") + kCrLf;
+    const QString view = QuoteExactIdentifier(n.name);
     QString text = QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS ") + kCrLf + def.ViewText + kCrLf +
                    QStringLiteral("/");
     bool commentWritten = false;
@@ -134,9 +164,8 @@ QString BuildCreateViewScript(AppState &state, const ObjectId &object)
     return text;
 }
 
-QString BuildStoredCodeScript(AppState &state, const ObjectId &object, const QString &kindCode)
+QString BuildStoredCodeScript(AppState &state, const ObjectId &n, const QString &kindCode)
 {
-    const ObjectId &n = object;
     const QString sql = joinStatementLines({QStringLiteral("SELECT TEXT"), QStringLiteral("  FROM ALL_SOURCE"),
                                             QStringLiteral(" WHERE TYPE = ") + catalogLiteral(storedCodeType(kindCode)),
                                             QStringLiteral("   AND OWNER = ") + catalogLiteral(n.owner),
@@ -158,12 +187,11 @@ QString BuildStoredCodeScript(AppState &state, const ObjectId &object, const QSt
     return text;
 }
 
-QString BuildTriggerScript(AppState &state, const ObjectId &object)
+QString BuildTriggerScript(AppState &state, const ObjectId &n)
 {
-    const ObjectId &n = object;
     const QString sql = joinStatementLines(
-        {QStringLiteral(
-             "SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, WHEN_CLAUSE, TRIGGER_BODY"),
+        {QStringLiteral("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_OWNER, TABLE_NAME, REFERENCING_NAMES, "
+                        "WHEN_CLAUSE, TRIGGER_BODY"),
          QStringLiteral("  FROM ALL_TRIGGERS"), QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
          QStringLiteral("   AND TRIGGER_NAME = ") + catalogLiteral(n.name)},
         true);
@@ -175,9 +203,14 @@ QString BuildTriggerScript(AppState &state, const ObjectId &object)
             QString timing = type;
             timing.remove(QStringLiteral(" EACH ROW"));
             timing.remove(QStringLiteral(" STATEMENT"));
-            text = QStringLiteral("CREATE OR REPLACE TRIGGER ") + n.name.toUpper() + kCrLf;
+            text = QStringLiteral("CREATE OR REPLACE TRIGGER ") + ScriptName(n.name) + kCrLf;
             text += u' ' + timing + u' ' + fieldText(f, "TRIGGERING_EVENT") + kCrLf;
-            text += QStringLiteral(" ON ") + fieldText(f, "TABLE_NAME") + kCrLf;
+            // A trigger on another owner's table names that owner; run by the
+            // trigger's owner, the bare name would find another table or none.
+            const QString tableOwner = fieldText(f, "TABLE_OWNER");
+            text += QStringLiteral(" ON ") +
+                    (tableOwner.isEmpty() || tableOwner == n.owner ? QString() : ScriptName(tableOwner) + u'.') +
+                    ScriptName(fieldText(f, "TABLE_NAME")) + kCrLf;
             const QString referencing = fieldText(f, "REFERENCING_NAMES");
             if (!referencing.isEmpty())
                 text += u' ' + referencing + kCrLf;
@@ -196,9 +229,8 @@ QString BuildTriggerScript(AppState &state, const ObjectId &object)
     return withCrLf(text);
 }
 
-QString BuildSequenceScript(AppState &state, const ObjectId &object)
+QString BuildSequenceScript(AppState &state, const ObjectId &n)
 {
-    const ObjectId &n = object;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT MIN_VALUE, MAX_VALUE, INCREMENT_BY, CYCLE_FLAG, CACHE_SIZE"),
          QStringLiteral("  FROM ALL_SEQUENCES"), QStringLiteral(" WHERE SEQUENCE_OWNER = ") + catalogLiteral(n.owner),
@@ -208,7 +240,7 @@ QString BuildSequenceScript(AppState &state, const ObjectId &object)
     QString text;
     try {
         readOneRow(state, sql, [&](FieldCollection &f) {
-            text = QStringLiteral("CREATE SEQUENCE ") + n.name + kCrLf;
+            text = QStringLiteral("CREATE SEQUENCE ") + ScriptName(n.name) + kCrLf;
             text += indent + QStringLiteral("INCREMENT BY ") + fieldText(f, "INCREMENT_BY") + kCrLf;
             text += indent + QStringLiteral("MAXVALUE ") + fieldText(f, "MAX_VALUE") + kCrLf;
             text += indent + QStringLiteral("MINVALUE ") + fieldText(f, "MIN_VALUE") + kCrLf;
@@ -228,9 +260,8 @@ QString BuildSequenceScript(AppState &state, const ObjectId &object)
     return text;
 }
 
-QString BuildSynonymScript(AppState &state, const ObjectId &object)
+QString BuildSynonymScript(AppState &state, const ObjectId &n)
 {
-    const ObjectId &n = object;
     const QString sql =
         joinStatementLines({QStringLiteral("SELECT TABLE_OWNER, TABLE_NAME"), QStringLiteral("  FROM ALL_SYNONYMS"),
                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -241,7 +272,7 @@ QString BuildSynonymScript(AppState &state, const ObjectId &object)
         readOneRow(state, sql, [&](FieldCollection &f) {
             text = (n.owner == QLatin1String("PUBLIC") ? QStringLiteral("CREATE PUBLIC SYNONYM ")
                                                        : QStringLiteral("CREATE SYNONYM ")) +
-                   u'"' + n.name + u'"' + kCrLf;
+                   QuoteExactIdentifier(n.name) + kCrLf;
             text += QStringLiteral("       FOR \"") + fieldText(f, "TABLE_OWNER") + QStringLiteral("\".\"") +
                     fieldText(f, "TABLE_NAME") + u'"' + kCrLf;
             text += u'/' + kCrLf;
@@ -253,10 +284,10 @@ QString BuildSynonymScript(AppState &state, const ObjectId &object)
     return text;
 }
 
-QString GetIndexColumns(AppState &state, const ObjectId &object, bool withOrder)
+QString GetIndexColumns(AppState &state, const ObjectId &indexId, bool withOrder)
 {
-    const QString &owner = object.owner;
-    const QString &index = object.name;
+    const QString &owner = indexId.owner;
+    const QString &index = indexId.name;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT B.COLUMN_NAME AS COLUMN_NAME,"), QStringLiteral("       B.DESCEND     AS DESCEND"),
          QStringLiteral("  FROM ALL_INDEXES A, ALL_IND_COLUMNS B"),
@@ -294,16 +325,17 @@ QString GetIndexColumns(AppState &state, const ObjectId &object, bool withOrder)
     }
 }
 
-QString BuildCreateIndexScript(AppState &state, const IndexListRow &row)
+QString BuildCreateIndexScript(AppState &state, const ObjectId &index, const QString &uniqueness,
+                               const QString &indexType, const ObjectId &table)
 {
     QString text = QStringLiteral("CREATE ");
-    if (row.indexType == QLatin1String("BITMAP"))
+    if (indexType == QLatin1String("BITMAP"))
         text += QStringLiteral("BITMAP ");
-    else if (row.uniqueness.endsWith(QLatin1String("UQ")))
+    else if (uniqueness.endsWith(QLatin1String("UQ")))
         text += QStringLiteral("UNIQUE ");
-    text += QStringLiteral("INDEX ") + QuoteObjectId(row.index) + kCrLf;
-    text += QStringLiteral("ON ") + QuoteObjectId(row.table) + u'(' + GetIndexColumns(state, row.index, true) + u')';
-    if (row.indexType == QLatin1String("REVERSE"))
+    text += QStringLiteral("INDEX ") + QuoteObjectId(index) + kCrLf;
+    text += QStringLiteral("ON ") + QuoteObjectId(table) + u'(' + GetIndexColumns(state, index, true) + u')';
+    if (indexType == QLatin1String("REVERSE"))
         text += QStringLiteral(" REVERSE");
     return text + kCrLf + u'/';
 }

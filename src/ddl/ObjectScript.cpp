@@ -17,10 +17,9 @@ QString column(const QStringList &row, int index)
 
 } // namespace
 
-ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const ObjectId &object, const QStringList &row,
+ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const ObjectId &name, const QStringList &row,
                                      const ObjectId &table)
 {
-    const ObjectId &name = object;
     ObjectScript result;
     result.available = true;
     switch (kindPosition) {
@@ -36,7 +35,7 @@ ObjectScript BuildObjectCreateScript(AppState &state, int kindPosition, const Ob
         result.text = BuildCreateViewScript(state, name);
         return result;
     case kIndex:
-        result.text = BuildCreateIndexScript(state, {object, column(row, 1), column(row, 2), table});
+        result.text = BuildCreateIndexScript(state, name, column(row, 1), column(row, 2), table);
         return result;
     case kProcedure:
     case kFunction:

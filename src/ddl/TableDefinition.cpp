@@ -6,7 +6,7 @@
 #include "startup/StatementExecution.h"
 #include "util/Prompts.h"
 
-#include <QMultiHash>
+#include <QHash>
 
 namespace veld
 {
@@ -16,6 +16,16 @@ namespace
 {
 
 const QString kTwoWideSpaces = QStringLiteral("\u3000\u3000");
+
+// Codes of the client beyond those the type guidance knows.
+enum : int {
+    kBinaryFloat = 100,
+    kBinaryDouble = 101,
+    kTimestampTz = 188,
+    kIntervalYm = 189,
+    kIntervalDs = 190,
+    kTimestampLtz = 232,
+};
 
 struct TypeRow {
     int code;
@@ -42,6 +52,15 @@ constexpr TypeRow kTypes[] = {
     {OraType::Clob, "CLOB", kClassOther, true},
     {OraType::Blob, "BLOB", kClassOther, true},
     {OraType::Bfile, "BFILE", kClassOther, true},
+    // Types the client reports with codes of their own; they are not edited
+    // as text, and their guidance is the one for unknown types.
+    {kBinaryFloat, "BINARY_FLOAT", kClassOther, true},
+    {kBinaryDouble, "BINARY_DOUBLE", kClassOther, true},
+    {OraType::Timestamp, "TIMESTAMP", kClassOther, true},
+    {kTimestampTz, "TIMESTAMP WITH TIME ZONE", kClassOther, true},
+    {kTimestampLtz, "TIMESTAMP WITH LOCAL TIME ZONE", kClassOther, true},
+    {kIntervalYm, "INTERVAL YEAR TO MONTH", kClassOther, true},
+    {kIntervalDs, "INTERVAL DAY TO SECOND", kClassOther, true},
 };
 
 const TypeRow *findType(int code)
@@ -97,23 +116,44 @@ QStringList splitItems(const QString &columns)
     return items;
 }
 
-// Runs a COLUMN_NAME / value query and hands each value to the columns whose
-// upper-cased name matches. The names are indexed once, so that wide tables
-// do not cost columns times rows comparisons.
-void assignByColumnName(AppState &state, const QString &sql, const char *valueField,
-                        const std::function<void(ColumnDefinition &, const Value &)> &assign)
+// Runs a query with a COLUMN_NAME field and hands each row to the column of
+// exactly that name ("Qty" and QTY are two columns). The names are indexed
+// once, so that wide tables do not cost columns times rows comparisons.
+void assignByColumnName(AppState &state, const QString &sql,
+                        const std::function<void(ColumnDefinition &, FieldCollection &)> &assign)
 {
     TableDefinition &def = CurrentTableDefinition(state);
-    QMultiHash<QString, std::size_t> byName;
+    QHash<QString, std::size_t> byName;
     for (std::size_t i = 0; i < def.Columns.size(); ++i)
-        byName.insert(def.Columns[i].Name.toUpper(), i);
+        byName.insert(def.Columns[i].Name, i);
     forEachRow(state, sql, [&](FieldCollection &f) {
-        const QString name = fieldText(f, "COLUMN_NAME").toUpper();
-        const Value value = f.Item(QLatin1String(valueField)).value();
-        for (auto it = byName.constFind(name); it != byName.cend() && it.key() == name; ++it)
-            assign(def.Columns[it.value()], value);
+        const auto it = byName.constFind(fieldText(f, "COLUMN_NAME"));
+        if (it != byName.cend())
+            assign(def.Columns[it.value()], f);
     });
 }
+
+std::optional<qint32> optionalNumber(FieldCollection &f, const char *name)
+{
+    const Value v = f.Item(QLatin1String(name)).value();
+    bool ok = false;
+    const qint64 n = v.toInteger(&ok);
+    if (v.isNull() || !ok)
+        return std::nullopt;
+    return qint32(n);
+}
+
+QStringList columnTypeLines(const ObjectId &table, bool withIdentity)
+{
+    return {QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE,"),
+            withIdentity ? QStringLiteral("       CHAR_LENGTH, CHAR_USED, IDENTITY_COLUMN, DEFAULT_ON_NULL")
+                         : QStringLiteral("       CHAR_LENGTH, CHAR_USED"),
+            QStringLiteral("  FROM ALL_TAB_COLUMNS"), QStringLiteral(" WHERE OWNER = ") + catalogLiteral(table.owner),
+            QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(table.name)};
+}
+
+// ORA-00904: the dictionary of a server before identity columns.
+constexpr int kInvalidIdentifier = 904;
 
 } // namespace
 
@@ -184,10 +224,9 @@ void ResetTableDefinition(AppState &state)
     def.TableComment.clear();
 }
 
-void LoadConstraints(AppState &state, const ObjectId &table)
+void LoadConstraints(AppState &state, const ObjectId &n)
 {
     TableDefinition &def = CurrentTableDefinition(state);
-    const ObjectId &n = table;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT B.CONSTRAINT_NAME AS CON_NAME,"), QStringLiteral("       B.COLUMN_NAME AS COL_NAME,"),
          QStringLiteral("       A.CONSTRAINT_TYPE AS C_TYPE,"), QStringLiteral("       A.SEARCH_CONDITION AS C_TEXT,"),
@@ -200,11 +239,13 @@ void LoadConstraints(AppState &state, const ObjectId &table)
          QStringLiteral("  AND B.OWNER = ") + catalogLiteral(n.owner), QStringLiteral("  AND A.CONSTRAINT_TYPE <> 'C'"),
          QStringLiteral("ORDER BY C_TYPE, CON_NAME, B.POSITION")},
         true);
+    // Constraint and column names stay as the catalogue holds them: a key on
+    // the column "Qty" must name "Qty", not its namesake QTY.
     try {
         QString current;
         forEachRow(state, sql, [&](FieldCollection &f) {
-            const QString name = fieldText(f, "CON_NAME").toUpper();
-            const QString column = fieldText(f, "COL_NAME").toUpper();
+            const QString name = fieldText(f, "CON_NAME");
+            const QString column = fieldText(f, "COL_NAME");
             if (name != current || def.Constraints.empty()) {
                 ConstraintEntry e;
                 e.Type = fieldText(f, "C_TYPE").toUpper();
@@ -227,18 +268,20 @@ void LoadConstraints(AppState &state, const ObjectId &table)
     }
 }
 
-void LoadReferencedKeys(AppState &state, const ObjectId &table)
+void LoadReferencedKeys(AppState &state, const ObjectId &n)
 {
     TableDefinition &def = CurrentTableDefinition(state);
-    const ObjectId &n = table;
-    for (ConstraintEntry &entry : def.Constraints)
+    for (ConstraintEntry &entry : def.Constraints) {
         entry.ReferencedKeyText.clear();
+        entry.ReferencedOwner.clear();
+    }
     try {
         for (ConstraintEntry &entry : def.Constraints) {
             if (entry.Type != QLatin1String("R"))
                 continue;
             const QString sql =
-                joinStatementLines({QStringLiteral("SELECT B.TABLE_NAME AS TBL_NM, B.COLUMN_NAME AS COL_NM"),
+                joinStatementLines({QStringLiteral("SELECT B.TABLE_NAME AS TBL_NM, B.COLUMN_NAME AS COL_NM,"),
+                                    QStringLiteral("       B.OWNER AS TBL_OWNER"),
                                     QStringLiteral("  FROM ALL_CONSTRAINTS A, ALL_CONS_COLUMNS B"),
                                     QStringLiteral(" WHERE A.OWNER = ") + catalogLiteral(n.owner),
                                     QStringLiteral("   AND A.R_OWNER = B.OWNER"),
@@ -248,9 +291,10 @@ void LoadReferencedKeys(AppState &state, const ObjectId &table)
                                    false);
             QString text;
             forEachRow(state, sql, [&](FieldCollection &f) {
-                if (text.isEmpty())
+                if (text.isEmpty()) {
                     text = fieldText(f, "TBL_NM") + u'(' + fieldText(f, "COL_NM");
-                else
+                    entry.ReferencedOwner = fieldText(f, "TBL_OWNER");
+                } else
                     text += QStringLiteral(", ") + fieldText(f, "COL_NM");
             });
             if (!text.isEmpty())
@@ -291,14 +335,21 @@ bool LoadColumns(AppState &state, const ObjectId &table)
             state.services.prompts->warning(QStringLiteral("カラムがない、もしくはカラム情報の取得に失敗しました！"));
             return false;
         }
+        // The key's own column names, compared exactly: the marker has lost
+        // the blanks a quoted name may hold.
+        QStringList keyColumns;
+        for (const ConstraintEntry &e : def.Constraints)
+            if (e.Type == QLatin1String("P")) {
+                keyColumns = splitItems(e.Columns);
+                break;
+            }
         std::vector<ColumnDefinition> columns;
         columns.reserve(count);
         for (int i = 0; i < count; ++i) {
             Field &field = fields.Item(i);
             ColumnDefinition c;
             c.Name = field.Name();
-            c.IsPrimaryKey =
-                def.PrimaryKeyMarker.contains(QStringLiteral("...") + c.Name.toUpper() + QStringLiteral("..."));
+            c.IsPrimaryKey = keyColumns.contains(c.Name);
             c.IsNullable = field.OraNullOK();
             DescribeColumnType(c, field.OraIDataType(), field.OraMaxSize(), field.OraPrecision(), field.OraScale(),
                                hasUnsupportedColumn);
@@ -353,25 +404,23 @@ void MarkConstraintColumns(AppState &state)
     }
 }
 
-void LoadColumnDefaults(AppState &state, const ObjectId &table)
+void LoadColumnDefaults(AppState &state, const ObjectId &n)
 {
-    const ObjectId &n = table;
     const QString sql = joinStatementLines(
         {QStringLiteral("SELECT COLUMN_NAME, DATA_DEFAULT"), QStringLiteral("  FROM ALL_TAB_COLUMNS"),
          QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
          QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(n.name), QStringLiteral("   AND DEFAULT_LENGTH <> 0")},
         true);
     try {
-        assignByColumnName(state, sql, "DATA_DEFAULT",
-                           [](ColumnDefinition &c, const Value &v) { c.DefaultText = v.toText(); });
+        assignByColumnName(
+            state, sql, [](ColumnDefinition &c, FieldCollection &f) { c.DefaultText = fieldText(f, "DATA_DEFAULT"); });
     } catch (const DbError &e) {
         ShowDatabaseError(state, e);
     }
 }
 
-void LoadColumnComments(AppState &state, const ObjectId &table)
+void LoadColumnComments(AppState &state, const ObjectId &n)
 {
-    const ObjectId &n = table;
     const QString sql = joinStatementLines({QStringLiteral("SELECT COLUMN_NAME,"), QStringLiteral("       COMMENTS"),
                                             QStringLiteral("  FROM ALL_COL_COMMENTS"),
                                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -379,17 +428,17 @@ void LoadColumnComments(AppState &state, const ObjectId &table)
                                             QStringLiteral("   AND COMMENTS IS NOT NULL")},
                                            true);
     try {
-        assignByColumnName(state, sql, "COMMENTS",
-                           [](ColumnDefinition &c, const Value &v) { c.Comment = trimBlanks(v.toText()); });
+        assignByColumnName(state, sql, [](ColumnDefinition &c, FieldCollection &f) {
+            c.Comment = trimBlanks(fieldText(f, "COMMENTS"));
+        });
     } catch (const DbError &e) {
         ShowDatabaseError(state, e);
     }
 }
 
-void LoadTableComment(AppState &state, const ObjectId &table)
+void LoadTableComment(AppState &state, const ObjectId &n)
 {
     TableDefinition &def = CurrentTableDefinition(state);
-    const ObjectId &n = table;
     const QString sql =
         joinStatementLines({QStringLiteral("SELECT COMMENTS"), QStringLiteral("  FROM ALL_TAB_COMMENTS"),
                             QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
@@ -404,6 +453,56 @@ void LoadTableComment(AppState &state, const ObjectId &table)
                 def.TableComment = trimBlanks(v.toText());
         }
         state.db.releaseResultSet();
+    } catch (const DbError &e) {
+        ShowDatabaseError(state, e);
+    }
+}
+
+void LoadColumnTypes(AppState &state, const ObjectId &table)
+{
+    TableDefinition &def = CurrentTableDefinition(state);
+    for (ColumnDefinition &c : def.Columns)
+        c.Catalog = {};
+    bool anyIdentity = false;
+    auto read = [&](bool withIdentity) {
+        assignByColumnName(state, joinStatementLines(columnTypeLines(table, withIdentity), true),
+                           [&](ColumnDefinition &c, FieldCollection &f) {
+                               CatalogColumnType &t = c.Catalog;
+                               t.DataType = fieldText(f, "DATA_TYPE");
+                               t.DataLength = optionalNumber(f, "DATA_LENGTH").value_or(0);
+                               t.Precision = optionalNumber(f, "DATA_PRECISION");
+                               t.Scale = optionalNumber(f, "DATA_SCALE");
+                               t.CharLength = optionalNumber(f, "CHAR_LENGTH").value_or(0);
+                               t.CharUsed = fieldText(f, "CHAR_USED");
+                               if (withIdentity) {
+                                   t.IsIdentity = fieldText(f, "IDENTITY_COLUMN") == QLatin1String("YES");
+                                   t.DefaultOnNull = fieldText(f, "DEFAULT_ON_NULL") == QLatin1String("YES");
+                                   anyIdentity = anyIdentity || t.IsIdentity;
+                               }
+                           });
+    };
+    try {
+        try {
+            read(true);
+        } catch (const DbError &e) {
+            if (e.number() != kInvalidIdentifier)
+                throw;
+            if (state.db.database)
+                state.db.database->LastServerErrReset();
+            state.db.releaseResultSet();
+            read(false);
+        }
+        if (!anyIdentity)
+            return;
+        const QString sql = joinStatementLines({QStringLiteral("SELECT COLUMN_NAME, GENERATION_TYPE, IDENTITY_OPTIONS"),
+                                                QStringLiteral("  FROM ALL_TAB_IDENTITY_COLS"),
+                                                QStringLiteral(" WHERE OWNER = ") + catalogLiteral(table.owner),
+                                                QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(table.name)},
+                                               true);
+        assignByColumnName(state, sql, [](ColumnDefinition &c, FieldCollection &f) {
+            c.Catalog.IdentityGeneration = fieldText(f, "GENERATION_TYPE");
+            c.Catalog.IdentityOptions = fieldText(f, "IDENTITY_OPTIONS");
+        });
     } catch (const DbError &e) {
         ShowDatabaseError(state, e);
     }
@@ -473,11 +572,11 @@ QString GetConstraintColumns(AppState &state, const ObjectId &table, const QStri
     return ConstraintColumnNames(state, table, constraintName).join(QStringLiteral(", "));
 }
 
-QStringList ListColumnNames(AppState &state, const ObjectId &table)
+QStringList ListColumnNames(AppState &state, const ObjectId &object)
 {
     QStringList names;
     try {
-        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteObjectId(table) +
+        Dynaset &rs = state.db.openResultSet(QStringLiteral("SELECT * FROM ") + QuoteObjectId(object) +
                                              QStringLiteral(" WHERE 1 = 0"));
         FieldCollection &fields = rs.Fields();
         for (int i = 0; i < fields.Count(); ++i)

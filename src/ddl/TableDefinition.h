@@ -9,10 +9,28 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace veld
 {
+
+// A column's type as the catalogue (ALL_TAB_COLUMNS, ALL_TAB_IDENTITY_COLS)
+// describes it: what a script needs to create the same column again, where
+// the result set's type code cannot tell types apart (NVARCHAR2 from
+// VARCHAR2, a TIMESTAMP's precision, character semantics, identities).
+struct CatalogColumnType {
+    QString DataType;      // DATA_TYPE as stored: "VARCHAR2", "TIMESTAMP(6) WITH TIME ZONE", ...; "" when not read
+    qint32 DataLength = 0; // bytes
+    std::optional<qint32> Precision; // DATA_PRECISION; none for NUMBER without precision
+    std::optional<qint32> Scale;     // DATA_SCALE
+    qint32 CharLength = 0;           // characters, for character types
+    QString CharUsed;                // "B" byte or "C" character semantics; "" for other types
+    bool IsIdentity = false;
+    bool DefaultOnNull = false;
+    QString IdentityGeneration; // "ALWAYS" or "BY DEFAULT"; "" when the identity's row was not found
+    QString IdentityOptions;    // IDENTITY_OPTIONS: "START WITH: 1, INCREMENT BY: 1, ..."
+};
 
 struct ColumnDefinition {
     QString Name; // as the result set reports it
@@ -32,14 +50,17 @@ struct ColumnDefinition {
     // without precision and scale (or a FLOAT): it holds any value, so scripts
     // write it without a size. Scale is 0 then.
     bool IsFloatingNumber = false;
+    // Filled by LoadColumnTypes only.
+    CatalogColumnType Catalog;
 };
 
 struct ConstraintEntry {
     QString Name;
     QString Type;              // "P", "R", "U" (never "C")
-    QString Columns;           // upper-cased, key position order, joined by ", "
+    QString Columns;           // exact names, key position order, joined by ", "
     QString ReferencedKeyText; // "R" only: TABLE(COL1, COL2)
-    QString DeleteRule;        // "R" only: CASCADE, NO ACTION, ...
+    QString DeleteRule;        // "R" only: CASCADE, SET NULL, NO ACTION
+    QString ReferencedOwner;   // "R" only: the owner of the referenced table ("" when not found)
 };
 
 // DataClass values.
@@ -70,6 +91,11 @@ QString OracleTypeName(int dataTypeCode, int lowerCase);
 void DescribeColumnType(ColumnDefinition &column, int dataTypeCode, int maxSize, int precision, int scale,
                         bool &hasUnsupportedColumn);
 
+// The loads below read the catalogue for the object exactly as named (owner
+// and name as the catalogue holds them). Each overload taking OWNER.NAME text
+// splits it as typed names are split (quotes removed, both parts upper-cased)
+// and runs the same load.
+
 // The full load (steps 1 to 10); each step reports its own failure and the
 // load goes on. Returns the HasUnsupportedColumn flag of the column step.
 bool LoadTableDefinition(AppState &state, const ObjectId &table);
@@ -86,6 +112,8 @@ struct BrowserLoadResult {
 };
 BrowserLoadResult LoadTableDefinitionForBrowser(AppState &state, const ObjectId &table);
 
+// OWNER.NAME text as the loads above split it.
+
 // The steps, for screens that run a part of the load. Each reads and writes
 // the current definition; database failures are shown and end only the step.
 void ResetTableDefinition(AppState &state);
@@ -98,6 +126,9 @@ void MarkConstraintColumns(AppState &state);
 void LoadColumnDefaults(AppState &state, const ObjectId &table);
 void LoadColumnComments(AppState &state, const ObjectId &table);
 void LoadTableComment(AppState &state, const ObjectId &table);
+// The catalogue's type description of every column (CatalogColumnType); a
+// server without identity columns in its dictionary is read without them.
+void LoadColumnTypes(AppState &state, const ObjectId &table);
 
 // The columns of one constraint of `table` (its owner's constraint of that
 // exact name) in key order joined by ", "; "" on failure.
@@ -107,7 +138,7 @@ QStringList ConstraintColumnNames(AppState &state, const ObjectId &table, const 
 
 // Every column name of a table or view in column order (the items a list or
 // combo control gets); what was read before a failure.
-QStringList ListColumnNames(AppState &state, const ObjectId &table);
+QStringList ListColumnNames(AppState &state, const ObjectId &object);
 
 // The items for a SELECT list: the table (with its alias), then each column
 // qualified by the alias, or by the table when the alias is empty.

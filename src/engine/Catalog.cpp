@@ -46,7 +46,7 @@ QStringList catalogueSchema()
                        "column_length INTEGER, char_length INTEGER, PRIMARY KEY(index_id, position))"),
         QStringLiteral("CREATE TABLE veld_sequences(object_id INTEGER PRIMARY KEY, min_value TEXT, max_value TEXT, "
                        "increment_by TEXT, cycle_flag TEXT, order_flag TEXT, cache_size INTEGER, "
-                       "last_number TEXT)"),
+                       "last_number TEXT, start_with TEXT)"),
         QStringLiteral("CREATE TABLE veld_synonyms(object_id INTEGER PRIMARY KEY, table_owner TEXT, "
                        "table_name TEXT NOT NULL, db_link TEXT)"),
         QStringLiteral("CREATE TABLE veld_views(object_id INTEGER PRIMARY KEY, text TEXT, "
@@ -109,6 +109,11 @@ const ViewDef kViews[] = {
      "veld_triggers g JOIN veld_objects o ON o.object_id = g.object_id "
      "LEFT JOIN veld_objects t ON t.object_id = g.table_id",
      "o.owner", "OWNER"},
+    {"TAB_IDENTITY_COLS",
+     "veld_columns c JOIN veld_objects o ON o.object_id = c.object_id AND o.type = 'TABLE' "
+     "JOIN veld_objects so ON so.owner = o.owner AND so.name = 'ISEQ$$_' || o.object_id AND so.type = 'SEQUENCE' "
+     "JOIN veld_sequences s ON s.object_id = so.object_id WHERE c.identity = 'YES'",
+     "o.owner", "OWNER"},
     {"SEQUENCES", "veld_sequences s JOIN veld_objects o ON o.object_id = s.object_id", "o.owner", "SEQUENCE_OWNER"},
     {"SYNONYMS", "veld_synonyms y JOIN veld_objects o ON o.object_id = y.object_id", "o.owner", "OWNER"},
     {"SOURCE", "veld_source s JOIN veld_objects o ON o.object_id = s.object_id", "o.owner", "OWNER"},
@@ -136,6 +141,30 @@ QString viewSql(const QString &viewName, const ViewDef &def, bool user)
 }
 
 } // namespace
+
+QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringList &systemViews)
+{
+    QStringList out;
+    // Files made before identity options were kept: their identities show
+    // the default START WITH.
+    if (!sequenceColumns.contains(QLatin1String("start_with")))
+        out << QStringLiteral("ALTER TABLE veld_sequences ADD COLUMN start_with TEXT");
+    // Dictionary views added since the file was made, with their public synonyms.
+    const QString now = QStringLiteral("julianday('now', 'localtime')");
+    for (const QString &view : dictionaryViewNames()) {
+        if (systemViews.contains(view))
+            continue;
+        for (const char *owner : {"SYS", "PUBLIC"})
+            out << QStringLiteral("INSERT INTO veld_objects(owner, name, type, created, last_ddl, builtin) "
+                                  "VALUES ('%1', '%2', '%3', %4, %4, 1)")
+                       .arg(QLatin1String(owner), view, QLatin1String(qstrcmp(owner, "SYS") == 0 ? "VIEW" : "SYNONYM"),
+                            now);
+        out << QStringLiteral("INSERT INTO veld_synonyms(object_id, table_owner, table_name) "
+                              "VALUES (last_insert_rowid(), 'SYS', '%1')")
+                   .arg(view);
+    }
+    return out;
+}
 
 QStringList dictionaryViews()
 {

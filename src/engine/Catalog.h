@@ -17,6 +17,10 @@ namespace veld::engine
 // Statements creating the catalogue of a new database file.
 QStringList catalogueSchema();
 
+// Statements bringing the catalogue of an older database file up to date,
+// given the columns its veld_sequences table has and the names of its SYS views.
+QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringList &systemViews);
+
 // Statements creating the dictionary views on a connection (TEMP views).
 QStringList dictionaryViews();
 

@@ -202,43 +202,23 @@ void DdlRunner::alterModify(const ObjectRef &table)
                  {table.id, column});
         if (current.isEmpty())
             throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(column));
-        if (accept("GENERATED")) {
+        if (peek().is("GENERATED")) {
             // An identity added to an existing column; START WITH LIMIT VALUE
             // continues after the highest value present.
-            QString generation = QStringLiteral("BY DEFAULT");
-            QString onNull = QStringLiteral("NO");
-            if (accept("ALWAYS")) {
-                generation = QStringLiteral("ALWAYS");
-            } else {
-                expect("BY");
-                expect("DEFAULT");
-                if (accept("ON")) {
-                    expect("NULL");
-                    onNull = QStringLiteral("YES");
-                }
-            }
-            expect("AS");
-            expect("IDENTITY");
-            QString start = QStringLiteral("1");
-            if (peek().isOp("(")) {
-                int open = m_p;
-                skipBalanced();
-                for (int k = open; k < m_p; ++k) {
-                    if (m_t[k].is("START") && m_t[k + 1].is("WITH")) {
-                        if (m_t[k + 2].is("LIMIT"))
-                            start = value(QStringLiteral("SELECT ifnull(max(%1), 0) + 1 FROM %2")
-                                              .arg(q(column), tableStorageName(table.id)))
-                                        .toString();
-                        else
-                            start = m_t[k + 2].text;
-                    }
-                }
-            }
+            ColumnInfo identity;
+            SequenceOptions options = identityClause(identity);
+            const QString generation = identity.always ? QStringLiteral("ALWAYS") : QStringLiteral("BY DEFAULT");
+            const QString onNull = identity.defaultOnNull ? QStringLiteral("YES") : QStringLiteral("NO");
+            if (options.startLimit)
+                options.start = value(QStringLiteral("SELECT ifnull(max(%1), 0) + 1 FROM %2")
+                                          .arg(q(column), tableStorageName(table.id)))
+                                    .toString();
+            QString start = options.start.isEmpty() ? QStringLiteral("1") : options.start;
             const QString seqName = QStringLiteral("ISEQ$$_%1").arg(table.id);
             QVariant seq = value(QStringLiteral("SELECT object_id FROM veld_objects WHERE owner = ? AND name = ?"),
                                  {table.owner, seqName});
             if (seq.isNull())
-                createSequence(table.owner, seqName, start.toLongLong(), true);
+                createSequence(table.owner, seqName, options);
             else
                 sql(QStringLiteral("UPDATE veld_sequences SET last_number = ? WHERE object_id = ?"), {start, seq});
             m_engine.m_sequenceCache.remove(table.owner + u'.' + seqName);

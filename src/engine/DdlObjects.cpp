@@ -183,22 +183,9 @@ void DdlRunner::createView(bool orReplace, bool force)
     m_p = m_end;
 }
 
-void DdlRunner::sequenceStatement(bool create)
+DdlRunner::SequenceOptions DdlRunner::sequenceOptions()
 {
-    expect("SEQUENCE");
-    QString owner;
-    QString name;
-    qualified(&owner, &name);
-    owner = schemaOf(owner);
-    QString increment;
-    QString start;
-    QString minV;
-    QString maxV;
-    bool noMin = false;
-    bool noMax = false;
-    QString cycle;
-    QString order;
-    QString cache;
+    SequenceOptions o;
     auto number = [&]() {
         bool negative = acceptOp("-");
         acceptOp("+");
@@ -211,34 +198,39 @@ void DdlRunner::sequenceStatement(bool create)
     while (!atEnd()) {
         if (accept("INCREMENT")) {
             expect("BY");
-            increment = number();
+            o.increment = number();
         } else if (accept("START")) {
             expect("WITH");
-            start = number();
+            if (accept("LIMIT")) {
+                expect("VALUE");
+                o.startLimit = true;
+            } else {
+                o.start = number();
+            }
         } else if (accept("MINVALUE")) {
-            minV = number();
+            o.minV = number();
         } else if (accept("MAXVALUE")) {
-            maxV = number();
+            o.maxV = number();
         } else if (accept("NOMINVALUE")) {
-            noMin = true;
+            o.noMin = true;
         } else if (accept("NOMAXVALUE")) {
-            noMax = true;
+            o.noMax = true;
         } else if (accept("CYCLE")) {
-            cycle = QStringLiteral("Y");
+            o.cycle = QStringLiteral("Y");
         } else if (accept("NOCYCLE")) {
-            cycle = QStringLiteral("N");
+            o.cycle = QStringLiteral("N");
         } else if (accept("ORDER")) {
-            order = QStringLiteral("Y");
+            o.order = QStringLiteral("Y");
         } else if (accept("NOORDER")) {
-            order = QStringLiteral("N");
+            o.order = QStringLiteral("N");
         } else if (accept("CACHE")) {
-            cache = number();
+            o.cache = number();
         } else if (accept("NOCACHE")) {
-            cache = QStringLiteral("0");
+            o.cache = QStringLiteral("0");
         } else if (accept("RESTART")) {
             if (accept("START")) {
                 expect("WITH");
-                start = number();
+                o.start = number();
             }
         } else if (accept("KEEP") || accept("NOKEEP") || accept("SCALE") || accept("NOSCALE") || accept("SESSION") ||
                    accept("GLOBAL") || accept("EXTEND") || accept("NOEXTEND") || accept("SHARD") || accept("NOSHARD")) {
@@ -246,38 +238,66 @@ void DdlRunner::sequenceStatement(bool create)
             missing(933, "SQL command not properly ended");
         }
     }
-    if (increment == QLatin1String("0"))
+    if (o.increment == QLatin1String("0"))
         throw DbError(4002, QStringLiteral("ORA-04002: INCREMENT must be a non-zero integer"));
+    return o;
+}
+
+void DdlRunner::createSequence(const QString &owner, const QString &name, SequenceOptions o)
+{
+    const bool descending = o.increment.startsWith(u'-');
+    if (o.increment.isEmpty())
+        o.increment = QStringLiteral("1");
+    if (o.minV.isEmpty() || o.noMin)
+        o.minV = descending ? QStringLiteral("-999999999999999999999999999") : QStringLiteral("1");
+    if (o.maxV.isEmpty() || o.noMax)
+        o.maxV = descending ? QStringLiteral("-1") : QStringLiteral("9999999999999999999999999999");
+    if (o.start.isEmpty())
+        o.start = descending ? o.maxV : o.minV;
+    numtext::Decimal a, b, s;
+    numtext::parse(o.minV, a);
+    numtext::parse(o.maxV, b);
+    numtext::parse(o.start, s);
+    if (numtext::compare(a, b) >= 0)
+        throw DbError(4021, QStringLiteral("ORA-04021: MINVALUE must be less than MAXVALUE"));
+    if (numtext::compare(s, a) < 0)
+        throw DbError(4006, QStringLiteral("ORA-04006: START WITH cannot be less than MINVALUE"));
+    if (numtext::compare(s, b) > 0)
+        throw DbError(4008, QStringLiteral("ORA-04008: START WITH cannot be more than MAXVALUE"));
+    int cacheSize = o.cache.isEmpty() ? 20 : o.cache.toInt();
+    if (cacheSize == 1)
+        throw DbError(4010, QStringLiteral("ORA-04010: the number of values to CACHE must be greater than 1"));
+    checkNameFree(owner, name, QStringLiteral("SEQUENCE"));
+    qint64 id = newObject(owner, name, QStringLiteral("SEQUENCE"));
+    sql(QStringLiteral("INSERT INTO veld_sequences(object_id, min_value, max_value, increment_by, cycle_flag, "
+                       "order_flag, cache_size, last_number, start_with) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {id, o.minV, o.maxV, o.increment, o.cycle.isEmpty() ? QStringLiteral("N") : o.cycle,
+         o.order.isEmpty() ? QStringLiteral("N") : o.order, cacheSize, o.start, o.start});
+}
+
+void DdlRunner::sequenceStatement(bool create)
+{
+    expect("SEQUENCE");
+    QString owner;
+    QString name;
+    qualified(&owner, &name);
+    owner = schemaOf(owner);
+    const SequenceOptions o = sequenceOptions();
+    if (o.startLimit)
+        missing(936, "missing expression");
     if (create) {
-        const bool descending = increment.startsWith(u'-');
-        if (increment.isEmpty())
-            increment = QStringLiteral("1");
-        if (minV.isEmpty() || noMin)
-            minV = descending ? QStringLiteral("-999999999999999999999999999") : QStringLiteral("1");
-        if (maxV.isEmpty() || noMax)
-            maxV = descending ? QStringLiteral("-1") : QStringLiteral("9999999999999999999999999999");
-        if (start.isEmpty())
-            start = descending ? maxV : minV;
-        numtext::Decimal a, b, s;
-        numtext::parse(minV, a);
-        numtext::parse(maxV, b);
-        numtext::parse(start, s);
-        if (numtext::compare(a, b) >= 0)
-            throw DbError(4021, QStringLiteral("ORA-04021: MINVALUE must be less than MAXVALUE"));
-        if (numtext::compare(s, a) < 0)
-            throw DbError(4006, QStringLiteral("ORA-04006: START WITH cannot be less than MINVALUE"));
-        if (numtext::compare(s, b) > 0)
-            throw DbError(4008, QStringLiteral("ORA-04008: START WITH cannot be more than MAXVALUE"));
-        int cacheSize = cache.isEmpty() ? 20 : cache.toInt();
-        if (cacheSize == 1)
-            throw DbError(4010, QStringLiteral("ORA-04010: the number of values to CACHE must be greater than 1"));
-        checkNameFree(owner, name, QStringLiteral("SEQUENCE"));
-        qint64 id = newObject(owner, name, QStringLiteral("SEQUENCE"));
-        sql(QStringLiteral("INSERT INTO veld_sequences VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, minV, maxV, increment, cycle.isEmpty() ? QStringLiteral("N") : cycle,
-             order.isEmpty() ? QStringLiteral("N") : order, cacheSize, start});
+        createSequence(owner, name, o);
         return;
     }
+    const QString &increment = o.increment;
+    const QString &start = o.start;
+    const QString &minV = o.minV;
+    const QString &maxV = o.maxV;
+    const bool noMin = o.noMin;
+    const bool noMax = o.noMax;
+    const QString &cycle = o.cycle;
+    const QString &order = o.order;
+    const QString &cache = o.cache;
     ObjectRef seq = ownObject(owner, name, {QStringLiteral("SEQUENCE")});
     if (!seq.valid())
         throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));

@@ -44,6 +44,14 @@ private:
     struct TypeInfo {
         ColumnInfo column;
     };
+    // The options of CREATE SEQUENCE, ALTER SEQUENCE and an identity column,
+    // as typed; empty texts were not given.
+    struct SequenceOptions {
+        QString increment, start, minV, maxV, cycle, order, cache;
+        bool noMin = false;
+        bool noMax = false;
+        bool startLimit = false; // START WITH LIMIT VALUE (identities only)
+    };
 
     // Token cursor.
     const Token &peek(int ahead = 0) const;
@@ -102,7 +110,13 @@ private:
     void rename();
     void comment();
     void createIndex(bool unique, bool bitmap);
-    void createSequence(const QString &owner, const QString &name, qint64 startWith, bool hasStart);
+    // Reads sequence options up to the end of the statement (or m_end).
+    SequenceOptions sequenceOptions();
+    // A new sequence, with the defaults of the options not given.
+    void createSequence(const QString &owner, const QString &name, SequenceOptions options);
+    // GENERATED ... AS IDENTITY [(options)] at the current token; sets the
+    // column's identity flags and returns the options.
+    SequenceOptions identityClause(ColumnInfo &column);
     QVector<ColumnInfo> queryColumns(const QString &query, const QString &owner);
 
     // Other objects (DdlObjects.cpp).

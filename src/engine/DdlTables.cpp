@@ -378,42 +378,15 @@ ColumnInfo DdlRunner::columnDefinition(qint64 tableId, const QString &owner, QVe
         }
         col.dataDefault = defaultText();
     }
-    if (accept("GENERATED")) {
-        col.identity = true;
-        if (accept("ALWAYS")) {
-            col.always = true;
-        } else {
-            expect("BY");
-            expect("DEFAULT");
-            if (accept("ON")) {
-                expect("NULL");
-                col.defaultOnNull = true;
-            }
-        }
-        expect("AS");
-        expect("IDENTITY");
-        qint64 start = 1;
-        bool hasStart = false;
-        if (peek().isOp("(")) {
-            int close = m_p;
-            int depth = 0;
-            for (int k = m_p; k < m_end; ++k) {
-                if (m_t[k].isOp("("))
-                    ++depth;
-                else if (m_t[k].isOp(")") && --depth == 0) {
-                    close = k;
-                    break;
-                }
-            }
-            for (int k = m_p; k < close; ++k)
-                if (m_t[k].is("START") && k + 2 < close && m_t[k + 1].is("WITH")) {
-                    start = m_t[k + 2].text.toLongLong();
-                    hasStart = true;
-                }
-            m_p = close + 1;
-        }
-        createSequence(owner, QStringLiteral("ISEQ$$_%1").arg(tableId), start, hasStart);
+    if (peek().is("GENERATED")) {
+        SequenceOptions options = identityClause(col);
+        if (options.startLimit)
+            options.start.clear();
+        createSequence(owner, QStringLiteral("ISEQ$$_%1").arg(tableId), options);
         col.dataDefault = QStringLiteral("\"%1\".\"ISEQ$$_%2\".nextval").arg(owner).arg(tableId);
+    }
+    // An identity and DEFAULT ON NULL make the column NOT NULL.
+    if (col.identity || col.defaultOnNull) {
         Constraint nn;
         nn.type = QStringLiteral("C");
         nn.notNull = true;
@@ -433,13 +406,40 @@ ColumnInfo DdlRunner::columnDefinition(qint64 tableId, const QString &owner, QVe
     return col;
 }
 
-void DdlRunner::createSequence(const QString &owner, const QString &name, qint64 startWith, bool hasStart)
+DdlRunner::SequenceOptions DdlRunner::identityClause(ColumnInfo &col)
 {
-    checkNameFree(owner, name, QStringLiteral("SEQUENCE"));
-    qint64 id = newObject(owner, name, QStringLiteral("SEQUENCE"));
-    sql(QStringLiteral(
-            "INSERT INTO veld_sequences VALUES (?, '1', '9999999999999999999999999999', '1', 'N', 'N', 20, ?)"),
-        {id, QString::number(hasStart ? startWith : 1)});
+    expect("GENERATED");
+    col.identity = true;
+    if (accept("ALWAYS")) {
+        col.always = true;
+    } else {
+        expect("BY");
+        expect("DEFAULT");
+        if (accept("ON")) {
+            expect("NULL");
+            col.defaultOnNull = true;
+        }
+    }
+    expect("AS");
+    expect("IDENTITY");
+    if (!peek().isOp("("))
+        return {};
+    const int open = m_p;
+    skipBalanced();
+    const int after = m_p;
+    const int end = m_end;
+    m_p = open + 1;
+    m_end = after - 1;
+    SequenceOptions options;
+    try {
+        options = sequenceOptions();
+    } catch (...) {
+        m_end = end;
+        throw;
+    }
+    m_end = end;
+    m_p = after;
+    return options;
 }
 
 void DdlRunner::createTable(bool temporary)

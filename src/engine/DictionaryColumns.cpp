@@ -292,6 +292,15 @@ INSTEAD_OF_ROW|CASE WHEN g.trigger_type = 'INSTEAD OF' THEN 'YES' ELSE 'NO' END|
 FIRE_ONCE|'YES'|VARCHAR2(3)
 APPLY_SERVER_ONLY|'NO'|VARCHAR2(3)
 )"));
+    // The identity's sequence options as one text, in the server's format.
+    m.insert(QStringLiteral("TAB_IDENTITY_COLS"), parse(R"(
+OWNER|o.owner|VARCHAR2(128)
+TABLE_NAME|o.name|VARCHAR2(128)
+COLUMN_NAME|c.name|VARCHAR2(128)
+GENERATION_TYPE|c.generation|VARCHAR2(10)
+SEQUENCE_NAME|so.name|VARCHAR2(128)
+IDENTITY_OPTIONS|printf('START WITH: %s, INCREMENT BY: %s, MAX_VALUE: %s, MIN_VALUE: %s, CYCLE_FLAG: %s, CACHE_SIZE: %s, ORDER_FLAG: %s, SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N', ifnull(s.start_with, CASE WHEN s.increment_by LIKE '-%' THEN s.max_value ELSE s.min_value END), s.increment_by, s.max_value, s.min_value, s.cycle_flag, s.cache_size, s.order_flag)|VARCHAR2(298)
+)"));
     m.insert(QStringLiteral("SEQUENCES"), parse(R"(
 SEQUENCE_OWNER|o.owner|VARCHAR2(128)
 SEQUENCE_NAME|o.name|VARCHAR2(128)

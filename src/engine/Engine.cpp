@@ -130,6 +130,32 @@ void Engine::connect(const QString &path, bool create)
                                     .arg(path));
         }
         sqlite3_finalize(stmt);
+        auto names = [&](const char *query) {
+            QStringList out;
+            sqlite3_stmt *q = nullptr;
+            if (sqlite3_prepare_v2(m_db, query, -1, &q, nullptr) == SQLITE_OK)
+                while (sqlite3_step(q) == SQLITE_ROW)
+                    out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
+            sqlite3_finalize(q);
+            return out;
+        };
+        auto upgrade = [&] {
+            return catalogueUpgrade(names("SELECT name FROM pragma_table_info('veld_sequences')"),
+                                    names("SELECT name FROM veld_objects WHERE owner = 'SYS' AND type = 'VIEW'"));
+        };
+        if (!upgrade().isEmpty()) {
+            // Decided again under the write lock: another connection may
+            // have upgraded the file meanwhile.
+            begin();
+            try {
+                for (const QString &s : upgrade())
+                    exec(s);
+            } catch (...) {
+                rollback();
+                throw;
+            }
+            commit();
+        }
     }
     for (const QString &s : dictionaryViews())
         exec(s);
@@ -977,6 +1003,11 @@ Engine::Query Engine::prepareQuery(const QString &given)
                         break;
                     }
                 }
+                // A column reported under its own stored name (SELECT *)
+                // keeps the exact name it was created with ("Qty").
+                if (!info.dataType.isEmpty() && QString::fromUtf8(sqlite3_column_name(q.stmt, c)) == o &&
+                    info.name == o)
+                    name = info.name;
             }
         }
         if (info.dataType.isEmpty()) {

@@ -37,7 +37,8 @@ QString constraintsSql(const QString &owner, const QString &table)
 
 QString referencedKeySql(const QString &owner, const QString &constraint)
 {
-    return QStringLiteral("SELECT B.TABLE_NAME AS TBL_NM, B.COLUMN_NAME AS COL_NM\r\n"
+    return QStringLiteral("SELECT B.TABLE_NAME AS TBL_NM, B.COLUMN_NAME AS COL_NM,\r\n"
+                          "       B.OWNER AS TBL_OWNER\r\n"
                           "  FROM ALL_CONSTRAINTS A, ALL_CONS_COLUMNS B\r\n"
                           " WHERE A.OWNER = '%1'\r\n"
                           "   AND A.R_OWNER = B.OWNER\r\n"
@@ -83,6 +84,25 @@ QString tableCommentSql(const QString &owner, const QString &table)
         .arg(owner, table);
 }
 
+QString columnTypesSql(const QString &owner, const QString &table)
+{
+    return QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE,\r\n"
+                          "       CHAR_LENGTH, CHAR_USED, IDENTITY_COLUMN, DEFAULT_ON_NULL\r\n"
+                          "  FROM ALL_TAB_COLUMNS\r\n"
+                          " WHERE OWNER = '%1'\r\n"
+                          "   AND TABLE_NAME = '%2'\r\n")
+        .arg(owner, table);
+}
+
+QString identityColumnsSql(const QString &owner, const QString &table)
+{
+    return QStringLiteral("SELECT COLUMN_NAME, GENERATION_TYPE, IDENTITY_OPTIONS\r\n"
+                          "  FROM ALL_TAB_IDENTITY_COLS\r\n"
+                          " WHERE OWNER = '%1'\r\n"
+                          "   AND TABLE_NAME = '%2'\r\n")
+        .arg(owner, table);
+}
+
 void scriptTable(FakeDatabase &db, const CatalogTable &t)
 {
     db.setResult(constraintsSql(t.owner, t.table),
@@ -92,8 +112,13 @@ void scriptTable(FakeDatabase &db, const CatalogTable &t)
                          rows.push_back({r[0], r[1], r[2], QString(), r[3]});
                      return rows;
                  }()));
-    for (auto it = t.referencedKeys.cbegin(); it != t.referencedKeys.cend(); ++it)
-        db.setResult(referencedKeySql(t.owner, it.key()), textRows({"TBL_NM", "COL_NM"}, it.value()));
+    for (auto it = t.referencedKeys.cbegin(); it != t.referencedKeys.cend(); ++it) {
+        std::vector<QStringList> rows = it.value();
+        for (QStringList &r : rows)
+            if (r.size() < 3)
+                r << t.owner;
+        db.setResult(referencedKeySql(t.owner, it.key()), textRows({"TBL_NM", "COL_NM", "TBL_OWNER"}, rows));
+    }
     db.setResult(columnsSql(u'"' + t.owner + QStringLiteral("\".\"") + t.table + u'"'), FakeTable{t.columns, {}});
     db.setResult(defaultsSql(t.owner, t.table), textRows({"COLUMN_NAME", "DATA_DEFAULT"}, t.defaults));
     db.setResult(columnCommentsSql(t.owner, t.table), textRows({"COLUMN_NAME", "COMMENTS"}, t.comments));
@@ -101,6 +126,12 @@ void scriptTable(FakeDatabase &db, const CatalogTable &t)
     if (!t.tableComment.isNull())
         tableComment.push_back({t.tableComment});
     db.setResult(tableCommentSql(t.owner, t.table), textRows({"COMMENTS"}, tableComment));
+    db.setResult(columnTypesSql(t.owner, t.table),
+                 textRows({"COLUMN_NAME", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE", "CHAR_LENGTH",
+                           "CHAR_USED", "IDENTITY_COLUMN", "DEFAULT_ON_NULL"},
+                          t.types));
+    db.setResult(identityColumnsSql(t.owner, t.table),
+                 textRows({"COLUMN_NAME", "GENERATION_TYPE", "IDENTITY_OPTIONS"}, t.identities));
 }
 
 CatalogTable orderLineTable()
@@ -126,6 +157,15 @@ CatalogTable orderLineTable()
     t.defaults = {{"QTY", "1"}, {"CREATED", "SYSDATE"}};
     t.comments = {{"ORDER_NO", "受注番号"}, {"QTY", "数量"}};
     t.tableComment = QStringLiteral("受注明細");
+    const QString null;
+    t.types = {
+        {"ORDER_NO", "NUMBER", "22", "10", "0", "0", null, "NO", "NO"},
+        {"LINE_NO", "NUMBER", "22", "4", "0", "0", null, "NO", "NO"},
+        {"ITEM_CODE", "VARCHAR2", "20", null, null, "20", "B", "NO", "NO"},
+        {"QTY", "NUMBER", "22", "7", "2", "0", null, "NO", "NO"},
+        {"NOTE", "VARCHAR2", "200", null, null, "200", "B", "NO", "NO"},
+        {"CREATED", "DATE", "7", null, null, "0", null, "NO", "NO"},
+    };
     return t;
 }
 

@@ -26,18 +26,26 @@ QString columnsSql(const QString &quotedName);
 QString defaultsSql(const QString &owner, const QString &table);
 QString columnCommentsSql(const QString &owner, const QString &table);
 QString tableCommentSql(const QString &owner, const QString &table);
+QString columnTypesSql(const QString &owner, const QString &table);
+QString identityColumnsSql(const QString &owner, const QString &table);
 
 struct CatalogTable {
     QString owner, table;
     std::vector<FakeColumn> columns;
     std::vector<QStringList> constraintRows;                // CON_NAME, COL_NAME, C_TYPE, DEL_RULE
-    QMap<QString, std::vector<QStringList>> referencedKeys; // constraint -> rows of TBL_NM, COL_NM
+    QMap<QString, std::vector<QStringList>> referencedKeys; // constraint -> rows of TBL_NM, COL_NM[, TBL_OWNER]
     std::vector<QStringList> defaults;                      // COLUMN_NAME, DATA_DEFAULT
     std::vector<QStringList> comments;                      // COLUMN_NAME, COMMENTS
     QString tableComment;
+    // COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE,
+    // CHAR_LENGTH, CHAR_USED, IDENTITY_COLUMN, DEFAULT_ON_NULL (null texts are NULL)
+    std::vector<QStringList> types;
+    std::vector<QStringList> identities; // COLUMN_NAME, GENERATION_TYPE, IDENTITY_OPTIONS
 };
 
-// Scripts every statement of a full load of OWNER.TABLE.
+// Scripts every statement of a full load of OWNER.TABLE, and the catalogue
+// types the CREATE TABLE script reads (the owner of a referenced key is the
+// table's own unless its row names one).
 void scriptTable(FakeDatabase &db, const CatalogTable &t);
 
 // SHOP.ORDER_LINE: six columns, a composite primary key, two foreign keys (one

@@ -112,32 +112,55 @@ TEST_F(CreateScripts, StoredCodeLinesEndWithOneCrLfWhateverTheCatalogueHolds)
 
 QString triggerSql(const char *name)
 {
-    return QStringLiteral("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_NAME, REFERENCING_NAMES, WHEN_CLAUSE, "
-                          "TRIGGER_BODY\r\n"
+    return QStringLiteral("SELECT TRIGGER_TYPE, TRIGGERING_EVENT, TABLE_OWNER, TABLE_NAME, REFERENCING_NAMES, "
+                          "WHEN_CLAUSE, TRIGGER_BODY\r\n"
                           "  FROM ALL_TRIGGERS\r\n WHERE OWNER = 'SCOTT'\r\n   AND TRIGGER_NAME = '%1'\r\n")
         .arg(QLatin1String(name));
 }
 
 TEST_F(CreateScripts, RowAndStatementTriggers)
 {
-    const QStringList fields = {"TRIGGER_TYPE",      "TRIGGERING_EVENT", "TABLE_NAME",
+    const QStringList fields = {"TRIGGER_TYPE",      "TRIGGERING_EVENT", "TABLE_OWNER", "TABLE_NAME",
                                 "REFERENCING_NAMES", "WHEN_CLAUSE",      "TRIGGER_BODY"};
-    db.setResult(triggerSql("TRG_ROW"),
-                 textRows(fields, {{"AFTER EACH ROW", "INSERT OR UPDATE", "EMP", "REFERENCING NEW AS NEW OLD AS OLD",
-                                    "NEW.X IS NULL", "BEGIN\n  :NEW.X := 1;\r\nEND;\n"}}));
+    db.setResult(triggerSql("TRG_ROW"), textRows(fields, {{"AFTER EACH ROW", "INSERT OR UPDATE", "SCOTT", "EMP",
+                                                           "REFERENCING NEW AS NEW OLD AS OLD", "NEW.X IS NULL",
+                                                           "BEGIN\n  :NEW.X := 1;\r\nEND;\n"}}));
     EXPECT_EQ(BuildTriggerScript(app.state, ObjectId::fromTyped("scott.trg_row")),
               "CREATE OR REPLACE TRIGGER TRG_ROW\r\n AFTER INSERT OR UPDATE\r\n ON EMP\r\n"
               " REFERENCING NEW AS NEW OLD AS OLD\r\n FOR EACH ROW\r\n WHEN (NEW.X IS NULL)\r\nBEGIN\r\n  :NEW.X := "
               "1;\r\nEND;\r\n");
 
-    db.setResult(triggerSql("TRG_STMT"),
-                 textRows(fields, {{"BEFORE STATEMENT", "DELETE", "DEPT", QString(), QString(), "BEGIN NULL; END;"}}));
+    db.setResult(triggerSql("TRG_STMT"), textRows(fields, {{"BEFORE STATEMENT", "DELETE", "SCOTT", "DEPT", QString(),
+                                                            QString(), "BEGIN NULL; END;"}}));
     EXPECT_EQ(BuildTriggerScript(app.state, ObjectId::fromTyped("SCOTT.TRG_STMT")),
               "CREATE OR REPLACE TRIGGER TRG_STMT\r\n BEFORE DELETE\r\n ON DEPT\r\nBEGIN NULL; END;");
+
+    // A listed lower-case trigger on another owner's mixed-case table.
+    db.setResult(triggerSql("trg_Low"), textRows(fields, {{"BEFORE STATEMENT", "DELETE", "HR", "Emp", QString(),
+                                                           QString(), "BEGIN NULL; END;"}}));
+    EXPECT_EQ(BuildTriggerScript(app.state, ObjectId{"SCOTT", "trg_Low"}),
+              "CREATE OR REPLACE TRIGGER \"trg_Low\"\r\n BEFORE DELETE\r\n ON HR.\"Emp\"\r\nBEGIN NULL; END;");
 
     db.setResult(triggerSql("GONE"), textRows(fields, {}));
     app.prompts.expectMessage(PromptIcon::Warning, "1403\nORA-01403: no data found");
     EXPECT_EQ(BuildTriggerScript(app.state, ObjectId::fromTyped("SCOTT.GONE")), QString());
+}
+
+// --- names written bare by a script
+
+TEST(ScriptNames, OnlyOrdinaryUpperCaseNamesStayBare)
+{
+    const std::vector<std::pair<QString, QString>> cases = {
+        {"SEQ_EMP", "SEQ_EMP"},
+        {"A$#1", "A$#1"},
+        {"seq_Emp", "\"seq_Emp\""},
+        {"ORDER", "\"ORDER\""},
+        {"1A", "\"1A\""},
+        {"MY SEQ", "\"MY SEQ\""},
+        {QStringLiteral("社員"), QStringLiteral("\"社員\"")},
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(ScriptName(name), expected) << name.toStdString();
 }
 
 // --- sequences
@@ -211,22 +234,27 @@ TEST_F(CreateScripts, IndexKinds)
     db.setResult(indexColumnsSql("SCOTT", "IX_PLAIN"), textRows(fields, {{"ENAME", "ASC"}}));
 
     struct Case {
-        IndexListRow row;
+        const char *index;
+        const char *uniqueness;
+        const char *type;
+        const char *table;
         QString expected;
     };
     const std::vector<Case> cases = {
-        {{ObjectId::fromTyped("SCOTT.IX_BM"), "UQ", "BITMAP", ObjectId::fromTyped("SCOTT.EMP")},
+        {"SCOTT.IX_BM", "UQ", "BITMAP", "SCOTT.EMP",
          "CREATE BITMAP INDEX \"SCOTT\".\"IX_BM\"\r\nON \"SCOTT\".\"EMP\"(\"JOB\" ASC)\r\n/"},
-        {{ObjectId::fromTyped("scott.ix_rev"), "UQ", "REVERSE", ObjectId::fromTyped("scott.emp")},
+        {"scott.ix_rev", "UQ", "REVERSE", "scott.emp",
          "CREATE UNIQUE INDEX \"SCOTT\".\"IX_REV\"\r\nON \"SCOTT\".\"EMP\"(\"EMPNO\" ASC) REVERSE\r\n/"},
-        {{ObjectId::fromTyped("SCOTT.IX_DESC"), "--", "NORMAL", ObjectId::fromTyped("SCOTT.EMP")},
+        {"SCOTT.IX_DESC", "--", "NORMAL", "SCOTT.EMP",
          "CREATE INDEX \"SCOTT\".\"IX_DESC\"\r\nON \"SCOTT\".\"EMP\"(\"DEPTNO\" ASC, \"HIREDATE\" DESC)\r\n/"},
-        {{ObjectId::fromTyped("SCOTT.IX_PLAIN"), "--", "", ObjectId::fromTyped("SCOTT.EMP")},
+        {"SCOTT.IX_PLAIN", "--", "", "SCOTT.EMP",
          "CREATE INDEX \"SCOTT\".\"IX_PLAIN\"\r\nON \"SCOTT\".\"EMP\"(\"ENAME\" ASC)\r\n/"},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.row.index.name.toStdString());
-        EXPECT_EQ(BuildCreateIndexScript(app.state, c.row), c.expected);
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(BuildCreateIndexScript(app.state, ObjectId::fromTyped(c.index), c.uniqueness, c.type,
+                                         ObjectId::fromTyped(c.table)),
+                  c.expected);
     }
     EXPECT_EQ(GetIndexColumns(app.state, ObjectId::fromTyped("SCOTT.IX_DESC"), false), "DEPTNO, HIREDATE");
 }
@@ -242,8 +270,8 @@ TEST_F(CreateScripts, FunctionBasedIndexIsWrittenWithItsExpression)
     db.setResult("SELECT COLUMN_POSITION, COLUMN_EXPRESSION\r\n  FROM ALL_IND_EXPRESSIONS\r\n"
                  " WHERE INDEX_OWNER = 'SCOTT'\r\n   AND INDEX_NAME = 'IX_FN'",
                  expressions);
-    EXPECT_EQ(BuildCreateIndexScript(app.state,
-                                     {ObjectId::fromTyped("SCOTT.IX_FN"), "--", "", ObjectId::fromTyped("SCOTT.EMP")}),
+    EXPECT_EQ(BuildCreateIndexScript(app.state, ObjectId::fromTyped("SCOTT.IX_FN"), "--", "",
+                                     ObjectId::fromTyped("SCOTT.EMP")),
               "CREATE INDEX \"SCOTT\".\"IX_FN\"\r\nON \"SCOTT\".\"EMP\"(UPPER(\"ENAME\") ASC, \"EMPNO\" ASC, \"ENAME\" "
               "DESC)\r\n/");
 }
@@ -251,8 +279,8 @@ TEST_F(CreateScripts, FunctionBasedIndexIsWrittenWithItsExpression)
 TEST_F(CreateScripts, IndexColumnFailureLeavesTheListEmpty)
 {
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
-    EXPECT_EQ(BuildCreateIndexScript(
-                  app.state, {ObjectId::fromTyped("SCOTT.GONE"), "--", "NORMAL", ObjectId::fromTyped("SCOTT.EMP")}),
+    EXPECT_EQ(BuildCreateIndexScript(app.state, ObjectId::fromTyped("SCOTT.GONE"), "--", "NORMAL",
+                                     ObjectId::fromTyped("SCOTT.EMP")),
               "CREATE INDEX \"SCOTT\".\"GONE\"\r\nON \"SCOTT\".\"EMP\"()\r\n/");
     EXPECT_EQ(db.LastServerErr(), 0);
 }
@@ -263,23 +291,22 @@ TEST_F(CreateScripts, EntryPointChoosesTheBuilderAndTitleByKind)
 {
     scriptTable(db, orderLineTable());
     def().IsTable = false;
-    ObjectScript table =
-        BuildObjectCreateScript(app.state, 0, ObjectId::fromTyped("SHOP.ORDER_LINE"), {"SHOP.ORDER_LINE"});
+    ObjectScript table = BuildObjectCreateScript(app.state, 0, ObjectId{"SHOP", "ORDER_LINE"}, {"SHOP.ORDER_LINE"});
     EXPECT_TRUE(table.available);
     EXPECT_TRUE(def().IsTable);
     EXPECT_TRUE(table.text.startsWith("CREATE TABLE \"SHOP\".\"ORDER_LINE\"\r\n"));
     EXPECT_EQ(table.title, QString());
 
-    EXPECT_FALSE(BuildObjectCreateScript(app.state, 3, ObjectId::fromTyped("UQ"), {"UQ", "PK_EMP", "EMP"}).available);
+    EXPECT_FALSE(BuildObjectCreateScript(app.state, 3, ObjectId{"", "UQ"}, {"UQ", "PK_EMP", "EMP"}).available);
 
     db.setResult(sourceSql("FUNCTION", "SCOTT", "F"), textRows({"TEXT"}, {{"FUNCTION F RETURN NUMBER"}}));
-    ObjectScript function = BuildObjectCreateScript(app.state, 5, ObjectId::fromTyped("SCOTT.F"), {"SCOTT.F"});
+    ObjectScript function = BuildObjectCreateScript(app.state, 5, ObjectId{"SCOTT", "F"}, {"SCOTT.F"});
     EXPECT_EQ(function.text, "CREATE OR REPLACE FUNCTION F RETURN NUMBER\r\n");
     EXPECT_EQ(function.title, QStringLiteral("ファンクション作成用SQL"));
 
     db.setResult(indexColumnsSql("SCOTT", "IX"), textRows({"COLUMN_NAME", "DESCEND"}, {{"A", "ASC"}}));
     ObjectScript index =
-        BuildObjectCreateScript(app.state, 2, ObjectId::fromTyped("SCOTT.IX"),
+        BuildObjectCreateScript(app.state, 2, ObjectId{"SCOTT", "IX"},
                                 {"SCOTT.IX", "UQ", "NORMAL", "SCOTT.T", "x", "y", "z"}, ObjectId::fromTyped("SCOTT.T"));
     EXPECT_EQ(index.text, "CREATE UNIQUE INDEX \"SCOTT\".\"IX\"\r\nON \"SCOTT\".\"T\"(\"A\" ASC)\r\n/");
 }
@@ -294,7 +321,7 @@ TEST_F(CreateScripts, EntryPointLoadsAViewAsAView)
     scriptTable(db, t);
     db.setResult("SELECT TEXT\r\n  FROM ALL_VIEWS\r\n WHERE OWNER = 'SCOTT'\r\n   AND VIEW_NAME = 'V'\r\n",
                  textRows({"TEXT"}, {{"select a from t"}}));
-    ObjectScript view = BuildObjectCreateScript(app.state, 1, ObjectId::fromTyped("SCOTT.V"), {"SCOTT.V"});
+    ObjectScript view = BuildObjectCreateScript(app.state, 1, ObjectId{"SCOTT", "V"}, {"SCOTT.V"});
     EXPECT_FALSE(def().IsTable);
     EXPECT_EQ(view.text, QStringLiteral("CREATE VIEW \"V\" AS \r\nselect a from t\r\n/\r\n\r\n"
                                         "COMMENT ON COLUMN \"V\".\"A\" IS '列A'\r\n/\r\n"));

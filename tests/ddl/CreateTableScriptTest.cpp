@@ -32,7 +32,7 @@ TEST(CreateTableScript, OrderLineGivesTheEighteenLines)
 
     const QString script = BuildCreateTableScript(app.state, ObjectId::fromTyped("SHOP.ORDER_LINE"));
 
-    EXPECT_EQ(db.executed, QStringList({defaultsSql("SHOP", "ORDER_LINE")}));
+    EXPECT_EQ(db.executed, QStringList({defaultsSql("SHOP", "ORDER_LINE"), columnTypesSql("SHOP", "ORDER_LINE")}));
     const QString expected = lines({
         u"CREATE TABLE \"SHOP\".\"ORDER_LINE\"",
         u"(\"ORDER_NO\"  number(10)    NOT NULL,",
@@ -97,7 +97,7 @@ std::vector<LayoutCase> layoutCases()
     {
         TableDefinition d;
         d.Columns = {column("CODE", OraType::Char, 2, false), column("名前", OraType::Varchar2, 40)};
-        d.Constraints = {{"FK_X", "R", "CODE", "", "CASCADE"}, {"SYS_C1", "X", "CODE", "", ""}};
+        d.Constraints = {{"FK_X", "R", "CODE", "", "CASCADE", ""}, {"SYS_C1", "X", "CODE", "", "", ""}};
         d.TableComment = QStringLiteral("O'Neil's");
         d.Columns[1].Comment = QStringLiteral("it's");
         cases.push_back(
@@ -111,7 +111,7 @@ std::vector<LayoutCase> layoutCases()
         TableDefinition d;
         d.Columns = {column("D", OraType::Date, 7, false, "SYSDATE\n"), column("B", OraType::Blob, 4000),
                      column("R", OraType::Raw, 16)};
-        d.Constraints = {{"FK_R", "R", "D, B", "P(X, Y)", "NO ACTION"}};
+        d.Constraints = {{"FK_R", "R", "D, B", "P(X, Y)", "NO ACTION", ""}};
         cases.push_back(
             {"default ending with a line break, types without size, two-column reference", d,
              lines({u"CREATE TABLE \"S\".\"T\"", u"(\"D\" date    DEFAULT SYSDATE\n NOT NULL,", u" \"B\" blob,",
@@ -127,6 +127,119 @@ TEST(CreateTableScript, LayoutRules)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(FormatCreateTableScript(c.definition, ObjectId::fromTyped("s.t")), c.expected);
     }
+}
+
+// One column line as the script lays it out: the name in 12 bytes, the type in 34.
+QString columnLine(const char *lead, const QString &name, const QString &type, const QString &rest = {})
+{
+    QString line = QLatin1String(lead) + (u'"' + name + u'"').leftJustified(12) + type.leftJustified(34) + rest;
+    while (line.endsWith(u' '))
+        line.chop(1);
+    return line;
+}
+
+// Every type the result set's code cannot tell apart, an identity, DEFAULT ON
+// NULL, a key on a mixed-case column and a foreign key to another owner's
+// table with ON DELETE SET NULL: the script creates each of them as it is.
+TEST(CreateTableScript, TypesIdentityAndKeysFromTheCatalogue)
+{
+    TestApp app;
+    FakeDatabase &db = app.connectFake();
+    CatalogTable t;
+    t.owner = "SHOP";
+    t.table = "Stock";
+    const QString null;
+    struct Column {
+        FakeColumn field;
+        QStringList type; // DATA_TYPE .. DEFAULT_ON_NULL
+        QString script;
+    };
+    const std::vector<Column> columns = {
+        {{"ID", OraType::Number, 22, 0, 0, false}, {"NUMBER", "22", null, "0", "0", null, "YES", "NO"}, "number(38)"},
+        {{"Qty", OraType::Number, 22, 7, 2, false}, {"NUMBER", "22", "7", "2", "0", null, "NO", "YES"}, "number(7, 2)"},
+        {{"NV", OraType::Varchar2, 40}, {"NVARCHAR2", "40", null, null, "20", "C", "NO", "NO"}, "nvarchar2(20)"},
+        {{"NC", OraType::Char, 10}, {"NCHAR", "10", null, null, "5", "C", "NO", "NO"}, "nchar(5)"},
+        {{"VC", OraType::Varchar2, 40}, {"VARCHAR2", "40", null, null, "10", "C", "NO", "NO"}, "varchar2(10 char)"},
+        {{"CC", OraType::Char, 3}, {"CHAR", "3", null, null, "3", "B", "NO", "NO"}, "char(3)"},
+        {{"FL", OraType::Number, 22, 10, -127}, {"FLOAT", "22", "10", null, "0", null, "NO", "NO"}, "float(10)"},
+        {{"BF", 100, 4}, {"BINARY_FLOAT", "4", null, null, "0", null, "NO", "NO"}, "binary_float"},
+        {{"BD", 101, 8}, {"BINARY_DOUBLE", "8", null, null, "0", null, "NO", "NO"}, "binary_double"},
+        {{"TS", OraType::Timestamp, 11, 0, 3},
+         {"TIMESTAMP(3)", "11", null, "3", "0", null, "NO", "NO"},
+         "timestamp(3)"},
+        {{"TZ", 188, 13, 0, 6},
+         {"TIMESTAMP(6) WITH TIME ZONE", "13", null, "6", "0", null, "NO", "NO"},
+         "timestamp(6) with time zone"},
+        {{"LTZ", 232, 11, 0, 9},
+         {"TIMESTAMP(9) WITH LOCAL TIME ZONE", "11", null, "9", "0", null, "NO", "NO"},
+         "timestamp(9) with local time zone"},
+        {{"YM", 189, 5, 4, 0},
+         {"INTERVAL YEAR(4) TO MONTH", "5", "4", "0", "0", null, "NO", "NO"},
+         "interval year(4) to month"},
+        {{"DS", 190, 11, 3, 2},
+         {"INTERVAL DAY(3) TO SECOND(2)", "11", "3", "2", "0", null, "NO", "NO"},
+         "interval day(3) to second(2)"},
+        {{"NCL", OraType::Clob, 4000}, {"NCLOB", "4000", null, null, "0", null, "NO", "NO"}, "nclob"},
+        {{"UR", OraType::RowId, 4000}, {"UROWID", "4000", null, null, "0", null, "NO", "NO"}, "urowid(4000)"},
+        {{"PARENT_ID", OraType::Number, 22, 0, -127}, {"NUMBER", "22", null, null, "0", null, "NO", "NO"}, "number"},
+    };
+    for (const Column &c : columns) {
+        t.columns.push_back(c.field);
+        t.types.push_back(QStringList{c.field.name} + c.type);
+    }
+    t.defaults = {{"ID", "\"SHOP\".\"ISEQ$$_77\".nextval"}, {"Qty", "0 "}};
+    t.identities = {{"ID", "ALWAYS",
+                     "START WITH: 100, INCREMENT BY: 10, MAX_VALUE: 100000, MIN_VALUE: 1, CYCLE_FLAG: Y, "
+                     "CACHE_SIZE: 0, ORDER_FLAG: Y, SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N"}};
+    t.constraintRows = {
+        {"pk_Stock", "ID", "P", ""}, {"pk_Stock", "Qty", "P", ""}, {"FK_PARENT", "PARENT_ID", "R", "SET NULL"}};
+    t.referencedKeys["FK_PARENT"] = {{"PARENT", "ID", "OTHER"}};
+    scriptTable(db, t);
+    LoadTableDefinition(app.state, ObjectId{"SHOP", "Stock"});
+
+    const QString script = BuildCreateTableScript(app.state, ObjectId{"SHOP", "Stock"});
+
+    QStringList expected = {"CREATE TABLE \"SHOP\".\"Stock\""};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        QString rest;
+        if (i == 0)
+            rest = "GENERATED ALWAYS AS IDENTITY (START WITH 100 INCREMENT BY 10 MAXVALUE 100000 CYCLE NOCACHE ORDER)";
+        if (i == 1)
+            rest = "DEFAULT ON NULL 0";
+        expected << columnLine(i == 0 ? "(" : " ", columns[i].field.name, columns[i].script, rest) + u',';
+    }
+    expected << " CONSTRAINT \"pk_Stock\" PRIMARY KEY (\"ID\", \"Qty\"),"
+             << " CONSTRAINT \"FK_PARENT\" FOREIGN KEY (\"PARENT_ID\") REFERENCES \"OTHER\".\"PARENT\"(\"ID\") ON "
+                "DELETE SET NULL)"
+             << "/";
+    EXPECT_EQ(script.toStdString(), (expected.join("\r\n") + "\r\n").toStdString());
+    EXPECT_TRUE(db.executed.contains(identityColumnsSql("SHOP", "Stock")));
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}
+
+// A dictionary without identity columns (before 12c) is read without them;
+// the types still come from the catalogue.
+TEST(CreateTableScript, CatalogueWithoutIdentityColumns)
+{
+    TestApp app;
+    FakeDatabase &db = app.connectFake();
+    CatalogTable t;
+    t.owner = "SHOP";
+    t.table = "T";
+    t.columns = {{"N", OraType::Varchar2, 20}};
+    scriptTable(db, t);
+    db.failOn("IDENTITY_COLUMN", 904, "ORA-00904: \"IDENTITY_COLUMN\": invalid identifier");
+    db.setResult("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE,\r\n"
+                 "       CHAR_LENGTH, CHAR_USED\r\n  FROM ALL_TAB_COLUMNS\r\n WHERE OWNER = 'SHOP'\r\n"
+                 "   AND TABLE_NAME = 'T'\r\n",
+                 textRows({"COLUMN_NAME", "DATA_TYPE", "DATA_LENGTH", "DATA_PRECISION", "DATA_SCALE", "CHAR_LENGTH",
+                           "CHAR_USED"},
+                          {{"N", "NVARCHAR2", "20", QString(), QString(), "10", "C"}}));
+    LoadTableDefinition(app.state, ObjectId::fromTyped("SHOP.T"));
+    EXPECT_EQ(BuildCreateTableScript(app.state, ObjectId::fromTyped("SHOP.T")),
+              "CREATE TABLE \"SHOP\".\"T\"\r\n(\"N\" nvarchar2(10))\r\n/\r\n");
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+    EXPECT_EQ(db.LastServerErr(), 0);
 }
 
 TEST(CreateTableScript, NoColumnsGivesTheFailureComment)

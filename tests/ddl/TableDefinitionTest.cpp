@@ -44,7 +44,11 @@ const TypeCase kTypeCases[] = {
     {OraType::Raw, 16, 0, 0, "RAW", 0, 16, 0, 10, u"バイナリデータ型-RAW-(最大2,000バイト)", true},
     {OraType::Blob, 4000, 0, 0, "BLOB", 0, 4000, 0, 10, u"バイナリラージオブジェクト-BLOB-(最大4Gバイト)", true},
     {OraType::RowIdInternal, 18, 0, 0, "ROWID", 0, 18, 0, 10, u"行アドレスを示す 16 進数文字列型-ROWID-", true},
-    {OraType::Timestamp, 11, 0, 0, "?????", 0, 11, 0, 10, u"データ型不明", true},
+    // Codes of the newer types have their names; their guidance stays the one for unknown types.
+    {OraType::Timestamp, 11, 0, 6, "TIMESTAMP", 0, 11, 0, 10, u"データ型不明", true},
+    {101, 8, 0, 0, "BINARY_DOUBLE", 0, 8, 0, 10, u"データ型不明", true},
+    {190, 11, 2, 6, "INTERVAL DAY TO SECOND", 0, 11, 0, 10, u"データ型不明", true},
+    {9999, 1, 0, 0, "?????", 0, 1, 0, 10, u"データ型不明", true},
 };
 
 TEST(TableDefinitionTypes, EachCodeGivesItsNameSizesAndGuide)
@@ -150,7 +154,7 @@ TEST_F(TableDefinitionLoad, KeysFollowColumnOrderAndUniqueGroupsFollowConstraint
                  {"Z", OraType::Varchar2, 5},
                  {"lower", OraType::Varchar2, 5}};
     t.constraintRows = {{"PK_T", "B", "P", ""},      {"PK_T", "A", "P", ""}, {"UQ_1", "X", "U", ""},
-                        {"UQ_1a", "LOWER", "U", ""}, {"UQ_2", "Y", "U", ""}, {"UQ_2", "Z", "U", ""}};
+                        {"UQ_1a", "lower", "U", ""}, {"UQ_2", "Y", "U", ""}, {"UQ_2", "Z", "U", ""}};
     t.defaults = {{"X", "'N'\n"}};
     t.comments = {{"Y", "  名前 "}};
     scriptTable(db, t);
@@ -160,14 +164,48 @@ TEST_F(TableDefinitionLoad, KeysFollowColumnOrderAndUniqueGroupsFollowConstraint
     EXPECT_EQ(def().Constraints[0].Columns, "B, A");
     EXPECT_EQ(def().PrimaryKeyMarker, "...B...A...");
     EXPECT_EQ(def().PrimaryKeyColumnList, "\"A\", \"B\"");
-    // UQ_1a matches no column (names compare case-sensitively), so it takes no number.
-    EXPECT_EQ(def().Constraints[2].Name, "UQ_1A");
+    // Constraint and column names stay as the catalogue holds them.
+    EXPECT_EQ(def().Constraints[2].Name, "UQ_1a");
+    EXPECT_EQ(def().Constraints[2].Columns, "lower");
     EXPECT_EQ(def().Columns[2].UniqueGroup, "1");
-    EXPECT_EQ(def().Columns[3].UniqueGroup, "2");
-    EXPECT_EQ(def().Columns[4].UniqueGroup, "2");
-    EXPECT_EQ(def().Columns[5].UniqueGroup, QString());
+    EXPECT_EQ(def().Columns[5].UniqueGroup, "2");
+    EXPECT_EQ(def().Columns[3].UniqueGroup, "3");
+    EXPECT_EQ(def().Columns[4].UniqueGroup, "3");
     EXPECT_EQ(def().Columns[2].DefaultText, "'N'\n");
     EXPECT_EQ(def().Columns[3].Comment, QStringLiteral("名前"));
+}
+
+// A table listed as shop."Stock" with the columns "Qty" and QTY: every
+// statement names it exactly, and each catalogue row reaches the column of
+// exactly its name.
+TEST_F(TableDefinitionLoad, ExactNamesOfAListedTable)
+{
+    CatalogTable t;
+    t.owner = "shop";
+    t.table = "Stock";
+    t.columns = {{"Qty", OraType::Number, 22, 7, 2, false}, {"QTY", OraType::Number, 22, 5, 0}};
+    t.constraintRows = {{"pk_Stock", "Qty", "P", ""}, {"fk_Stock", "QTY", "R", "SET NULL"}};
+    t.referencedKeys["fk_Stock"] = {{"Parent", "Id", "OTHER"}};
+    t.defaults = {{"Qty", "0"}};
+    t.comments = {{"QTY", "qty"}};
+    scriptTable(db, t);
+    LoadTableDefinition(app.state, ObjectId{"shop", "Stock"});
+    expectNoProblems();
+    EXPECT_TRUE(db.executed.contains(columnsSql("\"shop\".\"Stock\"")));
+    EXPECT_TRUE(db.executed.contains(referencedKeySql("shop", "fk_Stock")));
+    EXPECT_EQ(def().Constraints[0].Name, "pk_Stock");
+    EXPECT_EQ(def().Constraints[0].Columns, "Qty");
+    EXPECT_EQ(def().Constraints[1].DeleteRule, "SET NULL");
+    EXPECT_EQ(def().Constraints[1].ReferencedKeyText, "Parent(Id)");
+    EXPECT_EQ(def().Constraints[1].ReferencedOwner, "OTHER");
+    EXPECT_EQ(def().PrimaryKeyColumnList, "\"Qty\"");
+    EXPECT_TRUE(def().Columns[0].IsPrimaryKey);
+    EXPECT_FALSE(def().Columns[1].IsPrimaryKey);
+    EXPECT_EQ(def().Columns[0].DefaultText, "0");
+    EXPECT_EQ(def().Columns[1].DefaultText, QString());
+    EXPECT_EQ(def().Columns[0].Comment, QString());
+    EXPECT_EQ(def().Columns[1].Comment, "qty");
+    EXPECT_EQ(def().Columns[1].ReferencedTable, "Parent");
 }
 
 TEST_F(TableDefinitionLoad, PartialLoadsOfTheAlterationScreenAndTheDataBrowser)
@@ -267,12 +305,11 @@ TEST_F(TableDefinitionLoad, QuoteInsideANameIsDoubledInCatalogueLiterals)
 
 TEST_F(TableDefinitionLoad, ConstraintColumnsAndColumnLists)
 {
-    // The constraint of that exact name on that owner's table (another schema
-    // may hold a namesake).
-    db.setResult(QStringLiteral("SELECT COLUMN_NAME\r\n  FROM ALL_CONS_COLUMNS\r\n WHERE OWNER = 'SCOTT'\r\n"
-                                "   AND CONSTRAINT_NAME = 'pk_Emp'\r\n   AND TABLE_NAME = 'EMP'\r\n ORDER BY POSITION"),
-                 textRows({"COLUMN_NAME"}, {{"EMPNO"}, {"ENAME"}}));
-    EXPECT_EQ(GetConstraintColumns(app.state, {"SCOTT", "EMP"}, "pk_Emp"), "EMPNO, ENAME");
+    // A listed constraint: its owner's table, names exact.
+    db.setResult(QStringLiteral("SELECT COLUMN_NAME\r\n  FROM ALL_CONS_COLUMNS\r\n WHERE OWNER = 'HR'\r\n"
+                                "   AND CONSTRAINT_NAME = 'pk_Emp'\r\n   AND TABLE_NAME = 'Emp'\r\n ORDER BY POSITION"),
+                 textRows({"COLUMN_NAME"}, {{"EmpNo"}}));
+    EXPECT_EQ(GetConstraintColumns(app.state, ObjectId{"HR", "Emp"}, "pk_Emp"), "EmpNo");
 
     db.setResult(columnsSql("\"SCOTT\".\"EMP\""), FakeTable{{{"EMPNO"}, {"ENAME"}}, {}});
     EXPECT_EQ(ListColumnNames(app.state, ObjectId::fromTyped("scott.emp")), QStringList({"EMPNO", "ENAME"}));
@@ -288,7 +325,7 @@ TEST_F(TableDefinitionLoad, ConstraintColumnsAndColumnLists)
 TEST_F(TableDefinitionLoad, ColumnListFailures)
 {
     app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
-    EXPECT_EQ(GetConstraintColumns(app.state, {"SCOTT", "EMP"}, "PK_GONE"), QString());
+    EXPECT_EQ(GetConstraintColumns(app.state, ObjectId{"SCOTT", "EMP"}, "PK_GONE"), QString());
 
     db.failOn("NO_SUCH", 942, "ORA-00942: table or view does not exist");
     app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("カラム情報の取得に失敗しました！"));

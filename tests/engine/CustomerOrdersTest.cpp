@@ -63,6 +63,21 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
     EXPECT_EQ(test::rowsOf(*co, "SELECT COLUMN_NAME, DATA_TYPE, NULLABLE, IDENTITY_COLUMN FROM USER_TAB_COLUMNS WHERE "
                                 "TABLE_NAME = 'CUSTOMERS' ORDER BY COLUMN_ID"),
               QStringList({"CUSTOMER_ID|NUMBER|N|YES", "EMAIL_ADDRESS|VARCHAR2|N|NO", "FULL_NAME|VARCHAR2|N|NO"}));
+    // The identities and the order time as the server's dictionary shows them.
+    EXPECT_EQ(test::rowsOf(*co, "SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, NULLABLE, "
+                                "IDENTITY_COLUMN, DEFAULT_ON_NULL FROM USER_TAB_COLUMNS WHERE TABLE_NAME = 'ORDERS' "
+                                "AND COLUMN_NAME IN ('ORDER_ID', 'ORDER_TMS') ORDER BY COLUMN_ID"),
+              QStringList({"ORDER_ID|NUMBER|22|<null>|0|N|YES|YES", "ORDER_TMS|TIMESTAMP(6)|11|<null>|6|N|NO|NO"}));
+    EXPECT_EQ(test::rowsOf(*co, "SELECT TABLE_NAME, COLUMN_NAME, GENERATION_TYPE, IDENTITY_OPTIONS "
+                                "FROM USER_TAB_IDENTITY_COLS WHERE TABLE_NAME IN ('ORDERS', 'CUSTOMERS') "
+                                "ORDER BY TABLE_NAME"),
+              QStringList({"CUSTOMERS|CUSTOMER_ID|BY DEFAULT|START WITH: 1, INCREMENT BY: 1, MAX_VALUE: "
+                           "9999999999999999999999999999, MIN_VALUE: 1, CYCLE_FLAG: N, CACHE_SIZE: 20, ORDER_FLAG: N, "
+                           "SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N",
+                           "ORDERS|ORDER_ID|BY DEFAULT|START WITH: 1, INCREMENT BY: 1, MAX_VALUE: "
+                           "9999999999999999999999999999, MIN_VALUE: 1, CYCLE_FLAG: N, CACHE_SIZE: 20, ORDER_FLAG: N, "
+                           "SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N"}));
+    EXPECT_EQ(test::rowsOf(*co, "SELECT COUNT(*) FROM ALL_TAB_IDENTITY_COLS WHERE OWNER = 'CO'"), QStringList({"6"}));
     EXPECT_EQ(test::rowsOf(*co,
                            "SELECT CONSTRAINT_TYPE, COUNT(*) FROM USER_CONSTRAINTS GROUP BY CONSTRAINT_TYPE ORDER BY "
                            "CONSTRAINT_TYPE"),
