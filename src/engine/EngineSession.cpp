@@ -437,6 +437,11 @@ private:
         switch (v.kind()) {
         case Value::Kind::Null: sqlite3_bind_null(m_insert, index); break;
         case Value::Kind::Date: sqlite3_bind_double(m_insert, index, julianOf(v.toDateTime())); break;
+        case Value::Kind::Bytes: {
+            const QByteArray bytes = v.toBytes();
+            sqlite3_bind_blob(m_insert, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
         case Value::Kind::Number: {
             bool ok = false;
             qint64 n = v.toText().toLongLong(&ok);

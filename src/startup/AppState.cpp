@@ -40,6 +40,7 @@ void LoadOptionFlags(AppState &state)
     o.BulkOutputFolder = folder("PATHB");
     o.TraceFolder = folder("PATHC");
     o.WhereFileFolder = folder("PATHD");
+    o.OciLibraryFolder = settings.value(section, QStringLiteral("OCI_LIB_DIR"), QString()).trimmed();
 }
 
 } // namespace veld

@@ -31,6 +31,9 @@ struct OptionGlobals {
     QString BulkOutputFolder;
     QString TraceFolder;
     QString WhereFileFolder;
+    // The Oracle client library's folder ([Option] OCI_LIB_DIR); empty: the
+    // usual library search.
+    QString OciLibraryFolder;
 };
 
 // Set by a successful login.

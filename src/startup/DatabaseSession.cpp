@@ -105,6 +105,14 @@ Value Value::fromDate(const QDateTime &dateTime)
     return v;
 }
 
+Value Value::fromBytes(const QByteArray &bytes)
+{
+    Value v;
+    v.m_kind = Kind::Bytes;
+    v.m_bytes = bytes;
+    return v;
+}
+
 QString Value::toText() const
 {
     switch (m_kind) {
@@ -121,6 +129,7 @@ QString Value::toText() const
         if (m_date.time() == QTime(0, 0))
             return m_date.toString(QStringLiteral("yyyy/MM/dd"));
         return m_date.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+    case Kind::Bytes: return QString::fromLatin1(m_bytes.toHex().toUpper());
     }
     return {};
 }
@@ -165,7 +174,7 @@ bool Value::operator==(const Value &other) const
         return false;
     if (m_kind == Kind::Number)
         return toText() == other.toText();
-    return m_text == other.m_text && m_date == other.m_date;
+    return m_text == other.m_text && m_date == other.m_date && m_bytes == other.m_bytes;
 }
 
 Dynaset &DatabaseSession::openResultSet(const QString &sql)

@@ -36,13 +36,13 @@ private:
     QByteArray m_what;
 };
 
-// A field value: Null, text, an exact decimal number, or a date (date and time
-// to the second, no time zone). Numbers travel as plain decimal text because
-// Oracle numbers carry up to 38 significant digits.
+// A field value: Null, text, an exact decimal number, a date (date and time
+// to the second, no time zone) or bytes (RAW, LONG RAW, BLOB). Numbers travel
+// as plain decimal text because Oracle numbers carry up to 38 significant digits.
 class Value
 {
 public:
-    enum class Kind { Null, Text, Number, Date };
+    enum class Kind { Null, Text, Number, Date, Bytes };
 
     Value() = default;
     static Value fromText(const QString &text);
@@ -55,23 +55,27 @@ public:
     static Value fromDouble(double number);
     // The date's time zone setting is ignored: a DATE has no time zone.
     static Value fromDate(const QDateTime &dateTime);
+    static Value fromBytes(const QByteArray &bytes);
 
     Kind kind() const { return m_kind; }
     bool isNull() const { return m_kind == Kind::Null; }
     bool isText() const { return m_kind == Kind::Text; }
     bool isNumber() const { return m_kind == Kind::Number; }
     bool isDate() const { return m_kind == Kind::Date; }
+    bool isBytes() const { return m_kind == Kind::Bytes; }
 
     // The default text form as the client delivers it: text as stored; numbers
     // in plain decimal without separators ("-12.5", "0.25"); dates in the
     // Japanese regional form "yyyy/MM/dd HH:mm:ss", the time left out at
-    // midnight; "" for Null.
+    // midnight; bytes as upper-case hexadecimal, as Oracle shows RAW; "" for Null.
     QString toText() const;
     // Numeric view for arithmetic; exactness beyond 15 digits is lost.
     double toDouble(bool *ok = nullptr) const;
     qint64 toInteger(bool *ok = nullptr) const;
     // Date and time (Qt::UTC, used as a zone-less clock reading).
     QDateTime toDateTime() const { return m_date; }
+    // The bytes of a Bytes value; empty for every other kind.
+    QByteArray toBytes() const { return m_bytes; }
 
     bool operator==(const Value &other) const;
 
@@ -86,6 +90,7 @@ private:
     double m_double = 0;
     QString m_text;
     QDateTime m_date;
+    QByteArray m_bytes;
 };
 
 // Data type codes of a field (OraIDataType), as Oracle's client reports them.
@@ -199,7 +204,8 @@ public:
 
 // Makes the session object for a host string: the embedded engine for
 // "embedded" and "embedded:PATH", the Oracle client for any other host.
-// Returns null when the client that the host needs cannot be loaded.
+// Returns null when no client serves the host; a session whose client library
+// cannot be loaded carries the reason as its LastServerErr from the start.
 class SessionFactory
 {
 public:

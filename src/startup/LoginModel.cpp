@@ -273,6 +273,11 @@ LoginField LoginModel::connect(const LoginFields &fields, bool &connected)
                                        "oo4o(Oracle Objects for OLE)が正しくインストールされていない可能性があります"));
         return LoginField::None;
     }
+    if (session->LastServerErr() != 0) {
+        prompts.warning(QString::number(session->LastServerErr()) + u'\n' + session->LastServerErrText());
+        session->LastServerErrReset();
+        return LoginField::None;
+    }
     std::unique_ptr<Database> database;
     try {
         database = session->DbOpenDatabase(fields.host, fields.user + u'/' + fields.password, 0);
@@ -318,9 +323,13 @@ void LoginModel::showClientVersion(const QString &host)
     std::unique_ptr<Session> session =
         m_state.services.sessions ? m_state.services.sessions->CreateSession(host) : nullptr;
     if (!session || session->LastServerErr() != 0) {
+        // The client's own reason (which library is missing, where it was
+        // looked for) follows the standard message.
+        const QString reason = session ? session->LastServerErrText() : QString();
         if (session)
             session->LastServerErrReset();
-        prompts.warning(QStringLiteral("oo4o(Oracle Objects for OLE)が正しくインストールされていない可能性があります"));
+        prompts.warning(QStringLiteral("oo4o(Oracle Objects for OLE)が正しくインストールされていない可能性があります") +
+                        (reason.isEmpty() ? QString() : QStringLiteral("\n\n") + reason));
         return;
     }
     prompts.information(QStringLiteral("お使いのマシンにインストールされている oo4o のバージョンは ") +

@@ -18,7 +18,8 @@ OptionValues OptionsModel::current() const
             o.CommaNumbers,
             o.TraceOn,
             o.SavePositions,
-            {o.FileOutputFolder, o.BulkOutputFolder, o.TraceFolder, o.WhereFileFolder}};
+            {o.FileOutputFolder, o.BulkOutputFolder, o.TraceFolder, o.WhereFileFolder},
+            o.OciLibraryFolder};
 }
 
 std::optional<QString> OptionsModel::chooseFolder(int)
@@ -62,6 +63,11 @@ int OptionsModel::save(OptionValues &values)
             return i;
         }
     }
+    const QString ociFolder = values.ociLibraryFolder.trimmed();
+    if (!ociFolder.isEmpty() && !F_ExistFolder(ociFolder)) {
+        prompts.warning(QStringLiteral("入力されたパスは存在しません！"));
+        return kOciFolderBox;
+    }
     std::array<QString, 4> folders = values.folders;
     for (QString &f : folders)
         f = paths::withTrailingSeparator(f);
@@ -75,6 +81,7 @@ int OptionsModel::save(OptionValues &values)
     const char *keys[] = {"PATHA", "PATHB", "PATHC", "PATHD"};
     for (int i = 0; i < 4; ++i)
         entries.push_back({section, QLatin1String(keys[i]), folders[i]});
+    entries.push_back({section, QStringLiteral("OCI_LIB_DIR"), ociFolder});
     const QString error = WriteIniValues(m_state.startup.SettingsFilePath, entries);
     if (!error.isEmpty()) {
         prompts.warning(QStringLiteral("設定を保存できませんでした。\n") + m_state.startup.SettingsFilePath + u'\n' +
@@ -92,6 +99,8 @@ int OptionsModel::save(OptionValues &values)
     o.BulkOutputFolder = folders[1];
     o.TraceFolder = folders[2];
     o.WhereFileFolder = folders[3];
+    values.ociLibraryFolder = ociFolder;
+    o.OciLibraryFolder = ociFolder;
     return kSaved;
 }
 

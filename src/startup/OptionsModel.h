@@ -15,6 +15,7 @@ struct OptionValues {
     bool traceOn = false;
     bool savePositions = false;
     std::array<QString, 4> folders; // PATHA to PATHD, as typed
+    QString ociLibraryFolder;       // OCI_LIB_DIR; empty: the usual library search
 };
 
 class OptionsModel
@@ -29,9 +30,10 @@ public:
     static QString folderLabel(int index);
     static constexpr int kSaved = -1;
     static constexpr int kNotWritten = 4;
+    static constexpr int kOciFolderBox = 5; // the client library's folder box
     // Validates and saves the eight options in one write of the settings file.
     // On refusal returns, after a warning, the index of the folder box to focus
-    // (0 to 3), or kNotWritten when the file refused the write; then nothing is
+    // (0 to 3, kOciFolderBox), or kNotWritten when the file refused the write; then nothing is
     // saved and neither the globals nor `values` change. On success kSaved,
     // with `values.folders` ending in the separator as saved.
     int save(OptionValues &values);

@@ -1,9 +1,11 @@
 // The catalogue lists and object operations against the embedded engine's
-// sample database, through the login path a user takes.
+// sample database, through the login path a user takes: by the engine's own
+// driver and by the Oracle driver over the stand-in client library.
 
 #include "browser/CatalogueLists.h"
 #include "browser/ObjectKinds.h"
 #include "browser/ObjectOperations.h"
+#include "DriverPaths.h"
 #include "ddl/ObjectScript.h"
 #include "ddl/TableDefinition.h"
 #include "engine/EngineSessionFactory.h"
@@ -20,20 +22,22 @@ using namespace veld;
 namespace
 {
 
-class SampleBrowser : public ::testing::Test
+class SampleBrowser : public ::testing::TestWithParam<test::DriverPath>
 {
 protected:
     void SetUp() override
     {
         QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-        factory = engine::makeSessionFactory(app.folder.path());
+        test::DriverConnection c = test::driverConnection(GetParam(), app.folder.path(), QString());
+        factory = std::move(c.factory);
+        host = c.host;
         app.state.services.sessions = factory.get();
     }
     void login(const QString &user, const QString &password)
     {
         LoginModel model(app.state);
         bool connected = false;
-        model.connect({{}, user, password, QStringLiteral("embedded")}, connected);
+        model.connect({{}, user, password, host}, connected);
         ASSERT_TRUE(connected) << app.prompts.problems().join('\n').toStdString();
     }
     QStringList names(int position, const OwnerSelection &owner)
@@ -47,11 +51,15 @@ protected:
     }
     test::TestApp app;
     std::unique_ptr<SessionFactory> factory;
+    QString host;
 };
+
+INSTANTIATE_TEST_SUITE_P(Drivers, SampleBrowser, ::testing::Values(test::DriverPath::Embedded, test::DriverPath::Oci),
+                         test::driverPathName);
 
 } // namespace
 
-TEST_F(SampleBrowser, EveryKindListsForOneUserAndForAll)
+TEST_P(SampleBrowser, EveryKindListsForOneUserAndForAll)
 {
     login(QStringLiteral("scott"), QStringLiteral("tiger"));
     EXPECT_EQ(app.state.connection.LoginUser, QStringLiteral("SCOTT"));
@@ -81,7 +89,7 @@ TEST_F(SampleBrowser, EveryKindListsForOneUserAndForAll)
     EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }
 
-TEST_F(SampleBrowser, OperationsRunAgainstTheEngine)
+TEST_P(SampleBrowser, OperationsRunAgainstTheEngine)
 {
     login(QStringLiteral("SHOP"), QStringLiteral("shop"));
     // Rename, truncate, compile and drop, each as the main screen runs it.
@@ -146,7 +154,7 @@ qint64 countRows(AppState &state, const QString &table)
 
 // A mixed-case object next to its upper-case namesake: every operation acts on
 // the object listed, never on the namesake.
-TEST_F(SampleBrowser, OperationsActOnTheExactObjectListed)
+TEST_P(SampleBrowser, OperationsActOnTheExactObjectListed)
 {
     login(QStringLiteral("SHOP"), QStringLiteral("shop"));
     for (const char *sql :
@@ -198,7 +206,7 @@ TEST_F(SampleBrowser, OperationsActOnTheExactObjectListed)
 
 // One constraint name in two schemas: the one listed for SCOTT is described
 // and dropped on SCOTT's table.
-TEST_F(SampleBrowser, AConstraintIsDroppedOnItsOwnersTable)
+TEST_P(SampleBrowser, AConstraintIsDroppedOnItsOwnersTable)
 {
     login(QStringLiteral("SYSTEM"), QStringLiteral("manager"));
     for (const char *sql : {"CREATE TABLE SCOTT.TWIN (A NUMBER, B NUMBER, CONSTRAINT TWIN_UQ UNIQUE (A))",

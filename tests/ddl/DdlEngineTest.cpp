@@ -1,11 +1,14 @@
-// The loader and the CREATE scripts against the embedded engine: objects made
-// by ordinary DDL come back as the scripts that would make them again.
+// The loader and the CREATE scripts against the embedded engine, reached by its
+// own driver and by the Oracle driver over the stand-in client library: objects
+// made by ordinary DDL come back as the scripts that would make them again, the
+// same on both paths.
 
 #include "ddl/CreateScripts.h"
 #include "ddl/CreateTableScript.h"
 #include "ddl/ObjectScript.h"
 #include "ddl/TableDefinition.h"
 
+#include "DriverPaths.h"
 #include "engine/EngineSessionFactory.h"
 #include "engine/script/ScriptReader.h"
 #include "support/FakeServices.h"
@@ -21,17 +24,18 @@ using namespace veld::test;
 namespace
 {
 
-class DdlOnEngine : public ::testing::Test
+class DdlOnEngine : public ::testing::TestWithParam<DriverPath>
 {
 protected:
     void SetUp() override
     {
         const QString path = app.folder.path() + "/ddl.db";
         engine::createDatabase(path, "SHOP", "secret");
-        factory = engine::makeSessionFactory(app.folder.path());
-        app.state.db.session = factory->CreateSession("embedded:" + path);
+        DriverConnection c = driverConnection(GetParam(), app.folder.path(), path);
+        factory = std::move(c.factory);
+        app.state.db.session = factory->CreateSession(c.host);
         ASSERT_TRUE(app.state.db.session);
-        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);
+        app.state.db.database = app.state.db.session->DbOpenDatabase(c.host, "shop/secret", 0);
     }
     void TearDown() override
     {
@@ -64,7 +68,10 @@ protected:
     std::unique_ptr<SessionFactory> factory;
 };
 
-TEST_F(DdlOnEngine, OrderLineGivesTheEighteenLines)
+INSTANTIATE_TEST_SUITE_P(Drivers, DdlOnEngine, ::testing::Values(DriverPath::Embedded, DriverPath::Oci),
+                         driverPathName);
+
+TEST_P(DdlOnEngine, OrderLineGivesTheEighteenLines)
 {
     exec("CREATE TABLE ITEM (ITEM_CODE VARCHAR2(20) PRIMARY KEY)");
     exec("CREATE TABLE ORDER_HEAD (ORDER_NO NUMBER(10) PRIMARY KEY)");
@@ -136,7 +143,7 @@ QString columnLine(const char *lead, const QString &name, int nameWidth, const Q
 // options, DEFAULT ON NULL, a key on the column "Qty", ON DELETE
 // SET NULL and a key to another owner's table: the script names each as it
 // is, and run again it makes a table with the same script.
-TEST_F(DdlOnEngine, EveryTypeRoundTripsThroughItsScript)
+TEST_P(DdlOnEngine, EveryTypeRoundTripsThroughItsScript)
 {
     exec("CREATE USER OTHER IDENTIFIED BY other");
     exec("CREATE TABLE OTHER.PARENT (ID NUMBER PRIMARY KEY)");
@@ -224,7 +231,7 @@ TEST_F(DdlOnEngine, EveryTypeRoundTripsThroughItsScript)
 // The Customer Orders tables (identities BY DEFAULT ON NULL, a TIMESTAMP,
 // CHAR semantics) made from their scripts in another schema give the same
 // scripts there.
-TEST_F(DdlOnEngine, CustomerOrdersTablesRoundTripThroughTheirScripts)
+TEST_P(DdlOnEngine, CustomerOrdersTablesRoundTripThroughTheirScripts)
 {
     QFile file(test::sharedFixture(QStringLiteral("co/co_create.sql")));
     if (!file.open(QIODevice::ReadOnly))
@@ -262,7 +269,7 @@ TEST_F(DdlOnEngine, CustomerOrdersTablesRoundTripThroughTheirScripts)
 }
 
 // Listed objects with upper-case namesakes are scripted as themselves.
-TEST_F(DdlOnEngine, MixedCaseObjectsAreScriptedAsThemselves)
+TEST_P(DdlOnEngine, MixedCaseObjectsAreScriptedAsThemselves)
 {
     exec("CREATE TABLE \"Stock\" (\"Qty\" NUMBER(5), NOTE NUMBER(3))");
     exec("CREATE TABLE STOCK (QTY NUMBER)");
@@ -294,7 +301,7 @@ TEST_F(DdlOnEngine, MixedCaseObjectsAreScriptedAsThemselves)
         " REFERENCING NEW AS NEW OLD AS OLD\r\nBEGIN NULL; END;");
 }
 
-TEST_F(DdlOnEngine, OtherObjectKinds)
+TEST_P(DdlOnEngine, OtherObjectKinds)
 {
     exec("CREATE TABLE EMP (EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), DEPTNO NUMBER(2))");
     exec("CREATE VIEW V_EMP AS SELECT EMPNO, ENAME FROM EMP");
@@ -323,7 +330,7 @@ TEST_F(DdlOnEngine, OtherObjectKinds)
               "CREATE SYNONYM \"S_EMP\"\r\n       FOR \"SHOP\".\"EMP\"\r\n/\r\n");
 }
 
-TEST_F(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
+TEST_P(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
 {
     exec("CREATE TABLE DEPT (DEPTNO NUMBER(2) PRIMARY KEY, DNAME VARCHAR2(14), LOC VARCHAR2(13))");
     exec("CREATE OR REPLACE PROCEDURE TOUCH_DEPT(P NUMBER) IS\r\nBEGIN\r\n  NULL;\r\nEND;");
@@ -366,7 +373,7 @@ TEST_F(DdlOnEngine, StoredCodeTriggersAndSpecialIndexes)
         "CREATE PUBLIC SYNONYM \"DEPT_ALL\"\r\n       FOR \"SHOP\".\"DEPT\"\r\n/\r\n");
 }
 
-TEST_F(DdlOnEngine, ColumnTypesAsTheEngineReportsThem)
+TEST_P(DdlOnEngine, ColumnTypesAsTheEngineReportsThem)
 {
     exec("CREATE TABLE T (A NUMBER, C CHAR(3), D BLOB, F RAW(16), G FLOAT, H INTEGER, K "
          "NVARCHAR2(10))");

@@ -57,3 +57,29 @@ TEST(OptionsModel, FolderDialog)
     EXPECT_FALSE(model.chooseFolder(0));
     EXPECT_EQ(model.chooseFolder(0), app.folder.path());
 }
+
+TEST(OptionsModel, TheClientLibraryFolderIsOptionalButMustExist)
+{
+    test::TestApp app;
+    OptionsModel model(app.state);
+    OptionValues v = model.current();
+    EXPECT_TRUE(v.ociLibraryFolder.isEmpty());
+    const QString file = app.state.startup.SettingsFilePath;
+    app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("入力されたパスは存在しません！"));
+    v.ociLibraryFolder = app.folder.file(QStringLiteral("instantclient"));
+    EXPECT_EQ(model.save(v), OptionsModel::kOciFolderBox);
+    EXPECT_EQ(ReadIniValue(QStringLiteral("Option"), QStringLiteral("OCI_LIB_DIR"), QStringLiteral("none"), file),
+              QStringLiteral("none"));
+
+    QDir(app.folder.path()).mkdir(QStringLiteral("instantclient"));
+    EXPECT_EQ(model.save(v), OptionsModel::kSaved);
+    EXPECT_EQ(app.state.options.OciLibraryFolder, v.ociLibraryFolder);
+    LoadOptionFlags(app.state);
+    EXPECT_EQ(app.state.options.OciLibraryFolder, app.folder.file(QStringLiteral("instantclient")));
+
+    v.ociLibraryFolder = QStringLiteral("  ");
+    EXPECT_EQ(model.save(v), OptionsModel::kSaved);
+    EXPECT_EQ(ReadIniValue(QStringLiteral("Option"), QStringLiteral("OCI_LIB_DIR"), QStringLiteral("none"), file),
+              QString());
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}

@@ -53,6 +53,7 @@ QString fieldText(const Value &value, const PrintSettings &settings)
         return out;
     }
     case Value::Kind::Text: return settings.tsv ? escapeTsv(value.toText()) : value.toText();
+    case Value::Kind::Bytes: return value.toText();
     }
     return QString();
 }

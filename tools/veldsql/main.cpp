@@ -1,12 +1,16 @@
-// veldsql: the command-line SQL runner of the embedded engine.
+// veldsql: the command-line SQL runner, for the embedded engine and Oracle servers.
 //   veldsql [--tsv] USER[/PASSWORD][@HOST] [@script [arguments...]]
 //   veldsql --create PATH USER/PASSWORD
 
 #include "ConnectText.h"
 #include "ScriptRunner.h"
 #include "engine/EngineSessionFactory.h"
+#include "oracle/OracleSessionFactory.h"
+#include "startup/AppState.h"
+#include "startup/SettingsFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -69,7 +73,9 @@ int usage(QTextStream &err, int code)
 {
     err << "usage: veldsql [--tsv] USER[/PASSWORD][@HOST] [@script [arguments...]]\n"
            "       veldsql --create PATH USER/PASSWORD\n"
-           "HOST is \"embedded\" (the sample database beside the program, the default) or \"embedded:PATH\".\n"
+           "HOST is \"embedded\" (the sample database beside the program, the default), \"embedded:PATH\",\n"
+           "or an Oracle host string (a TNS alias, //host:port/service or a full descriptor), reached\n"
+           "through the Oracle client library (set VELD_OCI_LIB_DIR when it is not on the library path).\n"
            "Without a script, statements are read from standard input.\n";
     err.flush();
     return code;
@@ -106,13 +112,20 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    const std::unique_ptr<SessionFactory> factory = engine::makeSessionFactory(QCoreApplication::applicationDirPath());
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const QString libraryFolder = ReadIniValue(QStringLiteral("Option"), QStringLiteral("OCI_LIB_DIR"), QString(),
+                                               QDir(programFolder).filePath(kSettingsFileName))
+                                      .trimmed();
+    const std::unique_ptr<SessionFactory> factory = oracle::makeSessionFactory(
+        engine::makeSessionFactory(programFolder), [libraryFolder] { return libraryFolder; });
     std::vector<std::unique_ptr<Session>> sessions;
     auto connector = [&](const QString &text) -> std::unique_ptr<Database> {
         veldsql::ConnectText who = veldsql::parseConnectText(text);
         if (!who.password)
             who.password = readTerminalLine(QStringLiteral("Enter password: "), true, false).value_or(QString());
         std::unique_ptr<Session> session = factory->CreateSession(who.host);
+        if (session && session->LastServerErr() != 0)
+            throw DbError(session->LastServerErr(), session->LastServerErrText());
         if (!session)
             throw DbError(12154, QStringLiteral("ORA-12154: TNS:could not resolve the connect identifier specified"));
         std::unique_ptr<Database> db =

@@ -65,6 +65,25 @@ frmOption::frmOption(AppState &state, QWidget *parent) : QDialog(parent), m_mode
                 txtPath[i]->setText(*folder);
         });
     }
+    // Empty: the client library is looked for on the usual library path.
+    const QString ociLabel = QStringLiteral("Oracleクライアント(libclntsh.so)のフォルダ(空欄は通常の検索)");
+    auto *lblOciLib = new QLabel(ociLabel, this);
+    txtOciLib = new QLineEdit(v.ociLibraryFolder, this);
+    txtOciLib->setObjectName(QStringLiteral("txtOciLib"));
+    txtOciLib->setToolTip(ociLabel);
+    lblOciLib->setBuddy(txtOciLib);
+    auto *cmdGetOciLib = new QPushButton(QStringLiteral("..."), this);
+    cmdGetOciLib->setObjectName(QStringLiteral("cmdGetOciLib"));
+    cmdGetOciLib->setToolTip(QStringLiteral("フォルダ選択画面を表示します"));
+    cmdGetOciLib->setAccessibleName(ociLabel + QStringLiteral("の選択"));
+    grid->addWidget(lblOciLib, 8, 0, 1, 2);
+    grid->addWidget(txtOciLib, 9, 0);
+    grid->addWidget(cmdGetOciLib, 9, 1);
+    connect(cmdGetOciLib, &QPushButton::clicked, this, [this] {
+        if (auto folder = m_model.chooseFolder(4))
+            txtOciLib->setText(*folder);
+    });
+
     cmdSet[0] = new QPushButton(QStringLiteral("設定(&S)"), this);
     cmdSet[0]->setObjectName(QStringLiteral("cmdSet0"));
     cmdSet[0]->setToolTip(QStringLiteral("設定内容を保存します(Alt+S)"));
@@ -94,10 +113,13 @@ void frmOption::onSave()
                    chkComma->isChecked(),
                    chkTrace->isChecked(),
                    chkSavePos->isChecked(),
-                   {txtPath[0]->text(), txtPath[1]->text(), txtPath[2]->text(), txtPath[3]->text()}};
+                   {txtPath[0]->text(), txtPath[1]->text(), txtPath[2]->text(), txtPath[3]->text()},
+                   txtOciLib->text()};
     const int refused = m_model.save(v);
     if (refused != OptionsModel::kSaved) {
-        if (refused != OptionsModel::kNotWritten)
+        if (refused == OptionsModel::kOciFolderBox)
+            txtOciLib->setFocus();
+        else if (refused != OptionsModel::kNotWritten)
             txtPath[refused]->setFocus();
         return;
     }

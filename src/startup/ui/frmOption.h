@@ -1,5 +1,6 @@
 #pragma once
-// The options screen: four flags and four default folders.
+// The options screen: four flags, four default folders and the Oracle client
+// library's folder.
 
 #include "startup/OptionsModel.h"
 
@@ -23,6 +24,7 @@ private:
     OptionsModel m_model;
     QCheckBox *chkNoMSG, *chkComma, *chkTrace, *chkSavePos;
     QLineEdit *txtPath[4];
+    QLineEdit *txtOciLib;
     QPushButton *cmdGetFolder[4];
     QPushButton *cmdSet[2];
 };

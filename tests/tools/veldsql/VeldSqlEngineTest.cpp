@@ -104,6 +104,47 @@ TEST(VeldSqlEngine, ProgramReadsPasswordAndStatementsAndExitsOnError)
     EXPECT_EQ(QString::fromUtf8(run.readAllStandardOutput()), QStringLiteral("V\tS\n0.5\tx\n"));
     EXPECT_TRUE(err.contains(QStringLiteral("ORA-00942"))) << err.toStdString();
 }
+
+// The same script through an Oracle host string: the Oracle driver over the
+// stand-in client library, which answers from the same database file.
+TEST(VeldSqlEngine, ProgramReachesAnOracleHostThroughTheClientLibrary)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("prog.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("pw"), &error));
+    const QByteArray script = "create table n (v number, s varchar2(20), d date);\n"
+                              "insert into n values (12345678901234567890123456789012345678, '日本語', "
+                              "to_date('2024-02-29 23:59:58', 'YYYY-MM-DD HH24:MI:SS'));\n"
+                              "select v, s, d from n;\n"
+                              "select * from missing;\n";
+    auto run = [&](const QString &host, const QString &libraryFolder, QString *out, QString *err) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELD_OCI_LIB_DIR"), libraryFolder);
+        env.insert(QStringLiteral("VELD_STANDIN_DB"), path);
+        env.remove(QStringLiteral("ORACLE_HOME"));
+        p.setProcessEnvironment(env);
+        p.setChildProcessModifier([] { ::setsid(); });
+        p.start(QStringLiteral(VELDSQL_PROGRAM), {QStringLiteral("--tsv"), QStringLiteral("admin/pw@") + host});
+        p.write(script);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out, err;
+    EXPECT_EQ(run(QStringLiteral("//localhost:1521/FREEPDB1"), QStringLiteral(VELD_STANDIN_DIR), &out, &err), 0);
+    EXPECT_EQ(out, QStringLiteral("V\tS\tD\n12345678901234567890123456789012345678\t日本語\t2024-02-29 23:59:58\n"))
+        << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("ORA-00942: table or view does not exist"))) << err.toStdString();
+
+    // Without a client library: the message that says what to install, and no crash.
+    EXPECT_EQ(run(QStringLiteral("//localhost:1521/FREEPDB1"), folder.path(), &out, &err), 1);
+    EXPECT_TRUE(err.contains(QStringLiteral("libclntsh.so"))) << err.toStdString();
+    EXPECT_TRUE(err.contains(QStringLiteral("VELD_OCI_LIB_DIR"))) << err.toStdString();
+}
 #endif
 
 TEST(VeldSqlEngine, LoadsTheCustomerOrdersSchema)
