@@ -1,4 +1,4 @@
-#include "engine/Lexer.h"
+#include "engine/translate/Lexer.h"
 
 #include "startup/DatabaseSession.h"
 

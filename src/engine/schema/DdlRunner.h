@@ -4,7 +4,7 @@
 // the catalogue changes and the SQLite storage that it implies are made
 // together, so a failing statement leaves both untouched.
 
-#include "engine/Engine.h"
+#include "engine/session/Engine.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "engine/Engine.h"
+#include "engine/session/Engine.h"
 #include "engine/script/ScriptReader.h"
 #include "startup/DatabaseSession.h"
 

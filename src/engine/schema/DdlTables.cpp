@@ -1,6 +1,6 @@
-#include "engine/DdlRunner.h"
+#include "engine/schema/DdlRunner.h"
 
-#include "engine/Rewriter.h"
+#include "engine/translate/Rewriter.h"
 #include "startup/DatabaseSession.h"
 
 #include <sqlite3.h>

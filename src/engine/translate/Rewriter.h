@@ -6,7 +6,7 @@
 // turned into LIMIT, and every value written to a column passed through the
 // column's conversion and checks (veld_store).
 
-#include "engine/Lexer.h"
+#include "engine/translate/Lexer.h"
 
 #include <QHash>
 #include <QSet>

@@ -4,7 +4,7 @@
 // statement is rewritten against the table, view columns replaced by what
 // they stand for and the view's WHERE added to the rows it may touch.
 
-#include "engine/Lexer.h"
+#include "engine/translate/Lexer.h"
 
 #include <QString>
 #include <QVector>

@@ -1,4 +1,4 @@
-#include "engine/DictionaryColumns.h"
+#include "engine/catalog/DictionaryColumns.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "engine/LegacySyntax.h"
+#include "engine/translate/LegacySyntax.h"
 
-#include "engine/Engine.h"
-#include "engine/Lexer.h"
-#include "engine/RewriterSupport.h"
+#include "engine/session/Engine.h"
+#include "engine/translate/Lexer.h"
+#include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 
 #include <QHash>

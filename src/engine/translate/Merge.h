@@ -3,7 +3,7 @@
 // MERGE: the UPDATE of the matched rows, the INSERT of the source rows that
 // match none, then the DELETE of updated rows that its DELETE WHERE names.
 
-#include "engine/Lexer.h"
+#include "engine/translate/Lexer.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "engine/DdlRunner.h"
+#include "engine/schema/DdlRunner.h"
 
 #include "startup/DatabaseSession.h"
 

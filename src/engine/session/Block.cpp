@@ -1,4 +1,4 @@
-#include "engine/Engine.h"
+#include "engine/session/Engine.h"
 #include "startup/DatabaseSession.h"
 
 #include <QHash>

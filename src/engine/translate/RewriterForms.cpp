@@ -1,7 +1,7 @@
-#include "engine/Rewriter.h"
+#include "engine/translate/Rewriter.h"
 
-#include "engine/Engine.h"
-#include "engine/RewriterSupport.h"
+#include "engine/session/Engine.h"
+#include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 
 #include <QRegularExpression>

@@ -4,7 +4,7 @@
 // SQLite's failures to Oracle's errors. Every public call either completes or
 // throws DbError and leaves the database as it was.
 
-#include "engine/Lexer.h"
+#include "engine/translate/Lexer.h"
 #include "engine/functions/OracleFunctions.h"
 
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "engine/EngineSession.h"
+#include "engine/session/EngineSession.h"
 
-#include "engine/Engine.h"
-#include "engine/StoreFunctions.h"
+#include "engine/session/Engine.h"
+#include "engine/functions/StoreFunctions.h"
 #include "util/NumberText.h"
 
 #include <QDir>

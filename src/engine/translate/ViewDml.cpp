@@ -1,6 +1,6 @@
-#include "engine/ViewDml.h"
+#include "engine/translate/ViewDml.h"
 
-#include "engine/Engine.h"
+#include "engine/session/Engine.h"
 #include "startup/DatabaseSession.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "engine/StoreFunctions.h"
+#include "engine/functions/StoreFunctions.h"
 
-#include "engine/Engine.h"
+#include "engine/session/Engine.h"
 #include "engine/functions/DateFormat.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"

@@ -1,9 +1,9 @@
-#include "engine/Rewriter.h"
+#include "engine/translate/Rewriter.h"
 
-#include "engine/DictionaryColumns.h"
-#include "engine/Engine.h"
-#include "engine/LegacySyntax.h"
-#include "engine/RewriterSupport.h"
+#include "engine/catalog/DictionaryColumns.h"
+#include "engine/session/Engine.h"
+#include "engine/translate/LegacySyntax.h"
+#include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
 

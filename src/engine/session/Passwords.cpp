@@ -1,4 +1,4 @@
-#include "engine/Passwords.h"
+#include "engine/session/Passwords.h"
 
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
-#include "engine/Catalog.h"
+#include "engine/catalog/Catalog.h"
 
-#include "engine/DictionaryColumns.h"
+#include "engine/catalog/DictionaryColumns.h"
 
 namespace veld::engine
 {

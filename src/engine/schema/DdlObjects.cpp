@@ -1,6 +1,6 @@
-#include "engine/DdlRunner.h"
+#include "engine/schema/DdlRunner.h"
 
-#include "engine/Passwords.h"
+#include "engine/session/Passwords.h"
 #include "util/NumberText.h"
 #include "startup/DatabaseSession.h"
 

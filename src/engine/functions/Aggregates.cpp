@@ -1,4 +1,4 @@
-#include "engine/Aggregates.h"
+#include "engine/functions/Aggregates.h"
 
 #include "util/NumberText.h"
 

@@ -1,4 +1,4 @@
-#include "engine/Merge.h"
+#include "engine/translate/Merge.h"
 
 #include "startup/DatabaseSession.h"
 
