@@ -22,6 +22,10 @@ void trimDigits(Decimal &d)
     }
 }
 
+// NUMBER's range: magnitudes from 1E-130 to below 1E126.
+constexpr int kMinMagnitude = -130;
+constexpr int kMaxMagnitude = 125;
+
 } // namespace
 
 qsizetype parsePrefix(QStringView text, Decimal &out)
@@ -77,6 +81,12 @@ qsizetype parsePrefix(QStringView text, Decimal &out)
     out.digits = digits;
     out.exponent = int(exp - fractionDigits);
     trimDigits(out);
+    if (!out.isZero() && out.magnitude() < kMinMagnitude) {
+        out = Decimal{};
+    } else if (!out.isZero() && out.magnitude() > kMaxMagnitude) {
+        out.overflow = true;
+        out.exponent = kMaxMagnitude + 1 - int(out.digits.size()) + 1;
+    }
     return i;
 }
 

@@ -13,6 +13,10 @@ struct Decimal {
     bool negative = false;
     QString digits; // "" for zero; never leading or trailing zeros
     int exponent = 0;
+    // Set by parsing when the text is beyond NUMBER's range (1E126 and more in
+    // magnitude); the digits are then cut to that limit, so that no caller
+    // writes out a huge exponent, and callers refuse the value (ORA-01426).
+    bool overflow = false;
 
     bool isZero() const { return digits.isEmpty(); }
     int significantDigits() const { return int(digits.size()); }
@@ -22,7 +26,9 @@ struct Decimal {
 
 // Reads the longest leading part of `text` that forms a decimal number
 // (optional sign, digits, one decimal point, optional exponent). Returns the
-// number of characters consumed, 0 when there is no number.
+// number of characters consumed, 0 when there is no number. Values below
+// NUMBER's smallest magnitude (1E-130) read as zero; values beyond its largest
+// set `overflow`.
 qsizetype parsePrefix(QStringView text, Decimal &out);
 
 // Reads the whole text as a number; false when anything but a number is there.

@@ -21,11 +21,8 @@ Columns parse(const char *columnSpec)
     return out;
 }
 
-const char *const kNameAsType = "VARCHAR2(128)";
-
 QHash<QString, Columns> build()
 {
-    Q_UNUSED(kNameAsType);
     QHash<QString, Columns> m;
     m.insert(QStringLiteral("OBJECTS"), parse(R"(
 OWNER|o.owner|VARCHAR2(128)

@@ -113,6 +113,10 @@ void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &colum
         error(ctx, QStringLiteral("ORA-01722: invalid number"));
         return;
     }
+    if (d.overflow) {
+        error(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return;
+    }
     const ColumnInfo &c = columnSpec.column;
     if (c.dataType == QLatin1String("NUMBER") && (c.precision >= 0 || c.scale != kNoScale)) {
         int scale = c.scale == kNoScale ? 0 : c.scale;

@@ -325,7 +325,6 @@ void DdlRunner::alterDrop(const ObjectRef &table)
             expect("CONSTRAINTS");
             cascade = true;
         }
-        Q_UNUSED(cascade);
         expectEnd();
         int remaining =
             value(QStringLiteral("SELECT count(*) FROM veld_columns WHERE object_id = ?"), {table.id}).toInt();
@@ -335,6 +334,10 @@ void DdlRunner::alterDrop(const ObjectRef &table)
             if (value(QStringLiteral("SELECT 1 FROM veld_columns WHERE object_id = ? AND name = ?"), {table.id, column})
                     .isNull())
                 throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(column));
+        }
+        if (!cascade)
+            checkColumnsDroppable(table.id, columns);
+        for (const QString &column : columns) {
             for (const QVariantList &k : rows(QStringLiteral("SELECT DISTINCT k.cons_id FROM veld_constraints k JOIN "
                                                              "veld_cons_columns c ON c.cons_id = k.cons_id WHERE "
                                                              "k.table_id = ? AND c.column_name = ?"),
@@ -421,6 +424,31 @@ void DdlRunner::alterDrop(const ObjectRef &table)
     for (const QVariantList &c : rows(QStringLiteral("SELECT name FROM veld_columns WHERE object_id = ?"), {table.id}))
         sources.insert(c[0].toString(), c[0].toString());
     rebuildStorage(table.id, sources, {});
+}
+
+// Without CASCADE CONSTRAINTS a column may go only with the constraints that
+// are on it alone: a key that a foreign key refers to stays (ORA-12992), and so
+// does a constraint that also covers a column that is kept (ORA-12991).
+void DdlRunner::checkColumnsDroppable(qint64 tableId, const QStringList &columns)
+{
+    QVector<QVariantList> constraints;
+    for (const QString &column : columns)
+        constraints += rows(QStringLiteral("SELECT k.cons_id, k.owner, k.name, k.type FROM veld_constraints k JOIN "
+                                           "veld_cons_columns c ON c.cons_id = k.cons_id WHERE k.table_id = ? AND "
+                                           "c.column_name = ?"),
+                            {tableId, column});
+    for (const QVariantList &k : constraints) {
+        const QString type = k[3].toString();
+        if ((type == QLatin1String("P") || type == QLatin1String("U")) &&
+            !value(QStringLiteral("SELECT 1 FROM veld_constraints WHERE r_owner = ? AND r_name = ? AND type = 'R'"),
+                   {k[1], k[2]})
+                 .isNull())
+            throw DbError(12992, QStringLiteral("ORA-12992: cannot drop parent key column"));
+        for (const QVariantList &c :
+             rows(QStringLiteral("SELECT column_name FROM veld_cons_columns WHERE cons_id = ?"), {k[0]}))
+            if (!columns.contains(c[0].toString()))
+                throw DbError(12991, QStringLiteral("ORA-12991: column is referenced in a multi-column constraint"));
+    }
 }
 
 void DdlRunner::dropConstraint(qint64 consId, bool cascade, bool keepIndex)

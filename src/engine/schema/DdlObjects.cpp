@@ -110,7 +110,7 @@ void DdlRunner::createView(bool orReplace, bool force)
         const QString savedSchema = m_engine.m_schema;
         m_engine.m_schema = owner;
         try {
-            columns = queryColumns(text, owner);
+            columns = queryColumns(text);
         } catch (...) {
             m_engine.m_schema = savedSchema;
             throw;
@@ -389,7 +389,7 @@ void DdlRunner::createStoredCode(bool orReplace, int unitToken)
     if (!id)
         checkNameFree(owner, name, type);
     if (type == QLatin1String("TRIGGER")) {
-        createTrigger(orReplace, unitToken, id, owner, name);
+        createTrigger(unitToken, id, owner, name);
         return;
     }
     if (id) {
@@ -401,9 +401,8 @@ void DdlRunner::createStoredCode(bool orReplace, int unitToken)
     m_p = m_end;
 }
 
-void DdlRunner::createTrigger(bool orReplace, int unitToken, qint64 objectId, const QString &owner, const QString &name)
+void DdlRunner::createTrigger(int unitToken, qint64 objectId, const QString &owner, const QString &name)
 {
-    Q_UNUSED(orReplace);
     const int nameToken = unitToken + 1;
     QString timing;
     if (accept("BEFORE"))
@@ -905,9 +904,7 @@ void DdlRunner::drop()
         throw DbError(4043, QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
     }
     if (obj.type == QLatin1String("INDEX")) {
-        QVariant tableId = value(QStringLiteral("SELECT table_id FROM veld_indexes WHERE object_id = ?"), {obj.id});
         dropObject(obj, cascade);
-        Q_UNUSED(tableId);
         return;
     }
     dropObject(obj, cascade);

@@ -95,6 +95,7 @@ private:
     void alterAdd(const ObjectRef &table);
     void alterModify(const ObjectRef &table);
     void alterDrop(const ObjectRef &table);
+    void checkColumnsDroppable(qint64 tableId, const QStringList &columns);
     void dropConstraint(qint64 consId, bool cascade, bool keepIndex);
     void setConstraintState(qint64 consId, bool enable);
     void dropTable(const ObjectRef &table, bool cascade);
@@ -103,7 +104,8 @@ private:
     void comment();
     void createIndex(bool unique, bool bitmap);
     void createSequence(const QString &owner, const QString &name, qint64 startWith, bool hasStart);
-    QVector<ColumnInfo> queryColumns(const QString &query, const QString &owner);
+    // Columns of a query, translated in the current schema.
+    QVector<ColumnInfo> queryColumns(const QString &query);
 
     // Other objects (DdlObjects.cpp).
     void create();
@@ -111,7 +113,7 @@ private:
     void sequenceStatement(bool create);
     void createSynonym(bool orReplace, bool isPublic);
     void createStoredCode(bool orReplace, int unitToken);
-    void createTrigger(bool orReplace, int unitToken, qint64 objectId, const QString &owner, const QString &name);
+    void createTrigger(int unitToken, qint64 objectId, const QString &owner, const QString &name);
     void createUser();
     void alterUser();
     void grant(bool revoke);

@@ -15,11 +15,6 @@ QString q(const QString &name)
     return quoteSqlite(name);
 }
 
-QString plainCount(int n)
-{
-    return QString::number(n);
-}
-
 } // namespace
 
 ColumnInfo DdlRunner::dataType()
@@ -477,7 +472,7 @@ void DdlRunner::createTable(bool temporary)
     QString query;
     if (accept("AS")) {
         query = sourceBetween(m_sql, peek(), m_t[m_end - 1]);
-        QVector<ColumnInfo> derived = queryColumns(query, owner);
+        QVector<ColumnInfo> derived = queryColumns(query);
         for (int k = 0; k < derived.size() && k < ctasNames.size(); ++k)
             derived[k].name = ctasNames[k];
         columns = derived;
@@ -527,9 +522,8 @@ void DdlRunner::createTable(bool temporary)
     }
 }
 
-QVector<ColumnInfo> DdlRunner::queryColumns(const QString &query, const QString &owner)
+QVector<ColumnInfo> DdlRunner::queryColumns(const QString &query)
 {
-    Q_UNUSED(owner);
     Engine::Query qr = m_engine.prepareQuery(query);
     QVector<ColumnInfo> out;
     bool hasRow = false;
@@ -954,7 +948,6 @@ void DdlRunner::rebuildStorage(qint64 tableId, const QHash<QString, QString> &so
     sql(QStringLiteral("DROP TABLE %1").arg(old));
     // Triggers of other tables that name this table were dropped with it.
     foreignKeyTriggers(tableId);
-    Q_UNUSED(plainCount);
 }
 
 } // namespace veld::engine

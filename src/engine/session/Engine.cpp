@@ -980,11 +980,6 @@ Engine::Query Engine::prepareQuery(const QString &given)
         }
         if (info.dataType.isEmpty()) {
             // Dictionary views and expressions.
-            QString viewType;
-            const char *decl = sqlite3_column_decltype(q.stmt, c);
-            Q_UNUSED(decl);
-            for (int l = 0; l < 1; ++l)
-                viewType.clear();
             if (shape.dateColumns.contains(QString::fromUtf8(sqlite3_column_name(q.stmt, c))) ||
                 shape.dateColumns.contains(name))
                 info.dataType = QStringLiteral("DATE");

@@ -241,7 +241,7 @@ public:
             m_fields.fields.push_back(
                 std::make_unique<EngineField>(this, c, m_query.names[c], typeOf(m_query.columns[c])));
         try {
-            fetch(true);
+            fetch();
         } catch (...) {
             // The first row failed (ORA-01722 and the like): the statement goes with it.
             sqlite3_finalize(m_query.stmt);
@@ -287,7 +287,7 @@ public:
         guard([&] {
             sqlite3_reset(m_query.stmt);
             m_pos = -1;
-            fetch(true);
+            fetch();
         });
     }
     void MoveNext() override
@@ -295,7 +295,7 @@ public:
         guard([&] {
             if (m_eof)
                 return;
-            fetch(false);
+            fetch();
         });
     }
     void MoveLast() override
@@ -408,9 +408,8 @@ private:
         m_errors.record(e);
         throw e;
     }
-    void fetch(bool first)
+    void fetch()
     {
-        Q_UNUSED(first);
         if (m_engine.step(m_query.stmt)) {
             ++m_pos;
             m_eof = false;
@@ -427,7 +426,7 @@ private:
         m_pos = -1;
         m_eof = false;
         while (m_pos < target) {
-            fetch(false);
+            fetch();
             if (m_eof)
                 break;
         }

@@ -90,14 +90,21 @@ QString quoteText(const QString &text)
 // A number literal as SQLite should read it: numbers a double cannot hold
 // exactly (more than 15 significant digits, beyond a 64-bit integer) become
 // their exact decimal text, the form in which such values are stored.
-QString exactNumberLiteral(const QString &literal)
+// A literal beyond NUMBER's range is refused (ORA-01426 at `position`); one
+// below it reads as 0.
+QString exactNumberLiteral(const QString &literal, int position)
 {
+    numtext::Decimal d;
+    const bool number = numtext::parse(literal, d);
+    if (number && d.overflow)
+        throw DbError(1426, QStringLiteral("ORA-01426: numeric overflow"), position);
+    if (number && d.isZero())
+        return QStringLiteral("0");
     if (literal.size() <= 15)
         return literal;
     bool integer = false;
     literal.toLongLong(&integer);
-    numtext::Decimal d;
-    if (integer || !numtext::parse(literal, d) || d.significantDigits() <= 15)
+    if (integer || !number || d.significantDigits() <= 15)
         return literal;
     return quoteText(numtext::format(d));
 }
@@ -745,7 +752,7 @@ void Rewriter::emitToken(int &i, int to)
         // A negative number a double cannot hold keeps its sign inside the
         // exact literal (negating the text would make it a double again).
         if (isUnaryMinus(m_t, i - 1) && m_out.endsWith(u'-')) {
-            const QString exact = exactNumberLiteral(u'-' + n);
+            const QString exact = exactNumberLiteral(u'-' + n, t.pos);
             if (exact.startsWith(u'\'')) {
                 m_out.chop(1);
                 m_out += u' ' + exact;
@@ -754,7 +761,7 @@ void Rewriter::emitToken(int &i, int to)
                 return;
             }
         }
-        m_out += u' ' + exactNumberLiteral(n);
+        m_out += u' ' + exactNumberLiteral(n, t.pos);
         closeRange(i);
         ++i;
         return;
@@ -955,10 +962,8 @@ QString Rewriter::emitRange(int from, int to)
     int i = from;
     while (i < to)
         emitToken(i, to);
-    while (int(m_levels.size()) > qMax(depth, 1)) {
-        Level done = m_levels.takeLast();
-        Q_UNUSED(done);
-    }
+    while (int(m_levels.size()) > qMax(depth, 1))
+        m_levels.removeLast();
     QString result = m_out;
     m_out = saved;
     ++m_gen;
