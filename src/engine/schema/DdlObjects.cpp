@@ -110,7 +110,7 @@ void DdlRunner::createView(bool orReplace, bool force)
         const QString savedSchema = m_engine.m_schema;
         m_engine.m_schema = owner;
         try {
-            columns = queryColumns(text);
+            columns = queryColumns(text, m_t[start].pos);
         } catch (...) {
             m_engine.m_schema = savedSchema;
             throw;
@@ -542,12 +542,7 @@ void DdlRunner::createUser()
         throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
     expect("IDENTIFIED");
     expect("BY");
-    if (atEnd() || !peek().isName())
-        missing(988, "missing or invalid password(s)");
-    // Passwords are case-sensitive: taken as typed.
-    const QString password =
-        peek().kind == Token::Quoted ? peek().text : m_sql.mid(peek().pos, peek().end - peek().pos);
-    ++m_p;
+    const QString password = this->password();
     QString defaultTs;
     QString tempTs;
     while (!atEnd()) {
@@ -596,13 +591,8 @@ void DdlRunner::alterUser()
     while (!atEnd()) {
         if (accept("IDENTIFIED")) {
             expect("BY");
-            if (atEnd() || !peek().isName())
-                missing(988, "missing or invalid password(s)");
             sql(QStringLiteral("UPDATE veld_users SET password = ? WHERE username = ?"),
-                {hashPassword(peek().kind == Token::Quoted ? peek().text
-                                                           : m_sql.mid(peek().pos, peek().end - peek().pos)),
-                 name});
-            ++m_p;
+                {hashPassword(password()), name});
             if (accept("REPLACE"))
                 ++m_p;
         } else if (accept("DEFAULT")) {

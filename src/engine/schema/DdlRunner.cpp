@@ -1,5 +1,7 @@
 #include "engine/schema/DdlRunner.h"
 
+#include "engine/session/Passwords.h"
+
 #include "engine/catalog/Catalog.h"
 #include "startup/DatabaseSession.h"
 
@@ -89,7 +91,8 @@ bool DdlRunner::acceptOp(const char *op)
 
 void DdlRunner::missing(int number, const char *text) const
 {
-    throw DbError(number, QStringLiteral("ORA-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(QLatin1String(text)));
+    throw DbError(number, QStringLiteral("ORA-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(QLatin1String(text)),
+                  peek().pos);
 }
 
 void DdlRunner::expect(const char *word)
@@ -418,6 +421,29 @@ QString DdlRunner::constraintName(Engine &engine, qint64 consId)
     if (found.isEmpty())
         return QStringLiteral("UNKNOWN");
     return found[0][0].toString() + u'.' + found[0][1].toString();
+}
+
+void DdlRunner::setPassword(Engine &engine, const QString &user, const QString &password)
+{
+    const QVector<Token> none = tokenize(QString());
+    const QString empty;
+    DdlRunner r(engine, empty, none);
+    r.sql(QStringLiteral("UPDATE veld_users SET password = ? WHERE username = ?"), {hashPassword(password), user});
+}
+
+QString DdlRunner::password()
+{
+    if (atEnd() || !(peek().isName() || peek().kind == Token::Number))
+        missing(988, "missing or invalid password(s)");
+    if (peek().kind == Token::Quoted)
+        return m_t[m_p++].text;
+    const int from = peek().pos;
+    int to = from;
+    while (to < m_sql.size() && !m_sql[to].isSpace() && m_sql[to] != u';')
+        ++to;
+    while (!atEnd() && peek().pos < to)
+        ++m_p;
+    return m_sql.mid(from, to - from);
 }
 
 } // namespace veld::engine

@@ -25,6 +25,8 @@ public:
     static QString uniqueConstraintName(Engine &engine, qint64 tableId, const QStringList &columns);
     // "OWNER.NAME" of the constraint with row id `consId`.
     static QString constraintName(Engine &engine, qint64 consId);
+    // Sets the password of an existing user; any character may be in it.
+    static void setPassword(Engine &engine, const QString &user, const QString &password);
 
 private:
     struct Constraint {
@@ -52,6 +54,9 @@ private:
     void expect(const char *word);
     void expectOp(const char *op);
     QString identifier();
+    // The password after IDENTIFIED BY: a quoted one as quoted, else the text
+    // as typed up to the next blank (case kept, "#", "@" and the like included).
+    QString password();
     void qualified(QString *owner, QString *name);
     bool atEnd() const;
     void expectEnd();
@@ -104,8 +109,9 @@ private:
     void comment();
     void createIndex(bool unique, bool bitmap);
     void createSequence(const QString &owner, const QString &name, qint64 startWith, bool hasStart);
-    // Columns of a query, translated in the current schema.
-    QVector<ColumnInfo> queryColumns(const QString &query);
+    // Columns of a query, translated in the current schema; the query stands
+    // at `offset` in the statement (for error positions).
+    QVector<ColumnInfo> queryColumns(const QString &query, int offset);
 
     // Other objects (DdlObjects.cpp).
     void create();

@@ -471,8 +471,9 @@ void DdlRunner::createTable(bool temporary)
     skipPhysical(&tablespace, &logging);
     QString query;
     if (accept("AS")) {
+        const int offset = peek().pos;
         query = sourceBetween(m_sql, peek(), m_t[m_end - 1]);
-        QVector<ColumnInfo> derived = queryColumns(query);
+        QVector<ColumnInfo> derived = queryColumns(query, offset);
         for (int k = 0; k < derived.size() && k < ctasNames.size(); ++k)
             derived[k].name = ctasNames[k];
         columns = derived;
@@ -518,13 +519,22 @@ void DdlRunner::createTable(bool temporary)
         for (const ColumnInfo &c : m_engine.columnsOf(id))
             names << q(c.name);
         QString insert = QStringLiteral("INSERT INTO %1.%2 (%3) %4").arg(q(owner), q(name), names.join(u','), query);
-        m_engine.runDml(insert);
+        try {
+            m_engine.runDml(insert);
+        } catch (const DbError &e) {
+            rethrowAt(e, -1);
+        }
     }
 }
 
-QVector<ColumnInfo> DdlRunner::queryColumns(const QString &query)
+QVector<ColumnInfo> DdlRunner::queryColumns(const QString &query, int offset)
 {
-    Engine::Query qr = m_engine.prepareQuery(query);
+    Engine::Query qr;
+    try {
+        qr = m_engine.prepareQuery(query);
+    } catch (const DbError &e) {
+        rethrowShifted(e, offset);
+    }
     QVector<ColumnInfo> out;
     bool hasRow = false;
     try {

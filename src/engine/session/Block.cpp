@@ -84,7 +84,12 @@ void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
                 while (e < end && !tokens[e].isOp(";"))
                     ++e;
                 QString expr = substitute(sql, tokens, j + 1, e, vars);
-                Query q = prepareQuery(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM DUAL"));
+                Query q;
+                try {
+                    q = prepareQuery(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM DUAL"));
+                } catch (const DbError &error) {
+                    rethrowAt(error, tokens[j + 1].pos);
+                }
                 if (step(q.stmt) && sqlite3_column_type(q.stmt, 0) != SQLITE_NULL) {
                     vars[name].isNull = false;
                     vars[name].text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.stmt, 0)));
@@ -131,12 +136,23 @@ void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
     exec(QStringLiteral("SAVEPOINT veld_block"));
     try {
         for (const Step &st : steps) {
+            // The statements run with the variables' values written in, so
+            // an error points at the start of the step that failed.
             const QString text = substitute(sql, tokens, st.from, st.to, vars);
             if (st.assign.isEmpty()) {
-                runDml(text);
+                try {
+                    runDml(text);
+                } catch (const DbError &e) {
+                    rethrowAt(e, tokens[st.from].pos);
+                }
                 continue;
             }
-            Query q = prepareQuery(QStringLiteral("SELECT ") + text + QStringLiteral(" FROM DUAL"));
+            Query q;
+            try {
+                q = prepareQuery(QStringLiteral("SELECT ") + text + QStringLiteral(" FROM DUAL"));
+            } catch (const DbError &e) {
+                rethrowAt(e, tokens[st.from].pos);
+            }
             Variable &v = vars[st.assign];
             v.isNull = true;
             try {

@@ -57,6 +57,13 @@ QString sqliteMessage(sqlite3 *db)
     return QString::fromUtf8(sqlite3_errmsg(db));
 }
 
+// A user name as typed at logon: upper-cased unless quoted.
+QString accountName(const QString &typed)
+{
+    const QString t = typed.trimmed();
+    return t.startsWith(u'"') && t.size() >= 2 ? t.mid(1).chopped(1) : t.toUpper();
+}
+
 [[noreturn]] void notConnected(const QString &path)
 {
     throw DbError(12154,
@@ -112,7 +119,7 @@ void Engine::connect(const QString &path, bool create)
         notConnected(path);
     }
     QString error;
-    registerOracleFunctions(m_db, &m_functions, &error);
+    const bool registered = registerOracleFunctions(m_db, &m_functions, &error);
     registerStoreFunctions(m_db, this);
     registerAggregates(m_db);
     if (create) {
@@ -134,11 +141,29 @@ void Engine::connect(const QString &path, bool create)
     for (const QString &s : dictionaryViews())
         exec(s);
     sqlite3_stmt *list = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list", -1, &list, nullptr) == SQLITE_OK) {
-        while (sqlite3_step(list) == SQLITE_ROW)
-            m_functionNames.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))));
+    rc = sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list", -1, &list, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(list)) == SQLITE_ROW) {
+        m_functionNames.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))));
+        rc = SQLITE_OK;
     }
     sqlite3_finalize(list);
+    if (rc != SQLITE_DONE)
+        fail(rc);
+    // Statements rely on every function: a connection without one of them is refused.
+    static const char *const kOwnFunctions[] = {
+        "ora_median",     "ora_stddev",   "ora_stddev_pop",   "ora_stddev_samp",     "ora_var_pop",
+        "ora_var_samp",   "ora_variance", "veld_cast_to_raw", "veld_current_schema", "veld_currval",
+        "veld_nextval",   "veld_now",     "veld_raise_if",    "veld_store",          "veld_sum",
+        "veld_text_date", "veld_user"};
+    bool complete = registered;
+    for (const char *name : kOwnFunctions)
+        complete = complete && m_functionNames.contains(QLatin1String(name));
+    if (!complete) {
+        if (qEnvironmentVariableIsSet("VELD_ENGINE_TRACE"))
+            qWarning("engine: function registration failed: %s", qPrintable(error));
+        throw DbError(4030, QStringLiteral("ORA-04030: out of process memory (the engine's functions could not be "
+                                           "registered)"));
+    }
 }
 
 std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, const QString &password)
@@ -147,17 +172,30 @@ std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, c
         notConnected(path);
     std::unique_ptr<Engine> e(new Engine);
     e->connect(path, false);
-    const QString name = user.trimmed().startsWith(u'"') ? user.trimmed().mid(1).chopped(1) : user.trimmed().toUpper();
+    const QString name = accountName(user);
     sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(e->m_db, "SELECT password, roles FROM veld_users WHERE username = ?", -1, &stmt, nullptr);
+    int rc =
+        sqlite3_prepare_v2(e->m_db, "SELECT password, roles FROM veld_users WHERE username = ?", -1, &stmt, nullptr);
     QByteArray utf8 = name.toUtf8();
-    sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     bool ok = false;
     QString roles;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
         const char *stored = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
         ok = stored && verifyPassword(password, QString::fromUtf8(stored));
         roles = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+    }
+    // A file that cannot be read is reported as such, not as a wrong password.
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        try {
+            e->fail(rc);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
     }
     sqlite3_finalize(stmt);
     if (!ok)
@@ -191,7 +229,10 @@ void Engine::create(const QString &path, const QString &user, const QString &pas
         e->m_dba = true;
         DdlRunner::bootstrap(*e);
         if (!user.isEmpty()) {
-            e->execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY \"%2\"").arg(user, password));
+            // The password is set apart from the statement, so that it may hold
+            // any character (a quote included).
+            e->execute(QStringLiteral("CREATE USER %1 IDENTIFIED BY \"-\"").arg(user));
+            DdlRunner::setPassword(*e, accountName(user), password);
             e->execute(QStringLiteral("GRANT DBA TO %1").arg(user));
         }
     }
@@ -301,11 +342,17 @@ void Engine::fail(int rc, const QString &context)
     if (primary == SQLITE_FULL)
         throw DbError(1653, QStringLiteral("ORA-01653: unable to extend table (the disk is full)"));
     if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
-        throw DbError(1115, QStringLiteral("ORA-01115: IO error reading block from file (%1)").arg(msg));
+        throw DbError(1115, QStringLiteral("ORA-01115: IO error reading block from file"));
+    if (primary == SQLITE_NOMEM)
+        throw DbError(4030, QStringLiteral("ORA-04030: out of process memory"));
+    if (primary == SQLITE_INTERRUPT)
+        throw DbError(1013, QStringLiteral("ORA-01013: user requested cancel of current operation"));
+    if (primary == SQLITE_TOOBIG)
+        throw DbError(1489, QStringLiteral("ORA-01489: result of string concatenation is too long"));
     if (primary == SQLITE_READONLY)
         throw DbError(16000, QStringLiteral("ORA-16000: database or pluggable database open for read-only access"));
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        throw DbError(1578, QStringLiteral("ORA-01578: ORACLE data block corrupted (%1)").arg(msg));
+        throw DbError(1578, QStringLiteral("ORA-01578: ORACLE data block corrupted"));
     if (msg.startsWith(QLatin1String("UNIQUE constraint failed: "))) {
         // "UNIQUE constraint failed: t12.A, t12.B"
         QStringList parts = msg.mid(26).split(QStringLiteral(", "));
@@ -343,6 +390,29 @@ void Engine::fail(int rc, const QString &context)
     }
     if (msg.startsWith(QLatin1String("wrong number of arguments")))
         throw DbError(909, QStringLiteral("ORA-00909: invalid number of arguments"));
+    if (msg.startsWith(QLatin1String("too many arguments on function")))
+        throw DbError(939, QStringLiteral("ORA-00939: too many arguments for function"));
+    static const QRegularExpression valueCount(QStringLiteral("has (\\d+) values for (\\d+) columns"));
+    const QRegularExpressionMatch counts = valueCount.match(msg);
+    if (counts.hasMatch()) {
+        if (counts.captured(1).toInt() > counts.captured(2).toInt())
+            throw DbError(913, QStringLiteral("ORA-00913: too many values"));
+        throw DbError(947, QStringLiteral("ORA-00947: not enough values"));
+    }
+    if (msg.startsWith(QLatin1String("sub-select returns")))
+        throw DbError(913, QStringLiteral("ORA-00913: too many values"));
+    if (msg.contains(QLatin1String("row value misused")))
+        throw DbError(920, QStringLiteral("ORA-00920: invalid relational operator"));
+    if (msg.contains(QLatin1String("misuse of window function")))
+        throw DbError(30483, QStringLiteral("ORA-30483: window  functions are not allowed here"));
+    if (msg.contains(QLatin1String("term out of range")))
+        throw DbError(1785, QStringLiteral("ORA-01785: ORDER BY item must be the number of a SELECT-list expression"));
+    if (msg.contains(QLatin1String("datatype mismatch")))
+        throw DbError(932, QStringLiteral("ORA-00932: inconsistent datatypes"));
+    if (msg.contains(QLatin1String("parser stack overflow")) || msg.contains(QLatin1String("too large")) ||
+        msg.contains(QLatin1String("too many")))
+        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support a statement nested this "
+                                          "deeply or this long"));
     if (msg.startsWith(QLatin1String("ambiguous column name")))
         throw DbError(918, QStringLiteral("ORA-00918: column ambiguously defined"));
     if (msg.startsWith(QLatin1String("no such table")))
@@ -355,7 +425,9 @@ void Engine::fail(int rc, const QString &context)
         throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
     if (msg.contains(QLatin1String("integer overflow")))
         throw DbError(1426, QStringLiteral("ORA-01426: numeric overflow"));
-    throw DbError(604, QStringLiteral("ORA-00604: error occurred at recursive SQL level 1 (%1)").arg(msg));
+    // SQLite's own wording stays out of the message (it names internal tables);
+    // VELD_ENGINE_TRACE shows it.
+    throw DbError(604, QStringLiteral("ORA-00604: error occurred at recursive SQL level 1"));
 }
 
 bool Engine::needsQuotes(const QString &word)
@@ -760,7 +832,12 @@ qint64 Engine::execute(const QString &sql)
         exec(QStringLiteral("SAVEPOINT veld_merge"));
         try {
             for (const QString &statement : statements) {
-                const qint64 n = runDml(statement);
+                qint64 n = 0;
+                try {
+                    n = runDml(statement);
+                } catch (const DbError &e) {
+                    rethrowAt(e, -1);
+                }
                 if (!statement.startsWith(QLatin1String("DELETE")))
                     rows += n;
             }
@@ -795,9 +872,35 @@ qint64 Engine::runDml(const QString &sql, const QVector<Token> &tokens)
         const QString direct = rewriteViewDml(*this, sql, tokens);
         if (direct.isNull())
             throw;
-        return runDml(direct);
+        try {
+            return runDml(direct);
+        } catch (const DbError &inner) {
+            rethrowAt(inner, -1);
+        }
     }
 }
+
+namespace
+{
+
+// A position in the shape of an INSERT (its literals replaced by placeholders)
+// as a position in the statement; `places` as runTableDml records them.
+int shapeToStatement(const QVector<int> &places, int position)
+{
+    if (position < 0)
+        return -1;
+    int offset = 0;
+    for (int n = 0; n + 3 < places.size(); n += 4) {
+        if (position < places[n])
+            return position + places[n + 2] - places[n];
+        if (position < places[n + 1])
+            return places[n + 2];
+        offset = places[n + 3] - places[n + 1];
+    }
+    return position + offset;
+}
+
+} // namespace
 
 qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
 {
@@ -815,6 +918,9 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         QString shape;
         shape.reserve(sql.size() + 16);
         QVector<int> literals;
+        // Per literal: where its placeholder starts and ends in the shape, and
+        // where the literal starts and ends in the statement.
+        QVector<int> places;
         int copied = 0;
         for (int k = 0; k < tokens.size(); ++k) {
             const Token &t = tokens[k];
@@ -826,9 +932,11 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
             // A negative number travels whole, sign included.
             const int from = t.kind == Token::Number && isUnaryMinus(tokens, k - 1) ? tokens[k - 1].pos : t.pos;
             shape.append(QStringView(sql).mid(copied, from - copied));
+            places << int(shape.size());
             shape.append(QLatin1String(" :P"));
             shape.append(QString::number(literals.size() + 1));
             shape.append(u' ');
+            places << int(shape.size()) << from << t.end;
             copied = t.end;
             literals << k;
         }
@@ -840,7 +948,12 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         } else {
             QVector<Token> shapeTokens = tokenize(shape);
             Rewriter rw(*this, shape, shapeTokens, m_schema);
-            const QString translated = rw.dml();
+            QString translated;
+            try {
+                translated = rw.dml();
+            } catch (const DbError &e) {
+                rethrowAt(e, shapeToStatement(places, e.position()));
+            }
             QByteArray utf8 = translated.toUtf8();
             int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &shared.stmt, nullptr);
             if (rc != SQLITE_OK) {
@@ -895,7 +1008,13 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         const QString standard = rewriteLegacySyntax(*this, sql);
         const QVector<Token> standardTokens = standard == sql ? tokens : tokenize(standard);
         Rewriter rw(*this, standard, standardTokens, m_schema);
-        translated = rw.dml();
+        try {
+            translated = rw.dml();
+        } catch (const DbError &e) {
+            if (standard != sql)
+                rethrowAt(e, -1);
+            throw;
+        }
         if (m_translated.size() > 2000)
             m_translated.clear();
         m_translated.insert(sql, {translated, false});
@@ -943,10 +1062,18 @@ Engine::Query Engine::prepareQuery(const QString &given)
 {
     checkCatalogueVersion();
     const QString sql = rewriteLegacySyntax(*this, given);
-    QVector<Token> tokens = tokenize(sql);
     QueryShape shape;
-    Rewriter rw(*this, sql, tokens, m_schema);
-    QString translated = rw.query(&shape);
+    QString translated;
+    try {
+        QVector<Token> tokens = tokenize(sql);
+        Rewriter rw(*this, sql, tokens, m_schema);
+        translated = rw.query(&shape);
+    } catch (const DbError &e) {
+        // Positions in the rewritten form of the older join syntax are not the user's.
+        if (sql != given)
+            rethrowAt(e, -1);
+        throw;
+    }
     static const bool trace = qEnvironmentVariableIsSet("VELD_ENGINE_TRACE");
     if (trace)
         qWarning("engine query: %s", qPrintable(translated));

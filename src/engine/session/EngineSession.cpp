@@ -2,6 +2,7 @@
 
 #include "engine/session/Engine.h"
 #include "engine/functions/StoreFunctions.h"
+#include "engine/translate/Lexer.h"
 #include "util/NumberText.h"
 
 #include <QDir>
@@ -22,12 +23,28 @@ namespace
 struct ErrorSlot {
     int number = 0;
     QString text;
+    int position = -1;
     void record(const DbError &e)
     {
         number = e.number();
         text = e.text();
+        position = e.position();
     }
 };
+
+// The error as the user's statement shows it: a name the database could not
+// resolve while running the translation gets the place where the statement
+// names it; a position beyond the statement (from a text the user did not
+// write) is dropped.
+DbError located(const DbError &e, const QString &sql)
+{
+    int position = e.position();
+    if (position < 0 && e.number() == 904)
+        position = invalidIdentifierPosition(sql, e.text());
+    if (position >= int(sql.size()) + 1)
+        position = -1;
+    return DbError(e.number(), e.text(), position);
+}
 
 struct FieldType {
     int code = OraType::Varchar2;
@@ -492,8 +509,9 @@ public:
                 throw;
             }
         } catch (const DbError &e) {
-            m_errors.record(e);
-            throw;
+            const DbError shown = located(e, sql);
+            m_errors.record(shown);
+            throw shown;
         }
     }
     qint64 DbExecuteSQL(const QString &sql) override
@@ -501,11 +519,13 @@ public:
         try {
             return m_engine->execute(sql);
         } catch (const DbError &e) {
-            m_errors.record(e);
-            throw;
+            const DbError shown = located(e, sql);
+            m_errors.record(shown);
+            throw shown;
         }
     }
     int LastServerErr() const override { return m_errors.number; }
+    int LastServerErrPos() const override { return m_errors.position; }
     QString LastServerErrText() const override { return m_errors.text; }
     void LastServerErrReset() override { m_errors = ErrorSlot(); }
 

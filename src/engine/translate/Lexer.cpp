@@ -1,5 +1,7 @@
 #include "engine/translate/Lexer.h"
 
+#include <QRegularExpression>
+
 #include "startup/DatabaseSession.h"
 
 namespace veld::engine
@@ -28,9 +30,31 @@ QChar closingOf(QChar open)
     }
 }
 
-[[noreturn]] void unterminated()
+[[noreturn]] void unterminated(int start)
 {
-    throw DbError(1756, QStringLiteral("ORA-01756: quoted string not properly terminated"));
+    throw DbError(1756, QStringLiteral("ORA-01756: quoted string not properly terminated"), start);
+}
+
+// Where a ")" was due for the "(" at `open`: the first clause keyword at its
+// own depth (as in "SELECT (1 FROM dual"), else the end of the statement.
+int missingCloseAt(const QVector<Token> &tokens, int open)
+{
+    static const char *const kClauses[] = {"FROM",      "WHERE", "GROUP",   "HAVING", "ORDER", "UNION",
+                                           "INTERSECT", "MINUS", "CONNECT", "START",  "INTO",  "VALUES"};
+    int depth = 0;
+    for (int i = open + 1; i < tokens.size(); ++i) {
+        const Token &t = tokens[i];
+        if (t.isOp("("))
+            ++depth;
+        else if (t.isOp(")"))
+            --depth;
+        else if (depth == 0 && t.kind == Token::Word && !tokens[i - 1].isOp("(")) {
+            for (const char *clause : kClauses)
+                if (t.is(clause))
+                    return t.pos;
+        }
+    }
+    return tokens.isEmpty() ? 0 : tokens.last().pos;
 }
 
 } // namespace
@@ -86,7 +110,7 @@ QVector<Token> tokenize(const QString &sql)
                 while (k + 1 < n && !(sql[k] == close && sql[k + 1] == u'\''))
                     ++k;
                 if (k + 1 >= n)
-                    unterminated();
+                    unterminated(start);
                 QString value = sql.mid(j + 3, k - (j + 3));
                 line += int(value.count(u'\n'));
                 i = k + 2;
@@ -103,7 +127,7 @@ QVector<Token> tokenize(const QString &sql)
             int k = i + 1;
             for (;;) {
                 if (k >= n)
-                    unterminated();
+                    unterminated(start);
                 if (sql[k] == u'\'') {
                     if (k + 1 < n && sql[k + 1] == u'\'') {
                         value += u'\'';
@@ -124,7 +148,7 @@ QVector<Token> tokenize(const QString &sql)
         if (c == u'"') {
             int close = int(sql.indexOf(u'"', i + 1));
             if (close < 0)
-                throw DbError(1740, QStringLiteral("ORA-01740: missing double quote in identifier"));
+                throw DbError(1740, QStringLiteral("ORA-01740: missing double quote in identifier"), start);
             i = close + 1;
             push(Token::Quoted, sql.mid(start + 1, close - start - 1), start, i);
             continue;
@@ -201,14 +225,14 @@ QVector<int> matchParentheses(const QVector<Token> &tokens)
             open.push_back(i);
         } else if (tokens[i].isOp(")")) {
             if (open.isEmpty())
-                throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+                throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"), tokens[i].pos);
             const int o = open.takeLast();
             match[o] = i;
             match[i] = o;
         }
     }
     if (!open.isEmpty())
-        throw DbError(907, QStringLiteral("ORA-00907: missing right parenthesis"));
+        throw DbError(907, QStringLiteral("ORA-00907: missing right parenthesis"), missingCloseAt(tokens, open.last()));
     return match;
 }
 
@@ -230,6 +254,52 @@ bool isUnaryMinus(const QVector<Token> &tokens, int k)
         if (before.is(w))
             return true;
     return false;
+}
+
+int invalidIdentifierPosition(const QString &sql, const QString &errorText)
+{
+    static const QRegularExpression named(QStringLiteral("^ORA-00904: ((?:\"[^\"]*\"\\.)*)\"([^\"]*)\""));
+    const QRegularExpressionMatch m = named.match(errorText);
+    if (!m.hasMatch())
+        return -1;
+    QStringList qualifiers = m.captured(1).split(u'.', Qt::SkipEmptyParts);
+    for (QString &q : qualifiers)
+        q = q.mid(1, q.size() - 2);
+    const QString name = m.captured(2);
+    QVector<Token> tokens;
+    try {
+        tokens = tokenize(sql);
+    } catch (const DbError &) {
+        return -1;
+    }
+    auto same = [](const Token &t, const QString &text) {
+        return t.isName() &&
+               (t.text == text || (t.kind == Token::Word && t.text.compare(text, Qt::CaseInsensitive) == 0));
+    };
+    for (int i = 0; i < tokens.size(); ++i) {
+        if (!same(tokens[i], name))
+            continue;
+        // A qualified name points at its first part.
+        int first = i;
+        int q = int(qualifiers.size()) - 1;
+        while (q >= 0 && first >= 2 && tokens[first - 1].isOp(".") && same(tokens[first - 2], qualifiers[q])) {
+            first -= 2;
+            --q;
+        }
+        if (q < 0)
+            return tokens[first].pos;
+    }
+    return -1;
+}
+
+void rethrowShifted(const DbError &e, int offset)
+{
+    throw DbError(e.number(), e.text(), e.position() < 0 ? -1 : e.position() + offset);
+}
+
+void rethrowAt(const DbError &e, int position)
+{
+    throw DbError(e.number(), e.text(), position);
 }
 
 } // namespace veld::engine

@@ -3,6 +3,8 @@
 // identifiers, '' inside literals, q'[...]' and N'...' literals, -- and /* */
 // comments (dropped), multi-character operators.
 
+#include "startup/DatabaseSession.h"
+
 #include <QString>
 #include <QVector>
 
@@ -39,5 +41,17 @@ bool isUnaryMinus(const QVector<Token> &tokens, int k);
 // The statement text between two tokens as written (from the start of
 // `first` to the end of `last`).
 QString sourceBetween(const QString &sql, const Token &first, const Token &last);
+
+// Where in `sql` the name of an ORA-00904 text ("ORA-00904: "E"."NAME": ...")
+// stands: the offset of its first token (the qualifier when there is one), -1
+// when it cannot be found.
+int invalidIdentifierPosition(const QString &sql, const QString &errorText);
+
+// Error positions point into the text that was being read. When that text
+// stands at `offset` in the statement the user gave, rethrowShifted moves the
+// position there; rethrowAt puts it at `position` (-1: unknown) for a text
+// the user did not write (a view's query, a generated statement).
+[[noreturn]] void rethrowShifted(const DbError &e, int offset);
+[[noreturn]] void rethrowAt(const DbError &e, int position);
 
 } // namespace veld::engine

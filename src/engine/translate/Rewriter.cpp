@@ -133,9 +133,9 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
     concatWraps(0, n);
 }
 
-void Rewriter::invalidIdentifier(const QString &name) const
+void Rewriter::invalidIdentifier(const QString &name, int position) const
 {
-    throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name));
+    throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name), position);
 }
 
 QString Rewriter::nameAt(int i) const
@@ -340,7 +340,7 @@ QString Rewriter::functionName(int i)
                                 .arg(m_t[i].line)
                                 .arg(1)
                                 .arg(ref.owner, ref.name));
-    invalidIdentifier(name);
+    invalidIdentifier(name, m_t[i].pos);
 }
 
 void Rewriter::tableReference(int &i, int to)
@@ -378,7 +378,7 @@ void Rewriter::tableReference(int &i, int to)
     } else {
         ObjectRef obj = m_engine.resolve(owner, name);
         if (!obj.valid())
-            throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+            throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), m_t[i].pos);
         if (obj.builtin) {
             ref.dictionary = obj.name;
             emitted = QStringLiteral("temp.\"") + obj.name + u'"';
@@ -394,13 +394,18 @@ void Rewriter::tableReference(int &i, int to)
             QVector<Token> tokens = tokenize(text);
             Rewriter inner(m_engine, text, tokens, viewOwner);
             inner.m_depth = m_depth + 1;
-            QString body = inner.query(nullptr);
+            QString body;
+            try {
+                body = inner.query(nullptr);
+            } catch (const DbError &e) {
+                rethrowAt(e, m_t[i].pos);
+            }
             QStringList names;
             for (const ColumnInfo &c : m_engine.columnsOf(obj.id))
                 names << u'"' + c.name + u'"';
             emitted = QStringLiteral("(WITH \"v$\"(%1) AS (%2) SELECT * FROM \"v$\")").arg(names.join(u','), body);
         } else {
-            throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+            throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), m_t[i].pos);
         }
     }
     m_out += u' ' + emitted + QStringLiteral(" AS \"") + alias + u'"';

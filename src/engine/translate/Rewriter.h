@@ -91,7 +91,7 @@ private:
     QString defaultValue(qint64 tableId, int columnIndex);
     qint64 targetTable(int &i, QString *alias);
     QString nameAt(int i) const;
-    [[noreturn]] void invalidIdentifier(const QString &name) const;
+    [[noreturn]] void invalidIdentifier(const QString &name, int position = -1) const;
 
     Engine &m_engine;
     const QString &m_sql;

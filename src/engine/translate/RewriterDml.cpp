@@ -28,8 +28,9 @@ qint64 Rewriter::targetTable(int &i, QString *alias)
 {
     QString owner;
     QString name = m_t[i].text;
+    const int at = m_t[i].pos;
     if (!m_t[i].isName())
-        throw DbError(903, QStringLiteral("ORA-00903: invalid table name"));
+        throw DbError(903, QStringLiteral("ORA-00903: invalid table name"), at);
     if (m_t[i + 1].isOp(".") && m_t[i + 2].isName()) {
         owner = name;
         name = m_t[i + 2].text;
@@ -38,9 +39,9 @@ qint64 Rewriter::targetTable(int &i, QString *alias)
     ++i;
     ObjectRef obj = m_engine.resolve(owner, name);
     if (!obj.valid())
-        throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+        throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), at);
     if (obj.builtin)
-        throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
+        throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"), at);
     if (obj.type == QLatin1String("VIEW"))
         throw DbError(1732, QStringLiteral("ORA-01732: data manipulation operation not legal on this view"));
     if (obj.type != QLatin1String("TABLE"))
@@ -112,7 +113,7 @@ QString Rewriter::insertStatement(int i)
             for (const ColumnInfo &c : cols)
                 found = found || c.name == name;
             if (!found)
-                invalidIdentifier(name);
+                invalidIdentifier(name, m_t[k].pos);
             names << name;
             k = last;
         }
@@ -246,7 +247,7 @@ QString Rewriter::updateStatement(int i)
                     if (columns[n].name == m_t[c].text)
                         value = defaultValue(table, n);
                 if (value.isEmpty())
-                    invalidIdentifier(m_t[c].text);
+                    invalidIdentifier(m_t[c].text, m_t[c].pos);
             } else {
                 value = emitRange(c + 2, k);
             }
