@@ -31,7 +31,8 @@ namespace
 class SilentPrompts final : public Prompts
 {
 public:
-    PromptAnswer message(PromptIcon, const QString &text, PromptButtons, const QString &) override
+    PromptAnswer message(PromptIcon, const QString &text, PromptButtons, const QString &,
+                         std::optional<PromptAnswer>) override
     {
         std::fprintf(stderr, "%s\n", text.toUtf8().constData());
         return PromptAnswer::Ok;

@@ -34,8 +34,9 @@ TEST(Cp932, ByteLengthCountsAsciiAndHalfWidthKatakanaOnce)
         EXPECT_EQ(cp932::byteLength(c.text), c.bytes) << c.text.toStdString();
         // Wherever the text can be encoded, the measure equals the encoded size.
         QByteArray out;
-        if (cp932::encode(c.text, out))
+        if (cp932::encode(c.text, out)) {
             EXPECT_EQ(out.size(), c.bytes) << c.text.toStdString();
+        }
     }
 }
 

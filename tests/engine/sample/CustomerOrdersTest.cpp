@@ -6,8 +6,6 @@
 
 #include <QFile>
 
-#include <iostream>
-
 using namespace veld;
 using veld::test::EngineFixture;
 
@@ -43,18 +41,17 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
 {
     const QString create = fixtureText(QStringLiteral("co_create.sql"));
     const QString populate = fixtureText(QStringLiteral("co_populate.sql"));
-    ASSERT_FALSE(create.isEmpty());
-    ASSERT_FALSE(populate.isEmpty());
+    if (create.isEmpty() || populate.isEmpty())
+        GTEST_SKIP() << "the Customer Orders scripts are not available in " << test::sharedFixture("co").toStdString();
     execAll({"CREATE USER co IDENTIFIED BY co", "GRANT CONNECT, RESOURCE TO co"});
     auto co = connect(QStringLiteral("co"), QStringLiteral("co"));
     int statements = 0;
     QStringList failures = runScript(*co, create, &statements);
     failures += runScript(*co, populate, &statements);
-    for (const QString &f : failures)
-        std::cout << "CO statement not run: " << f.toStdString() << "\n";
     EXPECT_GT(statements, 100);
-    // Only what needs JSON support stays out: one view (and its comments) and
-    // a JSON check constraint.
+    // Only what needs JSON support stays out: one view (and its four column
+    // comments and one table comment) and a JSON check constraint.
+    EXPECT_EQ(failures.size(), 7) << failures.join(u'\n').toStdString();
     for (const QString &f : failures)
         EXPECT_TRUE(f.contains(QLatin1String("product_reviews")) || f.contains(QLatin1String("products_json_c")))
             << f.toStdString();
@@ -68,11 +65,13 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
                            "CONSTRAINT_TYPE"),
               test::rowsOf(*co, "SELECT CONSTRAINT_TYPE, COUNT(*) FROM ALL_CONSTRAINTS WHERE OWNER = 'CO' GROUP BY "
                                 "CONSTRAINT_TYPE ORDER BY CONSTRAINT_TYPE"));
-    for (const char *table : {"CUSTOMERS", "STORES", "PRODUCTS", "ORDERS", "SHIPMENTS", "ORDER_ITEMS", "INVENTORY"}) {
-        QStringList count = test::rowsOf(*co, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
-        std::cout << "CO rows " << table << ": " << count.value(0).toStdString() << "\n";
-        EXPECT_NE(count.value(0), QStringLiteral("0")) << table;
-    }
+    const std::pair<const char *, const char *> counts[] = {
+        {"CUSTOMERS", "392"},  {"STORES", "23"},        {"PRODUCTS", "46"},  {"ORDERS", "1950"},
+        {"SHIPMENTS", "1892"}, {"ORDER_ITEMS", "3914"}, {"INVENTORY", "566"}};
+    for (const auto &[table, count] : counts)
+        EXPECT_EQ(test::rowsOf(*co, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))),
+                  QStringList({QString::fromLatin1(count)}))
+            << table;
     EXPECT_EQ(test::rowsOf(*co, "SELECT TABLE_TYPE, COUNT(*) FROM USER_TAB_COMMENTS WHERE COMMENTS IS NOT NULL "
                                 "GROUP BY TABLE_TYPE ORDER BY TABLE_TYPE"),
               QStringList({"TABLE|7", "VIEW|3"}));

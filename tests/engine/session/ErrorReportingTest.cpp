@@ -1,6 +1,6 @@
 #include "EngineFixture.h"
 
-#include <QFile>
+#include <sqlite3.h>
 
 using namespace veld;
 using veld::test::EngineFixture;
@@ -168,21 +168,24 @@ TEST_F(EngineFixture, PasswordsHoldAnyCharacter)
     EXPECT_TRUE(s->DbOpenDatabase(QStringLiteral("embedded:") + other, QStringLiteral("owner/a\"b' c"), 0));
 }
 
-// A file that cannot be read is not reported as a wrong password.
-TEST_F(EngineFixture, UnreadableFileIsNotAWrongPassword)
+// A database whose accounts cannot be read is not reported as a wrong password.
+TEST_F(EngineFixture, UnreadableAccountsAreNotAWrongPassword)
 {
     db.reset();
-    QFile file(path);
-    ASSERT_TRUE(file.setPermissions(QFile::WriteOwner));
-    if (file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "the file stays readable (running as root)";
+    session.reset();
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(path.toUtf8().constData(), &raw), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(raw, "ALTER TABLE veld_users RENAME TO veld_users_gone", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(raw);
+    auto factory = engine::makeSessionFactory(folder.path());
+    auto s = factory->CreateSession(QStringLiteral("embedded:") + path);
     try {
-        connect("tester", "secret");
-        ADD_FAILURE() << "opened an unreadable file";
+        s->DbOpenDatabase(QStringLiteral("embedded:") + path, QStringLiteral("tester/secret"), 0);
+        ADD_FAILURE() << "logged on without the accounts";
     } catch (const DbError &e) {
         EXPECT_NE(e.number(), 1017) << e.text().toStdString();
     }
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
 } // namespace
