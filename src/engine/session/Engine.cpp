@@ -489,13 +489,13 @@ ObjectRef Engine::findObject(const QString &owner, const QString &name, bool tab
     return ref;
 }
 
-ObjectRef Engine::resolve(const QString &owner, const QString &name)
+ObjectRef Engine::resolve(const QString &owner, const QString &name, const QString &schema)
 {
     ObjectRef ref;
     if (!owner.isEmpty()) {
         ref = findObject(owner, name);
     } else {
-        ref = findObject(m_schema, name);
+        ref = findObject(schema.isEmpty() ? m_schema : schema, name);
         if (!ref.valid())
             ref = findObject(QStringLiteral("PUBLIC"), name);
     }
@@ -1001,8 +1001,9 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         return runPrepared(stmt);
     }
     QString translated;
-    auto it = m_translated.constFind(sql);
-    if (it != m_translated.constEnd()) {
+    const QString key = translationKey(sql);
+    auto it = m_translated.constFind(key);
+    if (it != m_translated.constEnd() && !it->query) {
         translated = it->sql;
     } else {
         const QString standard = rewriteLegacySyntax(*this, sql);
@@ -1017,7 +1018,7 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         }
         if (m_translated.size() > 2000)
             m_translated.clear();
-        m_translated.insert(sql, {translated, false});
+        m_translated.insert(key, {translated, false, 0, {}, {}});
     }
     sqlite3_stmt *stmt = nullptr;
     QByteArray utf8 = translated.toUtf8();
@@ -1061,18 +1062,30 @@ sqlite3_stmt *Engine::cached(const char *sql)
 Engine::Query Engine::prepareQuery(const QString &given)
 {
     checkCatalogueVersion();
-    const QString sql = rewriteLegacySyntax(*this, given);
     QueryShape shape;
     QString translated;
-    try {
-        QVector<Token> tokens = tokenize(sql);
-        Rewriter rw(*this, sql, tokens, m_schema);
-        translated = rw.query(&shape);
-    } catch (const DbError &e) {
-        // Positions in the rewritten form of the older join syntax are not the user's.
-        if (sql != given)
-            rethrowAt(e, -1);
-        throw;
+    const QString key = translationKey(given);
+    auto cached = m_translated.constFind(key);
+    if (cached != m_translated.constEnd() && cached->query) {
+        translated = cached->sql;
+        shape.baseTable = cached->baseTable;
+        shape.dateColumns = cached->dateColumns;
+        shape.quotedNames = cached->quotedNames;
+    } else {
+        const QString sql = rewriteLegacySyntax(*this, given);
+        try {
+            QVector<Token> tokens = tokenize(sql);
+            Rewriter rw(*this, sql, tokens, m_schema);
+            translated = rw.query(&shape);
+        } catch (const DbError &e) {
+            // Positions in the rewritten form of the older join syntax are not the user's.
+            if (sql != given)
+                rethrowAt(e, -1);
+            throw;
+        }
+        if (m_translated.size() > 2000)
+            m_translated.clear();
+        m_translated.insert(key, {translated, true, shape.baseTable, shape.dateColumns, shape.quotedNames});
     }
     static const bool trace = qEnvironmentVariableIsSet("VELD_ENGINE_TRACE");
     if (trace)

@@ -103,8 +103,10 @@ public:
 
     // Catalogue access used by the translator.
     ObjectRef findObject(const QString &owner, const QString &name, bool tableNamespace = true);
-    // Resolves a name as Oracle does: own schema, private synonym, public synonym.
-    ObjectRef resolve(const QString &owner, const QString &name);
+    // Resolves a name as Oracle does: own schema, private synonym, public
+    // synonym. An unqualified name is looked for in `schema` (a view's owner
+    // for the names in its query), by default the session's current schema.
+    ObjectRef resolve(const QString &owner, const QString &name, const QString &schema = {});
     const QVector<ColumnInfo> &columnsOf(qint64 objectId);
     int specFor(qint64 tableId, const ColumnInfo &column);
     QString objectOwner(qint64 objectId);
@@ -157,11 +159,18 @@ private:
     QHash<QString, int> m_specIndex;
     QSet<QString> m_functionNames;
     QHash<qint64, QVector<ColumnInfo>> m_columns;
+    // Translations by the schema they were made in and the statement text
+    // ("SCHEMA\nstatement"); a query keeps what its translation learned of its
+    // result (the QueryShape).
     struct Translated {
         QString sql;
         bool query = false;
+        qint64 baseTable = 0;
+        QSet<QString> dateColumns;
+        QSet<QString> quotedNames;
     };
     QHash<QString, Translated> m_translated;
+    QString translationKey(const QString &sql) const { return m_schema + u'\n' + sql; }
     qint64 m_dataVersion = -1;
     qint64 m_ddlCounter = -1;
     struct SeqCache {

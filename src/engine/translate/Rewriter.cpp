@@ -332,7 +332,7 @@ QString Rewriter::functionName(int i)
     if (m_engine.hasFunction(name.toLower()))
         return name.toLower();
     // A stored function: the engine keeps its source but does not run it.
-    ObjectRef ref = m_engine.resolve(QString(), name);
+    ObjectRef ref = m_engine.resolve(QString(), name, m_schema);
     if (ref.valid() && (ref.type == QLatin1String("FUNCTION") || ref.type == QLatin1String("PROCEDURE") ||
                         ref.type == QLatin1String("PACKAGE")))
         throw DbError(6550, QStringLiteral("ORA-06550: line %1, column %2: the embedded engine does not run "
@@ -376,7 +376,7 @@ void Rewriter::tableReference(int &i, int to)
     if (owner.isEmpty() && m_cte.contains(name)) {
         emitted = u'"' + name + u'"';
     } else {
-        ObjectRef obj = m_engine.resolve(owner, name);
+        ObjectRef obj = m_engine.resolve(owner, name, m_schema);
         if (!obj.valid())
             throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), m_t[i].pos);
         if (obj.builtin) {
@@ -475,7 +475,7 @@ void Rewriter::prescanFrom(int select, int to)
             continue;
         ObjectRef obj;
         try {
-            obj = m_engine.resolve(owner, name);
+            obj = m_engine.resolve(owner, name, m_schema);
         } catch (const DbError &) {
             continue;
         }
@@ -893,7 +893,7 @@ void Rewriter::emitToken(int &i, int to)
         if (parts >= 2 && (m_t[last].is("NEXTVAL") || m_t[last].is("CURRVAL"))) {
             QString owner = parts == 3 ? m_t[i].text : QString();
             QString seqName = m_t[last - 2].text;
-            ObjectRef seq = m_engine.resolve(owner, seqName);
+            ObjectRef seq = m_engine.resolve(owner, seqName, m_schema);
             if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
                 throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
             m_out += QStringLiteral(" veld_%1(%2, %3)")
@@ -917,7 +917,8 @@ void Rewriter::emitToken(int &i, int to)
             return;
         }
         if (parts >= 2 && last + 1 < to && m_t[last + 1].isOp("(")) {
-            ObjectRef ref = m_engine.resolve(parts == 3 ? m_t[i].text : QString(), m_t[parts == 3 ? i + 2 : i].text);
+            ObjectRef ref =
+                m_engine.resolve(parts == 3 ? m_t[i].text : QString(), m_t[parts == 3 ? i + 2 : i].text, m_schema);
             throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: the embedded engine does not run "
                                                "PL/SQL (%2)")
                                     .arg(t.line)

@@ -37,7 +37,7 @@ qint64 Rewriter::targetTable(int &i, QString *alias)
         i += 2;
     }
     ++i;
-    ObjectRef obj = m_engine.resolve(owner, name);
+    ObjectRef obj = m_engine.resolve(owner, name, m_schema);
     if (!obj.valid())
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), at);
     if (obj.builtin)
