@@ -4,6 +4,7 @@
 #include "engine/catalog/Catalog.h"
 #include "engine/schema/DdlRunner.h"
 #include "engine/session/Passwords.h"
+#include "engine/session/SqliteStatement.h"
 #include "engine/translate/LegacySyntax.h"
 #include "engine/translate/Merge.h"
 #include "engine/translate/Rewriter.h"
@@ -140,15 +141,11 @@ void Engine::connect(const QString &path, bool create)
     }
     for (const QString &s : dictionaryViews())
         exec(s);
-    sqlite3_stmt *list = nullptr;
-    rc = sqlite3_prepare_v2(m_db, "SELECT name FROM pragma_function_list", -1, &list, nullptr);
-    while (rc == SQLITE_OK && (rc = sqlite3_step(list)) == SQLITE_ROW) {
-        m_functionNames.insert(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(list, 0))));
-        rc = SQLITE_OK;
+    {
+        SqliteStatement list(*this, "SELECT name FROM pragma_function_list");
+        while (list.step())
+            m_functionNames.insert(list.text(0));
     }
-    sqlite3_finalize(list);
-    if (rc != SQLITE_DONE)
-        fail(rc);
     // Statements rely on every function: a connection without one of them is refused.
     static const char *const kOwnFunctions[] = {
         "ora_median",     "ora_stddev",   "ora_stddev_pop",   "ora_stddev_samp",     "ora_var_pop",
@@ -173,31 +170,17 @@ std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, c
     std::unique_ptr<Engine> e(new Engine);
     e->connect(path, false);
     const QString name = accountName(user);
-    sqlite3_stmt *stmt = nullptr;
-    int rc =
-        sqlite3_prepare_v2(e->m_db, "SELECT password, roles FROM veld_users WHERE username = ?", -1, &stmt, nullptr);
-    QByteArray utf8 = name.toUtf8();
-    if (rc == SQLITE_OK)
-        rc = sqlite3_bind_text(stmt, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     bool ok = false;
     QString roles;
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        const char *stored = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        ok = stored && verifyPassword(password, QString::fromUtf8(stored));
-        roles = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-    }
-    // A file that cannot be read is reported as such, not as a wrong password.
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        try {
-            e->fail(rc);
-        } catch (...) {
-            sqlite3_finalize(stmt);
-            throw;
+    {
+        // A file that cannot be read is reported as such, not as a wrong password.
+        SqliteStatement stmt(*e, "SELECT password, roles FROM veld_users WHERE username = ?");
+        stmt.bind(1, name);
+        if (stmt.step()) {
+            ok = !stmt.isNull(0) && verifyPassword(password, stmt.text(0));
+            roles = stmt.text(1);
         }
     }
-    sqlite3_finalize(stmt);
     if (!ok)
         throw DbError(1017, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
     e->m_user = name;
@@ -546,35 +529,27 @@ const QVector<ColumnInfo> &Engine::columnsOf(qint64 objectId)
     if (it != m_columns.end())
         return *it;
     QVector<ColumnInfo> cols;
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(
-        m_db,
-        "SELECT name, data_type, data_length, data_precision, data_scale, char_length, char_used, "
-        "nullable, data_default, identity, default_on_null, generation FROM veld_columns WHERE object_id = ? "
-        "ORDER BY column_id",
-        -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, objectId);
-    auto text = [&](int i) {
-        const unsigned char *p = sqlite3_column_text(stmt, i);
-        return p ? QString::fromUtf8(reinterpret_cast<const char *>(p)) : QString();
-    };
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
+    // A read that fails throws, so that no empty list is kept for the object.
+    SqliteStatement stmt(*this, "SELECT name, data_type, data_length, data_precision, data_scale, char_length, "
+                                "char_used, nullable, data_default, identity, default_on_null, generation FROM "
+                                "veld_columns WHERE object_id = ? ORDER BY column_id");
+    stmt.bind(1, objectId);
+    while (stmt.step()) {
         ColumnInfo c;
-        c.name = text(0);
-        c.dataType = text(1);
-        c.length = sqlite3_column_int(stmt, 2);
-        c.precision = sqlite3_column_type(stmt, 3) == SQLITE_NULL ? -1 : sqlite3_column_int(stmt, 3);
-        c.scale = sqlite3_column_type(stmt, 4) == SQLITE_NULL ? kNoScale : sqlite3_column_int(stmt, 4);
-        c.charLength = sqlite3_column_int(stmt, 5);
-        c.charUsed = text(6);
-        c.nullable = text(7) != QLatin1String("N");
-        c.dataDefault = text(8);
-        c.identity = text(9) == QLatin1String("YES");
-        c.defaultOnNull = text(10) == QLatin1String("YES");
-        c.always = text(11) == QLatin1String("ALWAYS");
+        c.name = stmt.text(0);
+        c.dataType = stmt.text(1);
+        c.length = int(stmt.int64(2));
+        c.precision = stmt.isNull(3) ? -1 : int(stmt.int64(3));
+        c.scale = stmt.isNull(4) ? kNoScale : int(stmt.int64(4));
+        c.charLength = int(stmt.int64(5));
+        c.charUsed = stmt.text(6);
+        c.nullable = stmt.text(7) != QLatin1String("N");
+        c.dataDefault = stmt.text(8);
+        c.identity = stmt.text(9) == QLatin1String("YES");
+        c.defaultOnNull = stmt.text(10) == QLatin1String("YES");
+        c.always = stmt.text(11) == QLatin1String("ALWAYS");
         cols.push_back(c);
     }
-    sqlite3_finalize(stmt);
     return *m_columns.insert(objectId, cols);
 }
 
@@ -1051,10 +1026,15 @@ void Engine::clearShared()
 sqlite3_stmt *Engine::cached(const char *sql)
 {
     sqlite3_stmt *&stmt = m_cached[QByteArray(sql)];
-    if (!stmt)
-        sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
-    else
+    if (!stmt) {
+        const int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            m_cached.remove(QByteArray(sql));
+            fail(rc, QString::fromUtf8(sql));
+        }
+    } else {
         sqlite3_reset(stmt);
+    }
     sqlite3_clear_bindings(stmt);
     return stmt;
 }

@@ -148,6 +148,7 @@ private:
 
     // DDL (EngineDdl.cpp).
     friend class DdlRunner;
+    friend class SqliteStatement;
     friend class Rewriter;
 
     sqlite3 *m_db = nullptr;
