@@ -1,6 +1,7 @@
 #include "engine/session/Engine.h"
 
 #include "engine/functions/Aggregates.h"
+#include "startup/ObjectNames.h"
 #include "engine/catalog/Catalog.h"
 #include "engine/schema/DdlRunner.h"
 #include "engine/session/Passwords.h"
@@ -24,18 +25,12 @@ namespace veld::engine
 
 QString quoteSqlite(const QString &name)
 {
-    QString inner = name;
-    inner.replace(u'"', QLatin1String("\"\""));
-    return u'"' + inner + u'"';
+    return QuoteExactIdentifier(name);
 }
 
 QString literal(const QString &text)
 {
-    if (text.isNull())
-        return QStringLiteral("NULL");
-    QString inner = text;
-    inner.replace(u'\'', QLatin1String("''"));
-    return u'\'' + inner + u'\'';
+    return text.isNull() ? QStringLiteral("NULL") : QuoteLiteral(text);
 }
 
 double julianNow()

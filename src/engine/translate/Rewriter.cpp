@@ -1,6 +1,7 @@
 #include "engine/translate/Rewriter.h"
 
 #include "engine/catalog/DictionaryColumns.h"
+#include "startup/ObjectNames.h"
 #include "engine/session/Engine.h"
 #include "engine/translate/LegacySyntax.h"
 #include "engine/translate/RewriterSupport.h"
@@ -82,9 +83,7 @@ const QSet<QString> &passThroughFunctions()
 
 QString quoteText(const QString &text)
 {
-    QString out = text;
-    out.replace(u'\'', QLatin1String("''"));
-    return u'\'' + out + u'\'';
+    return QuoteLiteral(text);
 }
 
 // A number literal as SQLite should read it: numbers a double cannot hold

@@ -1,6 +1,7 @@
 #include "engine/translate/ViewDml.h"
 
 #include "engine/session/Engine.h"
+#include "startup/ObjectNames.h"
 #include "startup/DatabaseSession.h"
 
 #include <QHash>
@@ -23,7 +24,7 @@ namespace
 
 QString quotedName(const QString &name)
 {
-    return u'"' + QString(name).replace(u'"', QLatin1String("\"\"")) + u'"';
+    return QuoteExactIdentifier(name);
 }
 
 // What a view stands for: one table (or view) under an alias, the rows its
