@@ -140,7 +140,7 @@ int main(int argc, char **argv)
         const double engineRate = n / engineSeconds;
         const double rawRate = m / rawSeconds;
         std::printf("fetched %lld / %lld rows\n", static_cast<long long>(n), static_cast<long long>(m));
-        report("fetch rows (goal: ratio >= 0.5)", engineRate, rawRate, "rows/s");
+        report("fetch rows (goal: ratio >= 0.9)", engineRate, rawRate, "rows/s");
     }
 
     // 2. Inserting rows one statement at a time (autocommit) and through AddNew/Update.
@@ -190,8 +190,8 @@ int main(int argc, char **argv)
         const double engineRate = insertRows / engineTime;
         const double addNewRate = insertRows / addNewTime;
         const double rawRate = insertRows / rawTime;
-        report("insert, one statement each (goal >= 0.33)", engineRate, rawRate, "rows/s");
-        report("insert, AddNew/Update (goal >= 0.33)", addNewRate, rawRate, "rows/s");
+        report("insert, one statement each (goal >= 0.8)", engineRate, rawRate, "rows/s");
+        report("insert, AddNew/Update (goal >= 0.8)", addNewRate, rawRate, "rows/s");
     }
 
     // 3. The catalogue list of tables over many tables.
@@ -260,7 +260,7 @@ int main(int argc, char **argv)
         const double engineMs = engineSeconds * 1000;
         const double rawMs = rawSeconds * 1000;
         std::printf("listed %lld / %lld tables\n", static_cast<long long>(n), static_cast<long long>(m));
-        report("ALL_OBJECTS table list (goal < 50 ms, <= 3x)", engineMs, rawMs, "ms");
+        report("ALL_OBJECTS table list (goal < 50 ms)", engineMs, rawMs, "ms");
     }
     return 0;
 }

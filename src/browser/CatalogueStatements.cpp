@@ -1,6 +1,7 @@
 #include "browser/CatalogueStatements.h"
 
 #include "browser/ObjectKinds.h"
+#include "startup/ObjectNames.h"
 
 #include <QStringList>
 
@@ -13,9 +14,7 @@ namespace
 // no name can change the statement.
 QString ownerLiteral(const QString &owner)
 {
-    QString s = owner.toUpper();
-    s.replace(u'\'', QStringLiteral("''"));
-    return u'\'' + s + u'\'';
+    return QuoteLiteral(owner.toUpper());
 }
 
 // The owner condition lines. `first` opens the condition when no WHERE came

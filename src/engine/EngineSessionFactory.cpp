@@ -1,7 +1,7 @@
 #include "engine/EngineSessionFactory.h"
 
-#include "engine/Engine.h"
-#include "engine/EngineSession.h"
+#include "engine/session/Engine.h"
+#include "engine/session/EngineSession.h"
 
 namespace veld::engine
 {

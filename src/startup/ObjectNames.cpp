@@ -65,7 +65,11 @@ QString ObjectId::displayText() const
 
 QString QuoteExactIdentifier(const QString &name)
 {
-    return u'"' + name + u'"';
+    // Oracle's names never hold a double quote; the engine's own storage names
+    // may, so one is doubled rather than allowed to end the name.
+    QString s = name;
+    s.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + s + u'"';
 }
 
 ObjectId ObjectIdFromListText(const QString &text)

@@ -22,6 +22,10 @@ void trimDigits(Decimal &d)
     }
 }
 
+// NUMBER's range: magnitudes from 1E-130 to below 1E126.
+constexpr int kMinMagnitude = -130;
+constexpr int kMaxMagnitude = 125;
+
 } // namespace
 
 qsizetype parsePrefix(QStringView text, Decimal &out, bool *outOfRange)
@@ -80,18 +84,20 @@ qsizetype parsePrefix(QStringView text, Decimal &out, bool *outOfRange)
     qsizetype first = 0;
     while (first < digits.size() && digits[first] == u'0')
         ++first;
-    if (first < digits.size()) {
-        const long long magnitude = exponent + (digits.size() - first) - 1;
-        if (magnitude > kMaxMagnitude || magnitude < -kMaxMagnitude) {
-            if (outOfRange)
-                *outOfRange = true;
-            return 0;
-        }
-    }
     out.negative = negative;
     out.digits = digits;
     out.exponent = first < digits.size() ? int(exponent) : 0;
     trimDigits(out);
+    if (!out.isZero() && out.magnitude() < kMinMagnitude) {
+        out = Decimal{};
+        if (outOfRange)
+            *outOfRange = true;
+    } else if (!out.isZero() && out.magnitude() > kMaxMagnitude) {
+        if (outOfRange)
+            *outOfRange = true;
+        out.overflow = true;
+        out.exponent = kMaxMagnitude + 1 - int(out.digits.size()) + 1;
+    }
     return i;
 }
 

@@ -13,6 +13,10 @@ struct Decimal {
     bool negative = false;
     QString digits; // "" for zero; never leading or trailing zeros
     int exponent = 0;
+    // Set by parsing when the text is beyond NUMBER's range (1E126 and more in
+    // magnitude); the digits are then cut to that limit, so that no caller
+    // writes out a huge exponent, and callers refuse the value (ORA-01426).
+    bool overflow = false;
 
     bool isZero() const { return digits.isEmpty(); }
     int significantDigits() const { return int(digits.size()); }
@@ -20,20 +24,17 @@ struct Decimal {
     int magnitude() const { return exponent + int(digits.size()) - 1; }
 };
 
-// The readers refuse a number whose leading digit lies more than this many
-// powers of ten from the units: far beyond what a NUMBER (about 1e-130 to
-// 1e126) or a BINARY_DOUBLE holds, and small enough that the plain form of any
-// number read stays short ("1e999999999" would be a billion characters).
-inline constexpr int kMaxMagnitude = 1000;
-
 // Reads the longest leading part of `text` that forms a decimal number
 // (optional sign, digits, one decimal point, optional exponent). Returns the
-// number of characters consumed, 0 when there is no number. A number beyond
-// kMaxMagnitude is refused (0, `out` zero) and, when asked, `outOfRange` set.
+// number of characters consumed, 0 when there is no number. Values below
+// NUMBER's smallest magnitude (1E-130) read as zero; values beyond its largest
+// set `overflow`, so no reader ever writes out a huge exponent
+// ("1e999999999" would be a billion characters). `outOfRange`, when given,
+// tells whether either happened.
 qsizetype parsePrefix(QStringView text, Decimal &out, bool *outOfRange = nullptr);
 
-// Reads the whole text as a number; false when anything but a number is there,
-// or when the number lies beyond kMaxMagnitude.
+// Reads the whole text as a number; false when anything but a number is there.
+// A number beyond NUMBER's range comes back with `overflow` set.
 bool parse(QStringView text, Decimal &out);
 
 // Plain decimal form without exponent, as Oracle shows a NUMBER by default

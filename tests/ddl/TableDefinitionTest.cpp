@@ -298,6 +298,8 @@ TEST_F(TableDefinitionLoad, ResultWithoutFieldsIsReported)
 
 TEST_F(TableDefinitionLoad, QuoteInsideANameIsDoubledInCatalogueLiterals)
 {
+    // The fake database has no rows for the statement and refuses it.
+    app.prompts.expectMessage(PromptIcon::Warning, "942\nORA-00942: table or view does not exist");
     LoadTableComment(app.state, ObjectId::fromTyped("SCOTT.\"O'NEIL\""));
     ASSERT_EQ(db.executed.size(), 1);
     EXPECT_TRUE(db.executed[0].contains(" WHERE OWNER = 'SCOTT'\r\n   AND TABLE_NAME = 'O''NEIL'\r\n"));

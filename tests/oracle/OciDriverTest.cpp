@@ -214,7 +214,7 @@ TEST(OciDriver, ParseOffsetsComeBackAsCharacterPositions)
     StandIn standIn;
     const QString sql = QStringLiteral("SELECT '日本語テキスト' FROM 存在しない表");
     const int at = int(sql.indexOf(QStringLiteral("存在")));
-    standIn.nextErrorPosition(at);
+    // The engine behind the stand-in reports the position itself.
     try {
         db->DbCreateDynaset(sql, 0);
         ADD_FAILURE() << "no error";

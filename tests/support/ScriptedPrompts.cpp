@@ -1,9 +1,30 @@
 #include "support/ScriptedPrompts.h"
 
+#include <gtest/gtest.h>
+
+#include <QTest>
+
 namespace veld::test
 {
 
 ScriptedPrompts::ScriptedPrompts(QString applicationTitle) : m_title(std::move(applicationTitle)) {}
+
+ScriptedPrompts::~ScriptedPrompts()
+{
+    const QStringList seen = m_seen;
+    const QStringList left = problems();
+    if (left.isEmpty() || left == seen)
+        return;
+    const QByteArray text = "prompts left unchecked:\n" + left.join(u'\n').toUtf8();
+    if (::testing::UnitTest::GetInstance()->current_test_info()) {
+        ADD_FAILURE() << text.constData();
+    } else if (QTest::currentTestFunction()) {
+        if (!QTest::currentTestFailed())
+            QTest::qFail(text.constData(), __FILE__, __LINE__);
+    } else {
+        qFatal("%s", text.constData());
+    }
+}
 
 ScriptedPrompts &ScriptedPrompts::expectMessage(PromptIcon icon, const QString &text, PromptAnswer answer)
 {
@@ -133,6 +154,7 @@ QStringList ScriptedPrompts::problems() const
     QStringList all = m_problems;
     for (const ExpectedPrompt &e : m_expected)
         all << QStringLiteral("expected prompt never shown: %1").arg(e.text);
+    m_seen = all;
     return all;
 }
 

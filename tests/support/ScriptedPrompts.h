@@ -39,6 +39,10 @@ class ScriptedPrompts final : public Prompts
 {
 public:
     explicit ScriptedPrompts(QString applicationTitle = QStringLiteral("VELD for Oracle"));
+    // Fails the running test (GoogleTest or Qt Test) when problems are left
+    // that no call of problems() has seen: a prompt nobody expected, or an
+    // expected one that never came.
+    ~ScriptedPrompts() override;
 
     ScriptedPrompts &expectMessage(PromptIcon icon, const QString &text, PromptAnswer answer = PromptAnswer::Ok);
     ScriptedPrompts &expectMessageContaining(PromptIcon icon, const QString &part,
@@ -68,6 +72,7 @@ private:
     std::deque<ExpectedPrompt> m_expected;
     std::vector<ShownPrompt> m_shown;
     QStringList m_problems;
+    mutable QStringList m_seen; // what problems() last returned
     ExpectedPrompt m_current;
 };
 

@@ -58,32 +58,38 @@ TEST(NumberText, ComparesBySignMagnitudeAndDigits)
     EXPECT_LT(cmp("0.123", "0.13"), 0);
 }
 
-TEST(NumberText, RefusesNumbersFarBeyondAnyNumericRangeAtOnce)
+TEST(NumberText, NumbersBeyondNumbersRangeAreReadAtOnce)
 {
     // Expanded, these would be strings of a billion digits; the settings reader
-    // lets a value of 511 bytes through, so a long exponent text is refused too.
+    // lets a value of 511 bytes through, so a long exponent text counts too.
+    // Beyond NUMBER's range a value overflows (refused); below it, it is zero.
     const QString longExponent = QStringLiteral("1e") + QString(508, u'9');
     struct Case {
         QString text;
-        QString normalized; // "" when refused
+        QString normalized; // "" when it overflows: then the text read stays short
+        bool outOfRange;
     } cases[] = {
-        {QStringLiteral("1e999999999"), QString()},
-        {QStringLiteral("-1E+999999999"), QString()},
-        {QStringLiteral("1e-999999999"), QString()},
-        {QStringLiteral("0.001e-998"), QString()},
-        {QStringLiteral("1e1001"), QString()},
-        {longExponent, QString()},
-        {QStringLiteral("1e1000"), QStringLiteral("1") + QString(1000, u'0')},
-        {QStringLiteral("1e-1000"), QStringLiteral("0.") + QString(999, u'0') + QStringLiteral("1")},
-        {QStringLiteral("0e999999999"), QStringLiteral("0")},
-        {QStringLiteral("1e125"), QStringLiteral("1") + QString(125, u'0')},
+        {QStringLiteral("1e999999999"), QString(), true},
+        {QStringLiteral("-1E+999999999"), QString(), true},
+        {QStringLiteral("1e-999999999"), QStringLiteral("0"), true},
+        {QStringLiteral("0.001e-998"), QStringLiteral("0"), true},
+        {QStringLiteral("1e126"), QString(), true},
+        {longExponent, QString(), true},
+        {QStringLiteral("1e-131"), QStringLiteral("0"), true},
+        {QStringLiteral("0e999999999"), QStringLiteral("0"), false},
+        {QStringLiteral("1e125"), QStringLiteral("1") + QString(125, u'0'), false},
+        {QStringLiteral("1e-130"), QStringLiteral("0.") + QString(129, u'0') + QStringLiteral("1"), false},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(numtext::normalize(c.text), c.normalized) << c.text.left(20).toStdString();
+        if (c.normalized.isEmpty())
+            EXPECT_LT(numtext::normalize(c.text).size(), 200) << c.text.left(20).toStdString();
+        else
+            EXPECT_EQ(numtext::normalize(c.text), c.normalized) << c.text.left(20).toStdString();
         numtext::Decimal d;
         bool outOfRange = false;
         const qsizetype used = numtext::parsePrefix(c.text, d, &outOfRange);
-        EXPECT_EQ(outOfRange, c.normalized.isEmpty()) << c.text.left(20).toStdString();
-        EXPECT_EQ(used, c.normalized.isEmpty() ? 0 : c.text.size()) << c.text.left(20).toStdString();
+        EXPECT_EQ(outOfRange, c.outOfRange) << c.text.left(20).toStdString();
+        EXPECT_EQ(d.overflow, c.normalized.isEmpty()) << c.text.left(20).toStdString();
+        EXPECT_EQ(used, c.text.size()) << c.text.left(20).toStdString();
     }
 }

@@ -137,6 +137,26 @@ engine::ScriptReader ScriptRunner::makeReader()
     return reader;
 }
 
+// Blanks as wide as `before` shows on a terminal (tabs kept, a full-width
+// character two columns), then "*".
+static QString errorMarker(QStringView before)
+{
+    QString marker;
+    for (qsizetype k = 0; k < before.size(); ++k) {
+        if (before[k] == u'\t') {
+            marker += u'\t';
+            continue;
+        }
+        char32_t ch = before[k].unicode();
+        if (before[k].isHighSurrogate() && k + 1 < before.size()) {
+            ch = QChar::surrogateToUcs4(before[k], before[k + 1]);
+            ++k;
+        }
+        marker += QString(cp932::charByteLength(ch), u' ');
+    }
+    return marker + u'*';
+}
+
 QString ScriptRunner::where(const engine::ScriptUnit &unit) const
 {
     const QString path = m_frames.empty() ? QString() : m_frames.back().path;
@@ -246,10 +266,23 @@ bool ScriptRunner::runUnit(const engine::ScriptUnit &unit)
     return runCommand(unit);
 }
 
-bool ScriptRunner::sqlError(const engine::ScriptUnit &unit, int number, const QString &text)
+bool ScriptRunner::sqlError(const engine::ScriptUnit &unit, int number, const QString &text, int position)
 {
     ++m_errors;
-    m_err << where(unit) << '\n' << text << "\n\n";
+    engine::ScriptUnit at = unit;
+    if (position >= 0 && position <= unit.text.size()) {
+        // The statement's line with the fault and a "*" under its place.
+        const int lineStart = position == 0 ? 0 : int(unit.text.lastIndexOf(u'\n', position - 1)) + 1;
+        int lineEnd = int(unit.text.indexOf(u'\n', lineStart));
+        if (lineEnd < 0)
+            lineEnd = int(unit.text.size());
+        QString line = unit.text.mid(lineStart, lineEnd - lineStart);
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        m_err << line << '\n' << errorMarker(QStringView(unit.text).mid(lineStart, position - lineStart)) << '\n';
+        at.line = unit.line + int(QStringView(unit.text).left(lineStart).count(u'\n'));
+    }
+    m_err << where(at) << '\n' << text << "\n\n";
     m_err.flush();
     if (m_database)
         m_database->LastServerErrReset();
@@ -318,7 +351,7 @@ bool ScriptRunner::runStatement(const engine::ScriptUnit &unit)
             noteSessionSettings(unit.text);
         }
     } catch (const DbError &e) {
-        return sqlError(unit, e.number(), e.text());
+        return sqlError(unit, e.number(), e.text(), e.position());
     } catch (const std::exception &e) {
         // A failure outside the driver's own errors still ends only this statement.
         return sqlError(unit, 1, QString::fromLocal8Bit(e.what()));

@@ -60,7 +60,8 @@ private:
     bool runStatement(const engine::ScriptUnit &unit);
     bool runCommand(const engine::ScriptUnit &unit);
     void noteSessionSettings(const QString &sql);
-    bool sqlError(const engine::ScriptUnit &unit, int number, const QString &text);
+    // `position`: where in the statement the fault is (0-based), -1 when unknown.
+    bool sqlError(const engine::ScriptUnit &unit, int number, const QString &text, int position = -1);
     void feedback(const QString &text);
     QTextStream &info() { return m_tsv ? m_err : m_out; }
     QString where(const engine::ScriptUnit &unit) const;

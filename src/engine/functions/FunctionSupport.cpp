@@ -171,10 +171,15 @@ bool getDecimal(sqlite3_context *ctx, sqlite3_value *v, numtext::Decimal &out)
         return numtext::parse(numberText(v), out);
     }
     const QString s = text(ctx, v).trimmed();
-    if (numtext::parse(s, out))
-        return true;
-    resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
-    return false;
+    if (!numtext::parse(s, out)) {
+        resultError(ctx, QStringLiteral("ORA-01722: invalid number"));
+        return false;
+    }
+    if (out.overflow) {
+        resultError(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return false;
+    }
+    return true;
 }
 
 bool getDouble(sqlite3_context *ctx, sqlite3_value *v, double &out)

@@ -184,7 +184,6 @@ bool formatOracleNumber(const QString &decimalText, const QString &format, QStri
     // Fill the integer positions from the right.
     QString integer;
     int digitIndex = int(intDigits.size()) - 1;
-    bool started = true; // digits or forced zeros still to the left
     for (int i = int(m.integerPart.size()) - 1; i >= 0; --i) {
         const QChar c = m.integerPart[i];
         if (c == QLatin1Char(',')) {
@@ -199,10 +198,8 @@ bool formatOracleNumber(const QString &decimalText, const QString &format, QStri
             integer.prepend(QLatin1Char('0'));
         } else {
             integer.prepend(QLatin1Char(' '));
-            started = false;
         }
     }
-    Q_UNUSED(started);
     QString fraction = fracDigits;
     if (m.fm) {
         // Fill mode drops trailing zeros that stand in 9 positions.

@@ -206,6 +206,10 @@ void toNumber(sqlite3_context *ctx, int n, sqlite3_value **a)
     }
     numtext::Decimal d;
     numtext::parse(plain, d);
+    if (d.overflow) {
+        resultError(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return;
+    }
     resultDecimal(ctx, d);
 }
 

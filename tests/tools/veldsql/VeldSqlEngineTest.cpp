@@ -75,6 +75,32 @@ TEST(VeldSqlEngine, CreatesADatabaseAndRunsAScript)
     EXPECT_TRUE(wrong.errText.contains(QStringLiteral("ORA-01017"))) << wrong.errText.toStdString();
 }
 
+// An error with a place in the statement shows the statement's line and a
+// "*" under the place, as the line of the script it is on.
+TEST(VeldSqlEngine, ShowsWhereAStatementWentWrong)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("new.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error));
+    EngineHarness h(folder.path());
+    EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
+                                     "create table t (id number(5), \"名前\" varchar2(10));\n"
+                                     "select id,\n"
+                                     "\t\"名前\", nme from t;\n"
+                                     "select (id from t;\n")
+                          .arg(path)));
+    EXPECT_TRUE(h.errText.endsWith(QStringLiteral("\t\"名前\", nme from t\n"
+                                                  "\t        *\n"
+                                                  "ERROR at line 4 of test.sql:\n"
+                                                  "ORA-00904: \"NME\": invalid identifier\n\n"
+                                                  "select (id from t\n"
+                                                  "           *\n"
+                                                  "ERROR at line 5 of test.sql:\n"
+                                                  "ORA-00907: missing right parenthesis\n\n")))
+        << h.errText.toStdString();
+}
+
 #ifdef VELDSQL_PROGRAM
 TEST(VeldSqlEngine, ProgramReadsPasswordAndStatementsAndExitsOnError)
 {

@@ -1,0 +1,380 @@
+#include "engine/functions/StoreFunctions.h"
+
+#include "engine/session/Engine.h"
+#include "engine/functions/DateFormat.h"
+#include "startup/DatabaseSession.h"
+#include "util/NumberText.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace veld::engine
+{
+namespace
+{
+
+constexpr double kUnixEpochJulian = 2440587.5;
+
+void error(sqlite3_context *ctx, const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    sqlite3_result_error(ctx, utf8.constData(), int(utf8.size()));
+}
+
+QString textOf(sqlite3_value *v)
+{
+    const unsigned char *p = sqlite3_value_text(v);
+    return p ? QString::fromUtf8(reinterpret_cast<const char *>(p), sqlite3_value_bytes(v)) : QString();
+}
+
+QString numberText(sqlite3_value *v)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER)
+        return QString::number(sqlite3_value_int64(v));
+    return numtext::normalize(QString::number(sqlite3_value_double(v), 'g', 15));
+}
+
+void resultNumber(sqlite3_context *ctx, const numtext::Decimal &d)
+{
+    if (d.isZero()) {
+        sqlite3_result_int64(ctx, 0);
+        return;
+    }
+    if (d.exponent >= 0 && d.significantDigits() + d.exponent <= 19) {
+        bool ok = false;
+        const qint64 n = numtext::format(d).toLongLong(&ok);
+        if (ok) {
+            sqlite3_result_int64(ctx, n);
+            return;
+        }
+    }
+    // A double holds 15 significant digits exactly; longer numbers keep their
+    // exact decimal text.
+    if (d.significantDigits() <= 15) {
+        sqlite3_result_double(ctx, numtext::format(d).toDouble());
+        return;
+    }
+    const QByteArray exact = numtext::format(d).toLatin1();
+    sqlite3_result_text(ctx, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
+}
+
+// Binary values that plainly fit a NUMBER(p,s) column are stored without
+// going through decimal text: an integer with at most p - s digits, or a
+// double whose value scaled by 10^s is a whole number below 10^15 (so that
+// its 15-digit view is exactly that number). Returns false when the exact
+// decimal path must decide.
+bool storeNumberFast(sqlite3_context *ctx, sqlite3_value *v, int type, const ColumnInfo &c)
+{
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (c.dataType != QLatin1String("NUMBER"))
+        return false;
+    const bool constrained = c.precision >= 0 || c.scale != kNoScale;
+    const int scale = c.scale == kNoScale ? 0 : c.scale;
+    const int precision = c.precision < 0 ? 38 : c.precision;
+    if (!constrained)
+        return false;
+    if (scale < 0 || precision - scale > 15 || scale > 15)
+        return false;
+    const double limit = kPowers[precision - scale];
+    if (type == SQLITE_INTEGER) {
+        const qint64 n = sqlite3_value_int64(v);
+        if (n <= -qint64(limit) || n >= qint64(limit))
+            return false;
+        sqlite3_result_int64(ctx, n);
+        return true;
+    }
+    const double d = sqlite3_value_double(v);
+    const double scaled = d * kPowers[scale];
+    if (!(std::fabs(scaled) < 1e15) || std::nearbyint(scaled) != scaled || std::fabs(d) >= limit)
+        return false;
+    if (d == std::floor(d))
+        sqlite3_result_int64(ctx, qint64(d));
+    else
+        sqlite3_result_double(ctx, scaled / kPowers[scale]);
+    return true;
+}
+
+void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &columnSpec)
+{
+    numtext::Decimal d;
+    int type = sqlite3_value_type(v);
+    if (type == SQLITE_INTEGER && columnSpec.column.scale == kNoScale && columnSpec.column.precision < 0) {
+        sqlite3_result_int64(ctx, sqlite3_value_int64(v));
+        return;
+    }
+    if ((type == SQLITE_INTEGER || type == SQLITE_FLOAT) && storeNumberFast(ctx, v, type, columnSpec.column))
+        return;
+    QString text = (type == SQLITE_INTEGER || type == SQLITE_FLOAT) ? numberText(v) : textOf(v).trimmed();
+    if (!numtext::parse(text, d)) {
+        error(ctx, QStringLiteral("ORA-01722: invalid number"));
+        return;
+    }
+    if (d.overflow) {
+        error(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return;
+    }
+    const ColumnInfo &c = columnSpec.column;
+    if (c.dataType == QLatin1String("NUMBER") && (c.precision >= 0 || c.scale != kNoScale)) {
+        int scale = c.scale == kNoScale ? 0 : c.scale;
+        d = numtext::roundToScale(d, scale);
+        int precision = c.precision < 0 ? 38 : c.precision;
+        if (!d.isZero() && d.magnitude() + 1 > precision - scale) {
+            error(ctx, QStringLiteral("ORA-01438: value larger than specified precision allowed for this column"));
+            return;
+        }
+    }
+    resultNumber(ctx, d);
+}
+
+// Text to a date as Oracle converts it implicitly: with NLS_DATE_FORMAT, or
+// in the ISO form (YYYY-MM-DD [HH24:MI:SS]) that clients commonly send.
+bool textToDate(Engine *engine, const QString &text, QDateTime *out)
+{
+    DateLanguage nls;
+    nls.language = engine->functionContext().nlsDateLanguage;
+    nls.territory = engine->functionContext().nlsTerritory;
+    QString error;
+    const QDateTime now = QDateTime::currentDateTime();
+    if (parseOracleDate(text, engine->functionContext().nlsDateFormat, nls, QDateTime(now.date(), now.time(), Qt::UTC),
+                        out, &error))
+        return true;
+    return parseDateText(text, out);
+}
+
+void storeDate(sqlite3_context *ctx, sqlite3_value *v, bool keepFraction)
+{
+    int type = sqlite3_value_type(v);
+    double jd = 0;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) {
+        jd = sqlite3_value_double(v);
+    } else {
+        QDateTime dt;
+        if (!textToDate(static_cast<Engine *>(sqlite3_user_data(ctx)), textOf(v).trimmed(), &dt)) {
+            error(ctx, QStringLiteral("ORA-01861: literal does not match format string"));
+            return;
+        }
+        jd = julianOf(dt);
+    }
+    if (!keepFraction)
+        jd = kUnixEpochJulian + std::round((jd - kUnixEpochJulian) * 86400.0) / 86400.0;
+    sqlite3_result_double(ctx, jd);
+}
+
+void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &columnSpec)
+{
+    int type = sqlite3_value_type(v);
+    const ColumnInfo &column = columnSpec.column;
+    // A text within a VARCHAR2's byte limit is stored as it came.
+    if (type == SQLITE_TEXT && column.charUsed != QLatin1String("C") &&
+        (column.dataType == QLatin1String("VARCHAR2") || column.dataType == QLatin1String("NVARCHAR2")) &&
+        sqlite3_value_bytes(v) <= (column.charLength > 0 ? column.charLength : column.length)) {
+        sqlite3_result_value(ctx, v);
+        return;
+    }
+    QString text;
+    if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
+        text = numberText(v);
+    else
+        text = textOf(v);
+    const ColumnInfo &c = columnSpec.column;
+    const bool fixed = c.dataType == QLatin1String("CHAR") || c.dataType == QLatin1String("NCHAR");
+    const bool chars = c.charUsed == QLatin1String("C");
+    const int limit = c.charLength > 0 ? c.charLength : c.length;
+    if (limit > 0 && c.dataType != QLatin1String("CLOB") && c.dataType != QLatin1String("NCLOB") &&
+        c.dataType != QLatin1String("LONG")) {
+        int actual = chars ? int(text.size()) : int(text.toUtf8().size());
+        if (actual > limit) {
+            error(ctx, QStringLiteral("ORA-12899: value too large for column %1 (actual: %2, maximum: %3)")
+                           .arg(columnSpec.qualified)
+                           .arg(actual)
+                           .arg(limit));
+            return;
+        }
+        if (fixed && actual < limit)
+            text += QString(limit - actual, u' ');
+    }
+    QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
+    const ColumnSpec &columnSpec = engine->columnSpec(sqlite3_value_int(argv[1]));
+    const bool update = argc > 2 && sqlite3_value_int(argv[2]) != 0;
+    sqlite3_value *v = argv[0];
+    int type = sqlite3_value_type(v);
+    bool isNull = type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+    if (isNull) {
+        if (!columnSpec.column.nullable) {
+            if (update)
+                error(ctx, QStringLiteral("ORA-01407: cannot update (%1) to NULL").arg(columnSpec.qualified));
+            else
+                error(ctx, QStringLiteral("ORA-01400: cannot insert NULL into (%1)").arg(columnSpec.qualified));
+            return;
+        }
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString &t = columnSpec.column.dataType;
+    if (t == QLatin1String("NUMBER") || t == QLatin1String("FLOAT") || t.startsWith(QLatin1String("BINARY_"))) {
+        storeNumber(ctx, v, columnSpec);
+    } else if (t == QLatin1String("DATE")) {
+        storeDate(ctx, v, false);
+    } else if (t.startsWith(QLatin1String("TIMESTAMP"))) {
+        storeDate(ctx, v, true);
+    } else if (t == QLatin1String("RAW") || t == QLatin1String("BLOB") || t == QLatin1String("LONG RAW")) {
+        if (type == SQLITE_BLOB) {
+            sqlite3_result_value(ctx, v);
+        } else {
+            QByteArray bytes = QByteArray::fromHex(textOf(v).toLatin1());
+            sqlite3_result_blob(ctx, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+        }
+    } else {
+        storeText(ctx, v, columnSpec);
+    }
+}
+
+void sequenceFunction(sqlite3_context *ctx, int, sqlite3_value **argv, bool next)
+{
+    auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
+    try {
+        QString value = next ? engine->nextValue(textOf(argv[0]), textOf(argv[1]))
+                             : engine->currentValue(textOf(argv[0]), textOf(argv[1]));
+        bool ok = false;
+        qint64 n = value.toLongLong(&ok);
+        if (ok) {
+            sqlite3_result_int64(ctx, n);
+        } else {
+            // Beyond 64 bits a value keeps its exact decimal text, as stored numbers do.
+            const QByteArray exact = value.toLatin1();
+            sqlite3_result_text(ctx, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
+        }
+    } catch (const DbError &e) {
+        error(ctx, e.text());
+    }
+}
+
+void resultText(sqlite3_context *ctx, const QString &text)
+{
+    QByteArray utf8 = text.toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+double julianOf(const QDateTime &dt)
+{
+    QDateTime utc(dt.date(), dt.time(), Qt::UTC);
+    return kUnixEpochJulian + double(utc.toSecsSinceEpoch()) / 86400.0 + dt.time().msec() / 86400000.0;
+}
+
+QDateTime dateOfJulian(double jd)
+{
+    qint64 secs = qint64(std::llround((jd - kUnixEpochJulian) * 86400.0));
+    return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
+}
+
+bool parseDateText(const QString &text, QDateTime *out)
+{
+    static const QRegularExpression full(
+        QStringLiteral("^(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
+    QRegularExpressionMatch m = full.match(text);
+    if (!m.hasMatch())
+        return false;
+    int year = m.captured(1).toInt();
+    if (m.captured(1).size() <= 2) {
+        // RR: 00-49 this century, 50-99 the previous one (for years 2000-2049).
+        int current = QDate::currentDate().year();
+        int century = current / 100 * 100;
+        int yy = current % 100;
+        year += century;
+        if (m.captured(1).toInt() >= 50 && yy < 50)
+            year -= 100;
+        else if (m.captured(1).toInt() < 50 && yy >= 50)
+            year += 100;
+    }
+    QDate d(year, m.captured(2).toInt(), m.captured(3).toInt());
+    QTime t(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
+    if (!d.isValid() || !t.isValid())
+        return false;
+    *out = QDateTime(d, t, Qt::UTC);
+    return true;
+}
+
+void registerStoreFunctions(sqlite3 *db, Engine *engine)
+{
+    const int flags = SQLITE_UTF8;
+    sqlite3_create_function_v2(db, "veld_store", 2, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "veld_store", 3, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
+                               nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_text_date", 1, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **a) {
+            if (sqlite3_value_type(a[0]) != SQLITE_TEXT) {
+                sqlite3_result_value(c, a[0]);
+                return;
+            }
+            QDateTime dt;
+            if (!textToDate(static_cast<Engine *>(sqlite3_user_data(c)), textOf(a[0]).trimmed(), &dt)) {
+                error(c, QStringLiteral("ORA-01861: literal does not match format string"));
+                return;
+            }
+            sqlite3_result_double(c, julianOf(dt));
+        },
+        nullptr, nullptr, nullptr);
+    // veld_raise_if(condition, text): fails the statement with `text` when
+    // `condition` holds, else 0.
+    sqlite3_create_function_v2(
+        db, "veld_raise_if", 2, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **a) {
+            if (sqlite3_value_type(a[0]) != SQLITE_NULL && sqlite3_value_double(a[0]) != 0) {
+                error(c, textOf(a[1]));
+                return;
+            }
+            sqlite3_result_int(c, 0);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_cast_to_raw", 1, flags | SQLITE_DETERMINISTIC, engine,
+        [](sqlite3_context *c, int, sqlite3_value **a) {
+            if (sqlite3_value_type(a[0]) == SQLITE_NULL) {
+                sqlite3_result_null(c);
+                return;
+            }
+            const void *text = sqlite3_value_text(a[0]);
+            sqlite3_result_blob(c, text, sqlite3_value_bytes(a[0]), SQLITE_TRANSIENT);
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_nextval", 2, flags, engine,
+        [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, true); }, nullptr, nullptr,
+        nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_currval", 2, flags, engine,
+        [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, false); }, nullptr, nullptr,
+        nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_current_schema", 0, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **) {
+            resultText(c, static_cast<Engine *>(sqlite3_user_data(c))->currentSchema());
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_user", 0, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **) {
+            resultText(c, static_cast<Engine *>(sqlite3_user_data(c))->user());
+        },
+        nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(
+        db, "veld_now", 0, flags, engine,
+        [](sqlite3_context *c, int, sqlite3_value **) { sqlite3_result_double(c, julianNow()); }, nullptr, nullptr,
+        nullptr);
+}
+
+} // namespace veld::engine

@@ -1,0 +1,449 @@
+#include "engine/schema/DdlRunner.h"
+
+#include "engine/session/Passwords.h"
+
+#include "engine/catalog/Catalog.h"
+#include "startup/DatabaseSession.h"
+
+#include <sqlite3.h>
+
+namespace veld::engine
+{
+namespace
+{
+
+void bindAll(sqlite3_stmt *stmt, const QVariantList &binds)
+{
+    for (int i = 0; i < binds.size(); ++i) {
+        const QVariant &v = binds[i];
+        if (v.isNull()) {
+            sqlite3_bind_null(stmt, i + 1);
+        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        } else if (v.typeId() == QMetaType::Double) {
+            sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        } else {
+            QByteArray utf8 = v.toString().toUtf8();
+            sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt *stmt, int c)
+{
+    switch (sqlite3_column_type(stmt, c)) {
+    case SQLITE_NULL: return {};
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(stmt, c)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, c));
+    default:
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                 sqlite3_column_bytes(stmt, c));
+    }
+}
+
+} // namespace
+
+DdlRunner::DdlRunner(Engine &engine, const QString &sql, const QVector<Token> &tokens)
+    : m_engine(engine), m_sql(sql), m_t(tokens)
+{
+    m_end = int(m_t.size()) - 1;
+    // A trailing ";" is tolerated for SQL statements (not for stored code).
+    const bool code = [&] {
+        for (int i = 0; i < qMin(6, m_end); ++i)
+            if (m_t[i].is("PROCEDURE") || m_t[i].is("FUNCTION") || m_t[i].is("PACKAGE") || m_t[i].is("TRIGGER") ||
+                m_t[i].is("TYPE"))
+                return true;
+        return false;
+    }();
+    if (!code)
+        while (m_end > 0 && m_t[m_end - 1].isOp(";"))
+            --m_end;
+}
+
+const Token &DdlRunner::peek(int ahead) const
+{
+    int i = m_p + ahead;
+    return i < m_end ? m_t[i] : m_t[m_t.size() - 1];
+}
+
+bool DdlRunner::atEnd() const
+{
+    return m_p >= m_end;
+}
+
+bool DdlRunner::accept(const char *word)
+{
+    if (!atEnd() && peek().is(word)) {
+        ++m_p;
+        return true;
+    }
+    return false;
+}
+
+bool DdlRunner::acceptOp(const char *op)
+{
+    if (!atEnd() && peek().isOp(op)) {
+        ++m_p;
+        return true;
+    }
+    return false;
+}
+
+void DdlRunner::missing(int number, const char *text) const
+{
+    throw DbError(number, QStringLiteral("ORA-%1: %2").arg(number, 5, 10, QLatin1Char('0')).arg(QLatin1String(text)),
+                  peek().pos);
+}
+
+void DdlRunner::expect(const char *word)
+{
+    if (!accept(word))
+        missing(905, "missing keyword");
+}
+
+void DdlRunner::expectOp(const char *op)
+{
+    if (!acceptOp(op)) {
+        if (QLatin1String(op) == QLatin1String(")"))
+            missing(907, "missing right parenthesis");
+        if (QLatin1String(op) == QLatin1String("("))
+            missing(906, "missing left parenthesis");
+        missing(905, "missing keyword");
+    }
+}
+
+void DdlRunner::expectEnd()
+{
+    if (!atEnd())
+        missing(933, "SQL command not properly ended");
+}
+
+QString DdlRunner::identifier()
+{
+    const Token &t = peek();
+    if (atEnd() || !t.isName())
+        missing(904, "invalid identifier");
+    QString name = t.text;
+    if (t.kind == Token::Quoted && name.isEmpty())
+        throw DbError(1741, QStringLiteral("ORA-01741: illegal zero-length identifier"));
+    if (name.toUtf8().size() > 128)
+        throw DbError(972, QStringLiteral("ORA-00972: identifier is too long"));
+    ++m_p;
+    return name;
+}
+
+void DdlRunner::qualified(QString *owner, QString *name)
+{
+    QString first = identifier();
+    if (acceptOp(".")) {
+        *owner = first;
+        *name = identifier();
+    } else {
+        owner->clear();
+        *name = first;
+    }
+}
+
+QString DdlRunner::schemaOf(const QString &owner) const
+{
+    return owner.isEmpty() ? m_engine.currentSchema() : owner;
+}
+
+int DdlRunner::skipBalanced()
+{
+    if (!peek().isOp("("))
+        return m_p;
+    int depth = 0;
+    while (!atEnd()) {
+        if (peek().isOp("("))
+            ++depth;
+        else if (peek().isOp(")")) {
+            --depth;
+            if (depth == 0) {
+                ++m_p;
+                break;
+            }
+        }
+        ++m_p;
+    }
+    return m_p;
+}
+
+void DdlRunner::skipPhysical(QString *tablespace, QString *logging)
+{
+    for (;;) {
+        if (atEnd())
+            return;
+        const Token &t = peek();
+        if (t.is("TABLESPACE")) {
+            ++m_p;
+            QString ts = identifier();
+            if (tablespace)
+                *tablespace = ts;
+        } else if (t.is("STORAGE") || t.is("PARALLEL") || t.is("COMPRESS") || t.is("PCTFREE") || t.is("PCTUSED") ||
+                   t.is("INITRANS") || t.is("MAXTRANS") || t.is("PCTTHRESHOLD") || t.is("FREELISTS")) {
+            ++m_p;
+            if (peek().isOp("("))
+                skipBalanced();
+            else if (peek().kind == Token::Number)
+                ++m_p;
+            else if (accept("FOR"))
+                while (!atEnd() && peek().kind == Token::Word && !peek().is("TABLESPACE"))
+                    ++m_p;
+        } else if (t.is("LOGGING") || t.is("NOLOGGING")) {
+            if (logging)
+                *logging = t.is("LOGGING") ? QStringLiteral("YES") : QStringLiteral("NO");
+            ++m_p;
+        } else if (t.is("NOCOMPRESS") || t.is("NOPARALLEL") || t.is("MONITORING") || t.is("NOMONITORING") ||
+                   t.is("CACHE") || t.is("NOCACHE") || t.is("ONLINE") || t.is("NOSORT") || t.is("REVERSE") ||
+                   t.is("ROWDEPENDENCIES") || t.is("NOROWDEPENDENCIES") || t.is("VISIBLE") || t.is("INVISIBLE") ||
+                   t.is("INMEMORY") || t.is("NOINMEMORY") || t.is("PURGE")) {
+            ++m_p;
+        } else if (t.is("ORGANIZATION")) {
+            m_p += 2;
+        } else if (t.is("SEGMENT")) {
+            m_p += 3;
+        } else if (t.is("COMPUTE")) {
+            m_p += 2;
+        } else if ((t.is("ENABLE") || t.is("DISABLE")) && peek(1).is("ROW")) {
+            m_p += 3;
+        } else if (t.is("ON") && peek(1).is("COMMIT")) {
+            m_p += 4;
+        } else if (t.is("LOB")) {
+            ++m_p;
+            skipBalanced();
+            expect("STORE");
+            expect("AS");
+            while (!atEnd() && (peek().isName() && !peek().is("TABLESPACE")) && !peek().isOp("("))
+                ++m_p;
+            skipBalanced();
+        } else if (t.is("USING") && peek(1).is("INDEX")) {
+            m_p += 2;
+            skipBalanced();
+        } else if (t.is("RESULT_CACHE") || t.is("ROW_ARCHIVAL")) {
+            ++m_p;
+            skipBalanced();
+        } else {
+            return;
+        }
+    }
+}
+
+void DdlRunner::sql(const QString &text, const QVariantList &binds)
+{
+    rows(text, binds);
+}
+
+QVector<QVariantList> DdlRunner::rows(const QString &text, const QVariantList &binds)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QByteArray utf8 = text.toUtf8();
+    int rc = sqlite3_prepare_v2(m_engine.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        m_engine.fail(rc, text);
+    }
+    bindAll(stmt, binds);
+    QVector<QVariantList> out;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVariantList row;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            row << columnValue(stmt, c);
+        out.push_back(row);
+    }
+    if (rc != SQLITE_DONE) {
+        try {
+            m_engine.fail(rc, text);
+        } catch (...) {
+            sqlite3_finalize(stmt);
+            throw;
+        }
+    }
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+QVariant DdlRunner::value(const QString &text, const QVariantList &binds)
+{
+    QVector<QVariantList> r = rows(text, binds);
+    return r.isEmpty() || r[0].isEmpty() ? QVariant() : r[0][0];
+}
+
+qint64 DdlRunner::newObject(const QString &owner, const QString &name, const QString &type, bool generated,
+                            const QString &tablespace, const QString &logging)
+{
+    const double now = julianNow();
+    sql(QStringLiteral("INSERT INTO veld_objects(owner, name, type, created, last_ddl, generated, tablespace, logging) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {owner, name, type, now, now, generated ? QStringLiteral("Y") : QStringLiteral("N"),
+         tablespace.isEmpty() ? QVariant() : QVariant(tablespace), logging.isEmpty() ? QVariant() : QVariant(logging)});
+    qint64 id = sqlite3_last_insert_rowid(m_engine.handle());
+    if (type == QLatin1String("TABLE") || type == QLatin1String("INDEX"))
+        sql(QStringLiteral("UPDATE veld_objects SET data_object_id = object_id WHERE object_id = ?"), {id});
+    return id;
+}
+
+void DdlRunner::checkNameFree(const QString &owner, const QString &name, const QString &type)
+{
+    QString space;
+    if (type == QLatin1String("INDEX"))
+        space = QStringLiteral("type = 'INDEX'");
+    else if (type == QLatin1String("TRIGGER"))
+        space = QStringLiteral("type = 'TRIGGER'");
+    else if (type == QLatin1String("PACKAGE BODY") || type == QLatin1String("TYPE BODY"))
+        space = QStringLiteral("type = '") + type + u'\'';
+    else
+        space = QStringLiteral("type NOT IN ('INDEX', 'TRIGGER', 'PACKAGE BODY', 'TYPE BODY')");
+    QVariant found =
+        value(QStringLiteral("SELECT 1 FROM veld_objects WHERE owner = ? AND name = ? AND ") + space, {owner, name});
+    if (!found.isNull())
+        throw DbError(955, QStringLiteral("ORA-00955: name is already used by an existing object"));
+}
+
+QString DdlRunner::systemName()
+{
+    qint64 n = value(QStringLiteral("SELECT value FROM veld_meta WHERE key = 'sys_c'")).toLongLong() + 1;
+    sql(QStringLiteral("UPDATE veld_meta SET value = ? WHERE key = 'sys_c'"), {n});
+    return QStringLiteral("SYS_C%1").arg(n, 6, 10, QLatin1Char('0'));
+}
+
+ObjectRef DdlRunner::ownObject(const QString &owner, const QString &name, const QStringList &types)
+{
+    const QString schema = schemaOf(owner);
+    for (const QVariantList &r :
+         rows(QStringLiteral("SELECT object_id, type, builtin FROM veld_objects WHERE owner = ? "
+                             "AND name = ?"),
+              {schema, name})) {
+        if (types.isEmpty() || types.contains(r[1].toString())) {
+            ObjectRef ref;
+            ref.id = r[0].toLongLong();
+            ref.owner = schema;
+            ref.name = name;
+            ref.type = r[1].toString();
+            ref.builtin = r[2].toInt() != 0;
+            return ref;
+        }
+    }
+    return {};
+}
+
+void DdlRunner::touch(qint64 objectId)
+{
+    sql(QStringLiteral("UPDATE veld_objects SET last_ddl = ? WHERE object_id = ?"), {julianNow(), objectId});
+}
+
+void DdlRunner::requireUser(const QString &name)
+{
+    if (value(QStringLiteral("SELECT 1 FROM veld_users WHERE username = ?"), {name}).isNull() &&
+        name != QLatin1String("PUBLIC"))
+        throw DbError(1918, QStringLiteral("ORA-01918: user '%1' does not exist").arg(name));
+}
+
+void DdlRunner::run()
+{
+    const Token &first = peek();
+    if (first.is("CREATE")) {
+        create();
+    } else if (first.is("ALTER")) {
+        alter();
+    } else if (first.is("DROP")) {
+        drop();
+    } else if (first.is("RENAME")) {
+        rename();
+    } else if (first.is("TRUNCATE")) {
+        truncateTable();
+    } else if (first.is("COMMENT")) {
+        comment();
+    } else if (first.is("GRANT")) {
+        grant(false);
+    } else if (first.is("REVOKE")) {
+        grant(true);
+    } else if (first.is("ANALYZE") || first.is("AUDIT") || first.is("NOAUDIT") || first.is("PURGE") ||
+               first.is("FLASHBACK") || first.is("LOCK")) {
+        return;
+    } else {
+        missing(900, "invalid SQL statement");
+    }
+}
+
+void DdlRunner::bootstrap(Engine &engine)
+{
+    const QVector<Token> none = tokenize(QString());
+    const QString empty;
+    DdlRunner r(engine, empty, none);
+    const double now = julianNow();
+    r.sql(QStringLiteral("INSERT INTO veld_users(user_id, username, password, created, roles, oracle_maintained) "
+                         "VALUES (0, 'SYS', NULL, ?, 'DBA', 'Y')"),
+          {now});
+    for (const QString &view : dictionaryViewNames()) {
+        qint64 id = r.newObject(QStringLiteral("SYS"), view, QStringLiteral("VIEW"));
+        r.sql(QStringLiteral("UPDATE veld_objects SET builtin = 1 WHERE object_id = ?"), {id});
+        qint64 syn = r.newObject(QStringLiteral("PUBLIC"), view, QStringLiteral("SYNONYM"));
+        r.sql(QStringLiteral("UPDATE veld_objects SET builtin = 1 WHERE object_id = ?"), {syn});
+        r.sql(QStringLiteral("INSERT INTO veld_synonyms(object_id, table_owner, table_name) VALUES (?, 'SYS', ?)"),
+              {syn, view});
+    }
+}
+
+QString DdlRunner::uniqueConstraintName(Engine &engine, qint64 tableId, const QStringList &columns)
+{
+    const QVector<Token> none = tokenize(QString());
+    const QString empty;
+    DdlRunner r(engine, empty, none);
+    const QString key = columns.join(u',');
+    for (const QVariantList &c :
+         r.rows(QStringLiteral("SELECT k.cons_id, k.owner, k.name FROM veld_constraints k WHERE k.table_id = ? AND "
+                               "k.type IN ('P', 'U') AND k.status = 'ENABLED'"),
+                {tableId})) {
+        QStringList cols;
+        for (const QVariantList &cc : r.rows(QStringLiteral("SELECT column_name FROM veld_cons_columns WHERE cons_id = "
+                                                            "? ORDER BY position"),
+                                             {c[0]}))
+            cols << cc[0].toString();
+        if (cols.join(u',') == key)
+            return c[1].toString() + u'.' + c[2].toString();
+    }
+    for (const QVariantList &x :
+         r.rows(QStringLiteral("SELECT x.object_id, o.owner, o.name FROM veld_indexes x JOIN veld_objects o ON "
+                               "o.object_id = x.object_id WHERE x.table_id = ? AND x.uniqueness = 'UNIQUE'"),
+                {tableId}))
+        return x[1].toString() + u'.' + x[2].toString();
+    return QStringLiteral("UNKNOWN");
+}
+
+QString DdlRunner::constraintName(Engine &engine, qint64 consId)
+{
+    const QVector<Token> none = tokenize(QString());
+    const QString empty;
+    DdlRunner r(engine, empty, none);
+    QVector<QVariantList> found =
+        r.rows(QStringLiteral("SELECT owner, name FROM veld_constraints WHERE cons_id = ?"), {consId});
+    if (found.isEmpty())
+        return QStringLiteral("UNKNOWN");
+    return found[0][0].toString() + u'.' + found[0][1].toString();
+}
+
+void DdlRunner::setPassword(Engine &engine, const QString &user, const QString &password)
+{
+    const QVector<Token> none = tokenize(QString());
+    const QString empty;
+    DdlRunner r(engine, empty, none);
+    r.sql(QStringLiteral("UPDATE veld_users SET password = ? WHERE username = ?"), {hashPassword(password), user});
+}
+
+QString DdlRunner::password()
+{
+    if (atEnd() || !(peek().isName() || peek().kind == Token::Number))
+        missing(988, "missing or invalid password(s)");
+    if (peek().kind == Token::Quoted)
+        return m_t[m_p++].text;
+    const int from = peek().pos;
+    int to = from;
+    while (to < m_sql.size() && !m_sql[to].isSpace() && m_sql[to] != u';')
+        ++to;
+    while (!atEnd() && peek().pos < to)
+        ++m_p;
+    return m_sql.mid(from, to - from);
+}
+
+} // namespace veld::engine

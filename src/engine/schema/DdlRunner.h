@@ -1,0 +1,154 @@
+#pragma once
+// Runs one DDL statement (CREATE, ALTER, DROP, RENAME, TRUNCATE, COMMENT,
+// GRANT, REVOKE, ALTER SESSION) inside the transaction the engine opened:
+// the catalogue changes and the SQLite storage that it implies are made
+// together, so a failing statement leaves both untouched.
+
+#include "engine/session/Engine.h"
+
+#include <QVariant>
+
+namespace veld::engine
+{
+
+class DdlRunner
+{
+public:
+    DdlRunner(Engine &engine, const QString &sql, const QVector<Token> &tokens);
+    void run();
+
+    // The catalogue rows of a new database: SYS with its dictionary views and
+    // their public synonyms.
+    static void bootstrap(Engine &engine);
+    // "OWNER.NAME" of the unique key or unique index of storage table `tableId`
+    // on `columns`, for ORA-00001.
+    static QString uniqueConstraintName(Engine &engine, qint64 tableId, const QStringList &columns);
+    // "OWNER.NAME" of the constraint with row id `consId`.
+    static QString constraintName(Engine &engine, qint64 consId);
+    // Sets the password of an existing user; any character may be in it.
+    static void setPassword(Engine &engine, const QString &user, const QString &password);
+
+private:
+    struct Constraint {
+        QString name;
+        bool generated = false;
+        QString type; // P U R C
+        QStringList columns;
+        QString condition;
+        QString refOwner;
+        QString refTable;
+        QStringList refColumns;
+        QString deleteRule;
+        bool enabled = true;
+        bool validated = true;
+        bool notNull = false;
+    };
+    struct TypeInfo {
+        ColumnInfo column;
+    };
+    // The options of CREATE SEQUENCE, ALTER SEQUENCE and an identity column,
+    // as typed; empty texts were not given.
+    struct SequenceOptions {
+        QString increment, start, minV, maxV, cycle, order, cache;
+        bool noMin = false;
+        bool noMax = false;
+        bool startLimit = false; // START WITH LIMIT VALUE (identities only)
+    };
+
+    // Token cursor.
+    const Token &peek(int ahead = 0) const;
+    bool accept(const char *word);
+    bool acceptOp(const char *op);
+    void expect(const char *word);
+    void expectOp(const char *op);
+    QString identifier();
+    // The password after IDENTIFIED BY: a quoted one as quoted, else the text
+    // as typed up to the next blank (case kept, "#", "@" and the like included).
+    QString password();
+    void qualified(QString *owner, QString *name);
+    bool atEnd() const;
+    void expectEnd();
+    [[noreturn]] void missing(int number, const char *text) const;
+    int skipBalanced();
+    void skipPhysical(QString *tablespace = nullptr, QString *logging = nullptr);
+    void skipConstraintState(Constraint *c);
+
+    // SQL helpers.
+    // The catalogue row of column `c`, number `columnId`, of object `objectId`.
+    void insertColumn(qint64 objectId, int columnId, const ColumnInfo &c);
+    void sql(const QString &text, const QVariantList &binds = {});
+    QVector<QVariantList> rows(const QString &text, const QVariantList &binds = {});
+    QVariant value(const QString &text, const QVariantList &binds = {});
+
+    // Catalogue helpers.
+    qint64 newObject(const QString &owner, const QString &name, const QString &type, bool generated = false,
+                     const QString &tablespace = QString(), const QString &logging = QString());
+    void checkNameFree(const QString &owner, const QString &name, const QString &type);
+    QString systemName();
+    ObjectRef ownObject(const QString &owner, const QString &name, const QStringList &types);
+    void touch(qint64 objectId);
+    QString schemaOf(const QString &owner) const;
+    void requireUser(const QString &name);
+
+    // Tables (DdlTables.cpp).
+    void createTable(bool temporary);
+    ColumnInfo columnDefinition(qint64 tableId, const QString &owner, QVector<Constraint> *constraints);
+    // The DEFAULT expression at the current token, as typed.
+    QString defaultText();
+    ColumnInfo dataType();
+    Constraint constraintClause(bool inlineFor, const QString &column);
+    void addConstraint(qint64 tableId, const QString &owner, Constraint c, bool validateRows);
+    void buildStorage(qint64 tableId);
+    void rebuildStorage(qint64 tableId, const QHash<QString, QString> &sourceOf, const QSet<QString> &converted);
+    void foreignKeyTriggers(qint64 tableId);
+    void dropForeignKeyTriggers(qint64 consId);
+    void createUniqueIndexes(qint64 tableId);
+    void createUserIndex(qint64 indexId);
+    void alterTable();
+    void alterAdd(const ObjectRef &table);
+    void alterModify(const ObjectRef &table);
+    void alterDrop(const ObjectRef &table);
+    void checkColumnsDroppable(qint64 tableId, const QStringList &columns);
+    void dropConstraint(qint64 consId, bool cascade, bool keepIndex);
+    void setConstraintState(qint64 consId, bool enable);
+    void dropTable(const ObjectRef &table, bool cascade);
+    void truncateTable();
+    void rename();
+    void comment();
+    void createIndex(bool unique, bool bitmap);
+    // Reads sequence options up to the end of the statement (or m_end).
+    SequenceOptions sequenceOptions();
+    // A new sequence, with the defaults of the options not given.
+    void createSequence(const QString &owner, const QString &name, SequenceOptions options);
+    // GENERATED ... AS IDENTITY [(options)] at the current token; sets the
+    // column's identity flags and returns the options.
+    SequenceOptions identityClause(ColumnInfo &column);
+    // Columns of a query, translated in the current schema; the query stands
+    // at `offset` in the statement (for error positions).
+    QVector<ColumnInfo> queryColumns(const QString &query, int offset);
+
+    // Other objects (DdlObjects.cpp).
+    void create();
+    void createView(bool orReplace, bool force);
+    void sequenceStatement(bool create);
+    void createSynonym(bool orReplace, bool isPublic);
+    void createStoredCode(bool orReplace, int unitToken);
+    void createTrigger(int unitToken, qint64 objectId, const QString &owner, const QString &name);
+    void createUser();
+    void alterUser();
+    void grant(bool revoke);
+    void alter();
+    void alterSession();
+    void drop();
+    void dropObject(const ObjectRef &object, bool cascade);
+    void dropUser();
+    void storeSource(qint64 objectId, const QString &text);
+
+    Engine &m_engine;
+    const QString &m_sql;
+    const QVector<Token> &m_t;
+    int m_p = 0;
+    int m_end = 0;
+};
+
+} // namespace veld::engine

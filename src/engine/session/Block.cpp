@@ -1,0 +1,177 @@
+#include "engine/session/Engine.h"
+#include "startup/DatabaseSession.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace veld::engine
+{
+namespace
+{
+
+[[noreturn]] void noPlsql(const Token &at)
+{
+    throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: the embedded engine does not run PL/SQL; only a "
+                                       "block of plain SQL statements (with scalar variables) can run")
+                            .arg(at.line));
+}
+
+struct Variable {
+    bool isNull = true;
+    bool number = false;
+    QString text;
+};
+
+QString literalOf(const Variable &v)
+{
+    if (v.isNull)
+        return QStringLiteral("NULL");
+    return v.number ? v.text : literal(v.text);
+}
+
+// The statement text of tokens [from, to) with variables replaced by their values.
+QString substitute(const QString &sql, const QVector<Token> &t, int from, int to, const QHash<QString, Variable> &vars)
+{
+    QString out;
+    int copied = t[from].pos;
+    for (int k = from; k < to; ++k) {
+        if (t[k].kind != Token::Word || !vars.contains(t[k].text))
+            continue;
+        if ((k > from && t[k - 1].isOp(".")) || (k + 1 < to && t[k + 1].isOp(".")))
+            continue;
+        out += sql.mid(copied, t[k].pos - copied) + literalOf(vars[t[k].text]);
+        copied = t[k].end;
+    }
+    out += sql.mid(copied, t[to - 1].end - copied);
+    return out;
+}
+
+} // namespace
+
+void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
+{
+    int end = int(tokens.size()) - 1;
+    while (end > 0 && (tokens[end - 1].isOp(";") || tokens[end - 1].isOp("/")))
+        --end;
+    if (end < 2 || !tokens[end - 1].is("END"))
+        throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: PLS-00103: Encountered the symbol "
+                                           "\"end-of-file\"")
+                                .arg(tokens[end > 0 ? end - 1 : 0].line));
+    QHash<QString, Variable> vars;
+    int k = 0;
+    if (tokens[0].is("DECLARE")) {
+        // name type [(n)] [:= literal];
+        k = 1;
+        while (k < end && !tokens[k].is("BEGIN")) {
+            if (tokens[k].kind != Token::Word)
+                noPlsql(tokens[k]);
+            const QString name = tokens[k].text;
+            const QString type = k + 1 < end ? tokens[k + 1].text : QString();
+            if (!(type == QLatin1String("VARCHAR2") || type == QLatin1String("NUMBER") ||
+                  type == QLatin1String("INTEGER") || type == QLatin1String("DATE") || type == QLatin1String("CLOB") ||
+                  type == QLatin1String("PLS_INTEGER")))
+                noPlsql(tokens[k]);
+            int j = k + 2;
+            while (j < end && !tokens[j].isOp(";") && !tokens[j].isOp(":="))
+                ++j;
+            Variable v;
+            v.number =
+                type != QLatin1String("VARCHAR2") && type != QLatin1String("CLOB") && type != QLatin1String("DATE");
+            vars.insert(name, v);
+            if (j < end && tokens[j].isOp(":=")) {
+                int e = j + 1;
+                while (e < end && !tokens[e].isOp(";"))
+                    ++e;
+                QString expr = substitute(sql, tokens, j + 1, e, vars);
+                Query q;
+                try {
+                    q = prepareQuery(QStringLiteral("SELECT ") + expr + QStringLiteral(" FROM DUAL"));
+                } catch (const DbError &error) {
+                    rethrowAt(error, tokens[j + 1].pos);
+                }
+                if (step(q.stmt) && sqlite3_column_type(q.stmt, 0) != SQLITE_NULL) {
+                    vars[name].isNull = false;
+                    vars[name].text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.stmt, 0)));
+                }
+                sqlite3_finalize(q.stmt);
+                j = e;
+            }
+            k = j + 1;
+        }
+        if (k >= end)
+            noPlsql(tokens[0]);
+    }
+    if (!tokens[k].is("BEGIN"))
+        noPlsql(tokens[k]);
+    struct Step {
+        int from;
+        int to;
+        QString assign; // variable name for "name := expr"
+    };
+    QVector<Step> steps;
+    int s = k + 1;
+    int depth = 0;
+    for (int i = k + 1; i < end - 1; ++i) {
+        if (tokens[i].isOp("("))
+            ++depth;
+        else if (tokens[i].isOp(")"))
+            --depth;
+        if (depth == 0 && tokens[i].isOp(";")) {
+            if (i > s) {
+                const Token &head = tokens[s];
+                if (head.kind == Token::Word && vars.contains(head.text) && tokens[s + 1].isOp(":=")) {
+                    steps.push_back({s + 2, i, head.text});
+                } else if (head.is("INSERT") || head.is("UPDATE") || head.is("DELETE")) {
+                    steps.push_back({s, i, QString()});
+                } else if (!(head.is("NULL") || head.is("COMMIT") || head.is("ROLLBACK"))) {
+                    noPlsql(head);
+                }
+            }
+            s = i + 1;
+        }
+    }
+    if (s < end - 1)
+        noPlsql(tokens[s]);
+    exec(QStringLiteral("SAVEPOINT veld_block"));
+    try {
+        for (const Step &st : steps) {
+            // The statements run with the variables' values written in, so
+            // an error points at the start of the step that failed.
+            const QString text = substitute(sql, tokens, st.from, st.to, vars);
+            if (st.assign.isEmpty()) {
+                try {
+                    runDml(text);
+                } catch (const DbError &e) {
+                    rethrowAt(e, tokens[st.from].pos);
+                }
+                continue;
+            }
+            Query q;
+            try {
+                q = prepareQuery(QStringLiteral("SELECT ") + text + QStringLiteral(" FROM DUAL"));
+            } catch (const DbError &e) {
+                rethrowAt(e, tokens[st.from].pos);
+            }
+            Variable &v = vars[st.assign];
+            v.isNull = true;
+            try {
+                if (step(q.stmt) && sqlite3_column_type(q.stmt, 0) != SQLITE_NULL) {
+                    v.isNull = false;
+                    v.text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q.stmt, 0)));
+                }
+            } catch (...) {
+                sqlite3_finalize(q.stmt);
+                throw;
+            }
+            sqlite3_finalize(q.stmt);
+        }
+        exec(QStringLiteral("RELEASE veld_block"));
+    } catch (...) {
+        sqlite3_exec(m_db, "ROLLBACK TO veld_block", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE veld_block", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+} // namespace veld::engine
