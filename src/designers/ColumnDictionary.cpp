@@ -1,6 +1,7 @@
 #include "designers/ColumnDictionary.h"
 
 #include "ddl/TableDefinition.h"
+#include "util/Prompts.h"
 #include "util/TextFile.h"
 
 #include <QDir>
@@ -143,6 +144,37 @@ QString ColumnInfoDictionaryText(const TableDefinition &definition, const QStrin
         if (!DictionaryHasName(names, c.Name))
             text += ColumnInfoDictionaryLine(c) + QLatin1String("\r\n");
     return text;
+}
+
+} // namespace veld
+
+namespace veld
+{
+
+void AddColumnsToDictionary(Prompts &prompts, const QString &dictionaryPath, const TableDefinition &definition)
+{
+    QStringList names;
+    if (F_ExistFile(dictionaryPath)) {
+        QString error;
+        const QString text = F_GetTextB(dictionaryPath, true, error);
+        if (!error.isEmpty()) {
+            // Appending without knowing the names would add duplicates.
+            prompts.warning(QStringLiteral("カラム辞書情報の取得失敗！\r\n\r\n") + error);
+            return;
+        }
+        names = DictionaryNames(text);
+    }
+    const QString text = ColumnInfoDictionaryText(definition, names);
+    if (text.isEmpty()) {
+        prompts.warning(QStringLiteral("既に登録済みです！"));
+        return;
+    }
+    const QString error = AppendToDictionary(dictionaryPath, text + QLatin1String("\r\n"));
+    if (!error.isEmpty()) {
+        prompts.information(error);
+        return;
+    }
+    prompts.information(QStringLiteral("辞書へ登録しました。"));
 }
 
 } // namespace veld
