@@ -2,6 +2,7 @@
 // dialog, the dictionary editor and picker, the designer, the alteration
 // screen and the column information list.
 
+#include "browser/ui/frmMain.h"
 #include "controls/clsListViewEX.h"
 #include "ddl/TableDefinition.h"
 #include "ddl/ui/frmColumnInfo.h"
@@ -16,6 +17,7 @@
 #include "support/FakeServices.h"
 #include "support/ScreenTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -58,6 +60,15 @@ ColumnDialogFn answers(QStringList texts, QStringList *given = nullptr)
             *given << text;
         return queue->isEmpty() ? text : queue->takeFirst();
     };
+}
+
+template <typename W>
+W *topLevel()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<W *>(w); found && found->isVisible())
+            return found;
+    return nullptr;
 }
 
 } // namespace
@@ -290,6 +301,39 @@ private slots:
         click(screen, "cmdRunSql");
         QCOMPARE(ConstraintColumnNames(app.state, ObjectId{"SHOP", "MEMO"}, "PK_MEMO2"), QStringList{"ID"});
         VERIFY_PROMPTS(app.prompts);
+    }
+
+    void mainScreenOpensTheScreens()
+    {
+        EngineApp e;
+        e.exec("CREATE TABLE EMP (EMPNO NUMBER(4) PRIMARY KEY, ENAME VARCHAR2(10))");
+        frmMain main(e.app.state);
+        main.show();
+        QCOMPARE(main.listView().ListItemsText(0, 0), QStringLiteral("SHOP.EMP"));
+        main.listView().LV_SetIndex(0);
+
+        click(main, "cmdSubForm6");
+        auto *editor = topLevel<frmDicMst>();
+        QVERIFY(editor);
+        QVERIFY(!main.isVisible());
+        editor->close();
+        QVERIFY(main.isVisible());
+
+        click(main, "cmdTableClone");
+        auto *designer = topLevel<frmCreateTBL>();
+        QVERIFY(designer);
+        QCOMPARE(designer->listView().ListItemsCount(), 2);
+        designer->close();
+        QVERIFY(main.isVisible());
+
+        click(main, "cmdTableExe3");
+        auto *alter = topLevel<frmAlter>();
+        QVERIFY(alter);
+        QCOMPARE(alter->listView().ListItemsCount(), 2);
+        alter->close();
+        QVERIFY(main.isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        VERIFY_PROMPTS(e.app.prompts);
     }
 
     void columnInformationAddsToTheDictionary()
