@@ -1,12 +1,16 @@
 // The designer's statements on the embedded engine: what they create is the
 // table designed, and a clone reads the catalogue's own type text.
 
+#include "designers/ColumnDictionary.h"
 #include "designers/TableAlter.h"
 #include "designers/TableDesign.h"
 
 #include "ddl/TableDefinition.h"
 #include "engine/EngineSessionFactory.h"
+#include "startup/LoginModel.h"
 #include "support/FakeServices.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +119,52 @@ TEST_F(DesignOnEngine, AlterationsRunOnTheEngine)
     EXPECT_TRUE(exec(AlterDropConstraintStatement(memo, pk, {"ID"}, false)));
     // The upper-case namesake's key is still there.
     EXPECT_EQ(ConstraintColumnNames(app.state, ObjectId{"SHOP", "MEMO"}, "PK_MEMO"), QStringList{"ID"});
+}
+
+// The sample database as a new user meets it: SCOTT.EMP cloned into a new
+// table, SHOP's order lines added to the dictionary.
+TEST(DesignOnSample, CloneEmpAndOrderLinesToTheDictionary)
+{
+    TestApp app;
+    QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
+    auto factory = engine::makeSessionFactory(app.folder.path());
+    app.state.services.sessions = factory.get();
+    bool connected = false;
+    LoginModel(app.state).connect({{}, "scott", "tiger", "embedded"}, connected);
+    ASSERT_TRUE(connected) << app.prompts.problems().join('\n').toStdString();
+
+    QString refusal;
+    const auto rows = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP"}, refusal);
+    ASSERT_EQ(rows.size(), 8u) << refusal.toStdString();
+    QStringList texts;
+    for (const ColumnAttributes &a : rows)
+        texts << a.text();
+    EXPECT_EQ(texts, (QStringList{"EMPNO\tNUMBER\t4,0\t×\t\t", "ENAME\tVARCHAR2\t10\t\t\t", "JOB\tVARCHAR2\t9\t\t\t",
+                                  "MGR\tNUMBER\t4,0\t\t\t", "HIREDATE\tDATE\t0\t\t\t", "SAL\tNUMBER\t7,2\t\t\t",
+                                  "COMM\tNUMBER\t7,2\t\t\t", "DEPTNO\tNUMBER\t2,0\t\t\t"}));
+    TableDesign d;
+    d.tableName = "emp_copy";
+    d.columns = rows;
+    app.state.db.database->DbExecuteSQL(BuildCreateTableStatement(d));
+    const auto copy = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP_COPY"}, refusal);
+    ASSERT_EQ(copy.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(copy[i].text(), rows[i].text());
+    const auto bonus = TableCloneRows(app.state, ObjectId{"SCOTT", "BONUS"}, refusal);
+    ASSERT_EQ(bonus.size(), 4u);
+    EXPECT_EQ(bonus[2].text(), "SAL\tNUMBER\t0\t\t\t");
+
+    LoadTableDefinition(app.state, ObjectId{"SHOP", "ORDER_LINE"});
+    const QString path = app.folder.file("VELD_O.dic");
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("辞書へ登録しました。"));
+    AddColumnsToDictionary(app.prompts, path, CurrentTableDefinition(app.state));
+    QString error;
+    const auto entries = LoadDictionary(path, error);
+    ASSERT_EQ(entries.size(), 6u) << error.toStdString();
+    EXPECT_EQ(entries[3].text(), "QTY\tNUMBER\t7,2\t×\t1\t");
+    EXPECT_EQ(entries[5].text(), "CREATED\tDATE\t0\t\tSYSDATE\t");
+    app.state.db.releaseAll();
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }
 
 } // namespace

@@ -527,6 +527,7 @@ void frmMain::onOther(int index)
     const QString screens[3] = {QStringLiteral("カラム情報"), QStringLiteral("ファイル出力画面"),
                                 QStringLiteral("インポート画面")};
     if (index == 0) {
+        CurrentTableDefinition(m_state).IsTable = kindPosition() == kTable;
         LoadTableDefinition(m_state, selectedObject());
         S_DispInfo(m_state, this);
         return;
