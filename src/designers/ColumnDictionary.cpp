@@ -146,11 +146,6 @@ QString ColumnInfoDictionaryText(const TableDefinition &definition, const QStrin
     return text;
 }
 
-} // namespace veld
-
-namespace veld
-{
-
 void AddColumnsToDictionary(Prompts &prompts, const QString &dictionaryPath, const TableDefinition &definition)
 {
     QStringList names;

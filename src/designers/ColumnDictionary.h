@@ -54,13 +54,6 @@ QString ColumnInfoDictionaryLine(const ColumnDefinition &column);
 // The lines (each with CR LF) of the columns not yet named in `names`.
 QString ColumnInfoDictionaryText(const TableDefinition &definition, const QStringList &names);
 
-} // namespace veld
-
-namespace veld
-{
-
-class Prompts;
-
 // "カラム内容をカラム辞書へ追加": appends the columns not yet in the file
 // (creating it when missing), then one more CR LF. Says "既に登録済みです！"
 // when every column is there, "辞書へ登録しました。" on success, and shows a

@@ -74,6 +74,18 @@ TEST(ColumnDictionary, FailedSaveKeepsTheOldFile)
     EXPECT_EQ(folder.read("VELD_O.dic"), old);
 }
 
+// A folder the program may not write in is named as such; a missing one
+// stands in for it where the test runs with every permission.
+TEST(ColumnDictionary, UnwritableFolderIsNamed)
+{
+    TestFolder folder;
+    const QString error = SaveDictionary(folder.file("gone/VELD_O.dic"), {});
+    EXPECT_TRUE(error.startsWith(QStringLiteral("辞書の保存失敗！\r\n\r\n")));
+    EXPECT_TRUE(error.contains(QStringLiteral("プログラムのフォルダへの書き込みが許可されていません")))
+        << error.toStdString();
+    EXPECT_FALSE(AppendToDictionary(folder.file("gone/VELD_O.dic"), "A\r\n").isEmpty());
+}
+
 TEST(ColumnDictionary, ReadOnlyProgramFolderIsReported)
 {
     if (geteuid() == 0)

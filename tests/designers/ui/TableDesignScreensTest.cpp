@@ -133,6 +133,27 @@ private slots:
         VERIFY_PROMPTS(app.prompts);
     }
 
+    void columnDialogFromTheKeyboard()
+    {
+        test::TestApp app;
+        frmColumn dialog(app.state);
+        dialog.load(QStringLiteral("A\tDATE\t0\t\t\t"));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *name = child<QLineEdit>(dialog, "txtFieldName");
+        name->setFocus();
+        name->setText(QStringLiteral("memo"));
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QComboBox>(dialog, "cboType"));
+        QCOMPARE(name->text(), QStringLiteral("MEMO")); // leaving the box upper-cases it
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), name);
+        QTest::keyClick(name, Qt::Key_Escape);
+        QVERIFY(!dialog.isVisible());
+        QCOMPARE(dialog.result(), QStringLiteral("A\tDATE\t0\t\t\t"));
+        VERIFY_PROMPTS(app.prompts);
+    }
+
     void dictionaryEditorChangesDeletesAndSaves()
     {
         test::TestApp app;
