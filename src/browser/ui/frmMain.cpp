@@ -11,10 +11,14 @@
 #include "ddl/CreateScripts.h"
 #include "ddl/ObjectScript.h"
 #include "ddl/TableDefinition.h"
+#include "ddl/ui/frmColumnInfo.h"
 #include "ddl/ui/frmSQLView.h"
 #include "designers/ui/frmCreateIDX.h"
 #include "designers/ui/frmCreateUSR.h"
 #include "designers/ui/frmCreateVW.h"
+#include "designers/ui/frmAlter.h"
+#include "designers/ui/frmCreateTBL.h"
+#include "designers/ui/frmDicMst.h"
 #include "startup/LoginModel.h"
 #include "startup/ui/WindowPlacementUi.h"
 #include "startup/ui/frmOption.h"
@@ -78,6 +82,16 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &tex
     b->setObjectName(name);
     b->setToolTip(tip);
     return b;
+}
+
+// Shows a screen of its own in place of the main screen until it closes.
+template <typename Screen>
+void showInstead(QWidget *main, Screen *screen)
+{
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(screen, &Screen::closed, main, &QWidget::show);
+    main->hide();
+    screen->show();
 }
 
 } // namespace
@@ -426,7 +440,9 @@ void frmMain::onAlter()
         m_state.services.prompts->warning(KindAt(kindPosition()).caption + QStringLiteral("では使用できません。"));
         return;
     }
-    notAvailable(QStringLiteral("テーブル定義変更画面"));
+    auto *screen = new frmAlter(m_state);
+    showInstead(this, screen);
+    screen->S_ShowForm(selectedObject());
 }
 
 void frmMain::onCreateSql()
@@ -525,6 +541,12 @@ void frmMain::onOther(int index)
         return;
     const QString screens[3] = {QStringLiteral("カラム情報"), QStringLiteral("ファイル出力画面"),
                                 QStringLiteral("インポート画面")};
+    if (index == 0) {
+        CurrentTableDefinition(m_state).IsTable = kindPosition() == kTable;
+        LoadTableDefinition(m_state, selectedObject());
+        S_DispInfo(m_state, this);
+        return;
+    }
     notAvailable(screens[index]);
 }
 
@@ -532,11 +554,29 @@ void frmMain::onClone()
 {
     if (selectedIndex() < 0)
         return;
-    notAvailable(QStringLiteral("テーブル作成画面"));
+    auto *screen = new frmCreateTBL(m_state);
+    if (!screen->S_TableClone(selectedObject())) {
+        delete screen;
+        return;
+    }
+    screen->refreshList = [this] { S_RefreshList(kTable); };
+    showInstead(this, screen);
 }
 
 void frmMain::onSubForm(int index)
 {
+    if (index == 0) {
+        auto *screen = new frmCreateTBL(m_state);
+        screen->refreshList = [this] { S_RefreshList(kTable); };
+        showInstead(this, screen);
+        return;
+    }
+    if (index == 6) {
+        auto *screen = new frmDicMst(m_state);
+        screen->load();
+        showInstead(this, screen);
+        return;
+    }
     std::unique_ptr<QDialog> screen;
     auto refresh = [this](int position) { S_RefreshList(position); };
     switch (index) {

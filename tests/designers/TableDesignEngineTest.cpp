@@ -1,0 +1,170 @@
+// The designer's statements on the embedded engine: what they create is the
+// table designed, and a clone reads the catalogue's own type text.
+
+#include "designers/ColumnDictionary.h"
+#include "designers/TableAlter.h"
+#include "designers/TableDesign.h"
+
+#include "ddl/TableDefinition.h"
+#include "engine/EngineSessionFactory.h"
+#include "startup/LoginModel.h"
+#include "support/FakeServices.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace veld;
+using namespace veld::test;
+
+namespace
+{
+
+class DesignOnEngine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = app.folder.path() + "/design.db";
+        engine::createDatabase(path, "SHOP", "secret");
+        factory = engine::makeSessionFactory(app.folder.path());
+        app.state.db.session = factory->CreateSession("embedded:" + path);
+        ASSERT_TRUE(app.state.db.session);
+        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);
+    }
+    void TearDown() override
+    {
+        app.state.db.releaseAll();
+        const QStringList problems = app.prompts.problems();
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+    bool exec(const QString &sql)
+    {
+        try {
+            app.state.db.database->DbExecuteSQL(sql);
+            return true;
+        } catch (const DbError &e) {
+            ADD_FAILURE() << sql.toStdString() << "\n" << e.text().toStdString();
+            return false;
+        }
+    }
+    TestApp app;
+    std::unique_ptr<SessionFactory> factory;
+};
+
+TEST_F(DesignOnEngine, DesignedTableIsCreatedAndClonedBack)
+{
+    TableDesign d;
+    d.tableName = QStringLiteral("order_memo");
+    d.columns = {
+        ColumnAttributes::fromCells({"ORDER_NO", "NUMBER", "10,0", kNotNullMark, "", ""}),
+        ColumnAttributes::fromCells({"LINE_NO", "NUMBER", "4,0", kNotNullMark, "", ""}),
+        ColumnAttributes::fromCells({"MEMO", "NVARCHAR2", "20", "", "'O''Neil'", ""}),
+        ColumnAttributes::fromCells({"CODE", "CHAR", "2", "", "", kUniqueMark}),
+        ColumnAttributes::fromCells({"CREATED", "DATE", "0", "", "SYSDATE", ""}),
+    };
+    d.usePrimaryKey = true;
+    d.primaryKeyName = QStringLiteral("PK_ORDER_MEMO");
+    d.primaryKeyColumns = {QStringLiteral("ORDER_NO"), QStringLiteral("LINE_NO")};
+    d.furtherClauses = QStringLiteral("CONSTRAINT CK_MEMO CHECK (LINE_NO > 0)");
+    ASSERT_TRUE(exec(BuildCreateTableStatement(d)));
+    ASSERT_TRUE(exec("INSERT INTO ORDER_MEMO (ORDER_NO, LINE_NO) VALUES (1, 1)"));
+
+    QString refusal;
+    const auto rows = TableCloneRows(app.state, ObjectId{"SHOP", "ORDER_MEMO"}, refusal);
+    EXPECT_TRUE(refusal.isEmpty());
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0].text(), "ORDER_NO\tNUMBER\t10,0\t×\t\t");
+    EXPECT_EQ(rows[2].text(), "MEMO\tNVARCHAR2\t20\t\t'O''Neil'\t");
+    EXPECT_EQ(rows[3].text(), "CODE\tCHAR\t2\t\t\t");
+    EXPECT_EQ(rows[4].text(), "CREATED\tDATE\t0\t\tSYSDATE\t");
+
+    // The clone's statement makes the same columns again.
+    TableDesign clone;
+    clone.tableName = QStringLiteral("ORDER_MEMO2");
+    clone.columns = rows;
+    ASSERT_TRUE(exec(BuildCreateTableStatement(clone)));
+    QString again;
+    const auto rows2 = TableCloneRows(app.state, ObjectId{"SHOP", "ORDER_MEMO2"}, again);
+    ASSERT_EQ(rows2.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows2[i].text(), rows[i].text());
+}
+
+TEST_F(DesignOnEngine, CloneRefusesATypeTheDesignerLacks)
+{
+    ASSERT_TRUE(exec("CREATE TABLE EVENTS (ID NUMBER(5), AT TIMESTAMP)"));
+    QString refusal;
+    EXPECT_TRUE(TableCloneRows(app.state, ObjectId{"SHOP", "EVENTS"}, refusal).empty());
+    EXPECT_TRUE(refusal.contains(QStringLiteral("カラム「AT」"))) << refusal.toStdString();
+}
+
+TEST_F(DesignOnEngine, AlterationsRunOnTheEngine)
+{
+    ASSERT_TRUE(exec("CREATE TABLE \"Memo\" (ID NUMBER(5) CONSTRAINT \"pk_memo\" PRIMARY KEY, \"note\" VARCHAR2(10),"
+                     " A NUMBER(3), B NUMBER(3), CONSTRAINT \"uq_ab\" UNIQUE (A, B))"));
+    ASSERT_TRUE(exec("CREATE TABLE \"MEMO\" (ID NUMBER(5) CONSTRAINT PK_MEMO PRIMARY KEY)"));
+    const ObjectId memo{"SHOP", "Memo"};
+    std::vector<AlterRow> rows = {
+        AlterRow{"", "ID", "NUMBER", "5", "", "", "", "", ""},
+        AlterRow{kAlterDropped, "note", "VARCHAR2", "10", "", "", "", "", ""},
+        AlterRowFromAttributes(ColumnAttributes::fromCells({"QTY", "NUMBER", "7,2", kNotNullMark, "1", ""})),
+    };
+    EXPECT_TRUE(ApplyAlterRows(memo, rows, [&](const QString &sql) { return exec(sql); }));
+    EXPECT_EQ(ListColumnNames(app.state, memo), (QStringList{"ID", "A", "B", "QTY"}));
+
+    ConstraintEntry uq{"uq_ab", "U", "A, B", {}, {}, {}};
+    EXPECT_TRUE(exec(AlterDropConstraintStatement(memo, uq, ConstraintColumnNames(app.state, memo, "uq_ab"), true)));
+    ConstraintEntry pk{"pk_memo", "P", "ID", {}, {}, {}};
+    EXPECT_TRUE(exec(AlterDropConstraintStatement(memo, pk, {"ID"}, false)));
+    // The upper-case namesake's key is still there.
+    EXPECT_EQ(ConstraintColumnNames(app.state, ObjectId{"SHOP", "MEMO"}, "PK_MEMO"), QStringList{"ID"});
+}
+
+// The sample database as a new user meets it: SCOTT.EMP cloned into a new
+// table, SHOP's order lines added to the dictionary.
+TEST(DesignOnSample, CloneEmpAndOrderLinesToTheDictionary)
+{
+    TestApp app;
+    QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
+    auto factory = engine::makeSessionFactory(app.folder.path());
+    app.state.services.sessions = factory.get();
+    bool connected = false;
+    LoginModel(app.state).connect({{}, "scott", "tiger", "embedded"}, connected);
+    ASSERT_TRUE(connected) << app.prompts.problems().join('\n').toStdString();
+
+    QString refusal;
+    const auto rows = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP"}, refusal);
+    ASSERT_EQ(rows.size(), 8u) << refusal.toStdString();
+    QStringList texts;
+    for (const ColumnAttributes &a : rows)
+        texts << a.text();
+    EXPECT_EQ(texts, (QStringList{"EMPNO\tNUMBER\t4,0\t×\t\t", "ENAME\tVARCHAR2\t10\t\t\t", "JOB\tVARCHAR2\t9\t\t\t",
+                                  "MGR\tNUMBER\t4,0\t\t\t", "HIREDATE\tDATE\t0\t\t\t", "SAL\tNUMBER\t7,2\t\t\t",
+                                  "COMM\tNUMBER\t7,2\t\t\t", "DEPTNO\tNUMBER\t2,0\t\t\t"}));
+    TableDesign d;
+    d.tableName = "emp_copy";
+    d.columns = rows;
+    app.state.db.database->DbExecuteSQL(BuildCreateTableStatement(d));
+    const auto copy = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP_COPY"}, refusal);
+    ASSERT_EQ(copy.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(copy[i].text(), rows[i].text());
+    const auto bonus = TableCloneRows(app.state, ObjectId{"SCOTT", "BONUS"}, refusal);
+    ASSERT_EQ(bonus.size(), 4u);
+    EXPECT_EQ(bonus[2].text(), "SAL\tNUMBER\t0\t\t\t");
+
+    LoadTableDefinition(app.state, ObjectId{"SHOP", "ORDER_LINE"});
+    const QString path = app.folder.file("VELD_O.dic");
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("辞書へ登録しました。"));
+    AddColumnsToDictionary(app.prompts, path, CurrentTableDefinition(app.state));
+    QString error;
+    const auto entries = LoadDictionary(path, error);
+    ASSERT_EQ(entries.size(), 6u) << error.toStdString();
+    EXPECT_EQ(entries[3].text(), "QTY\tNUMBER\t7,2\t×\t1\t");
+    EXPECT_EQ(entries[5].text(), "CREATED\tDATE\t0\t\tSYSDATE\t");
+    app.state.db.releaseAll();
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}
+
+} // namespace
