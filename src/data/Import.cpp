@@ -114,10 +114,9 @@ ImportOutcome Importer::addRows()
         begin();
         const int block = qMax(1, m_hooks.blockRows);
         const bool finished = walk([&](const csv::Record &record, qint64 dataRow) {
+            // One transaction per block: the reading stops between blocks.
             if (dataRow > 1 && (dataRow - 1) % block == 0) {
                 commit();
-                if (!keepGoing())
-                    return false;
                 begin();
             }
             failingRow = dataRow;
@@ -132,8 +131,7 @@ ImportOutcome Importer::addRows()
             ++added;
             return true;
         });
-        if (!m_stopped || transactions)
-            commit();
+        commit();
         rs->Close();
         if (!finished && !m_stopped)
             return {ImportEnd::Failed, added};
