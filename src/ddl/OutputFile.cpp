@@ -1,5 +1,8 @@
 #include "ddl/OutputFile.h"
 
+#include "ddl/CreateScripts.h"
+#include "ddl/TableDefinition.h"
+
 #include "util/Cp932.h"
 #include "util/Prompts.h"
 #include "util/TextFile.h"
@@ -111,6 +114,35 @@ QString BlockFileWriter::commit()
     }
     m_file.reset();
     return {};
+}
+
+} // namespace veld
+
+namespace veld
+{
+
+QString ReplaceOutputExtension(const QString &path, const QString &extension)
+{
+    static const char *const known[] = {".xlsx", ".csv", ".txt", ".xls", ".sql"};
+    for (const char *k : known)
+        if (path.endsWith(QLatin1String(k), Qt::CaseInsensitive) && path.size() > qsizetype(qstrlen(k)))
+            return path.chopped(qsizetype(qstrlen(k))) + extension;
+    return path;
+}
+
+QString EnsureOutputExtension(const QString &path, const QString &extension)
+{
+    if (path.trimmed().isEmpty() || path.endsWith(extension, Qt::CaseInsensitive))
+        return path;
+    return path + extension;
+}
+
+void LoadOutputDefinition(AppState &state, const ObjectId &object, bool isTable)
+{
+    CurrentTableDefinition(state).IsTable = isTable;
+    LoadTableDefinition(state, object);
+    if (!isTable)
+        LoadViewText(state, object);
 }
 
 } // namespace veld

@@ -4,6 +4,7 @@
 // only when everything was written; a refused write leaves it as it was.
 
 #include "startup/AppState.h"
+#include "startup/ObjectNames.h"
 #include "util/CsvText.h"
 
 #include <QSaveFile>
@@ -56,5 +57,20 @@ private:
     qint64 m_written = 0;
     qint64 m_lines = 0; // lines written before the current block, for messages
 };
+
+} // namespace veld
+
+namespace veld
+{
+
+// The path with its extension (one of .csv .txt .xls .xlsx .sql, any case)
+// replaced by `extension` (with the dot); a path without one comes back unchanged.
+QString ReplaceOutputExtension(const QString &path, const QString &extension);
+// The path with `extension` appended unless it already ends with it (any case).
+QString EnsureOutputExtension(const QString &path, const QString &extension);
+
+// Loads what the output and import screens need of a table (IsTable set) or
+// a view (IsTable false, and its query text).
+void LoadOutputDefinition(AppState &state, const ObjectId &object, bool isTable);
 
 } // namespace veld

@@ -6,9 +6,13 @@
 #include "browser/ui/CatalogueListFill.h"
 #include "browser/ui/frmRename.h"
 #include "controls/clsListViewEX.h"
+#include "data/ui/frmImport.h"
 #include "ddl/CreateScripts.h"
 #include "ddl/ObjectScript.h"
+#include "ddl/OutputFile.h"
 #include "ddl/TableDefinition.h"
+#include "ddl/ui/frmBulkOutput.h"
+#include "ddl/ui/frmFileOutput.h"
 #include "ddl/ui/frmSQLView.h"
 #include "startup/LoginModel.h"
 #include "startup/ui/WindowPlacementUi.h"
@@ -508,6 +512,18 @@ void frmMain::onOther(int index)
 {
     if (!requireSelection())
         return;
+    const int position = kindPosition();
+    if (index > 0 && (position == kTable || (position == kView && index == 1))) {
+        const ObjectId object = selectedObject();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        LoadOutputDefinition(m_state, object, position == kTable);
+        QApplication::restoreOverrideCursor();
+        if (index == 1)
+            S_ShowFileOutput(m_state, object, {}, this);
+        else
+            frmImport(m_state, this).S_Init(object);
+        return;
+    }
     const QString screens[3] = {QStringLiteral("カラム情報"), QStringLiteral("ファイル出力画面"),
                                 QStringLiteral("インポート画面")};
     notAvailable(screens[index]);
@@ -522,6 +538,12 @@ void frmMain::onClone()
 
 void frmMain::onSubForm(int index)
 {
+    if (index == 4) {
+        frmBulkOutput bulk(m_state, this);
+        bulk.prepare();
+        bulk.exec();
+        return;
+    }
     notAvailable(kSubFormScreens[index]);
 }
 
