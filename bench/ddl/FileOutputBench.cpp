@@ -90,7 +90,9 @@ int main(int argc, char **argv)
     const double shellExport =
         sqlite3Shell(plain, QStringLiteral(".mode csv\n.output %1\nSELECT * FROM B;\n").arg(csvAll));
     const QString csvImport = dir.filePath("import.csv");
-    sqlite3Shell(plain, QStringLiteral(".mode csv\n.output %1\nSELECT * FROM B WHERE ID <= %2;\n").arg(csvImport).arg(importRows));
+    sqlite3Shell(
+        plain,
+        QStringLiteral(".mode csv\n.output %1\nSELECT * FROM B WHERE ID <= %2;\n").arg(csvImport).arg(importRows));
 
     SilentPrompts prompts;
     AppState state;
