@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libgtest-dev qtkeychain-qt6-dev
+  libxlsxwriter-dev unzip sqlite3
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

@@ -145,9 +145,9 @@ QString QueryResultCsv(const QueryResult &result)
 {
     QString text;
     if (!result.heading.isEmpty())
-        text += CsvLine(result.heading) + kCrLf;
+        text += csv::line(result.heading, u',') + kCrLf;
     for (const QStringList &row : result.rows)
-        text += CsvLine(row) + kCrLf;
+        text += csv::line(row, u',') + kCrLf;
     return text;
 }
 

@@ -164,5 +164,5 @@ TEST(SqlRunner, CsvQuotesOnlyValuesThatNeedIt)
                    {QStringLiteral("plain"), QString()}};
     EXPECT_EQ(QueryResultCsv(result), QStringLiteral("NAME,NOTE\r\n\"A, B\",\"say \"\"hi\"\"\"\r\n"
                                                      "\"tab\there\",\"two\r\nlines\"\r\nplain,\r\n"));
-    EXPECT_EQ(CsvLine({QStringLiteral("x"), QStringLiteral("'")}), QStringLiteral("x,'"));
+    EXPECT_EQ(csv::line({QStringLiteral("x"), QStringLiteral("'")}, u','), QStringLiteral("x,'"));
 }

@@ -1,5 +1,7 @@
 #include "ScriptRunner.h"
 
+#include "SchemaCommands.h"
+
 #include "util/Cp932.h"
 
 #include <QDir>
@@ -377,6 +379,18 @@ bool ScriptRunner::runCommand(const engine::ScriptUnit &unit)
             else if (t[i].size() >= 3 && QStringLiteral("HEADING").startsWith(t[i]))
                 m_print.heading = on;
         }
+        return true;
+    }
+    case K::Describe:
+    case K::Ddl: {
+        const QString text = unit.kind == K::Describe ? describeObject(m_database, unit.text, m_err)
+                                                      : objectDdl(m_database, unit.text, m_err);
+        if (text.isEmpty()) {
+            ++m_errors; // the command has written its error
+            return true;
+        }
+        m_out << text << '\n';
+        m_out.flush();
         return true;
     }
     case K::Whenever: {

@@ -28,6 +28,7 @@ public:
 
     void setDatabase(std::unique_ptr<Database> database) { m_database = std::move(database); }
     Database *database() const { return m_database.get(); }
+    std::unique_ptr<Database> takeDatabase() { return std::move(m_database); }
     void setConnector(Connector connector) { m_connector = std::move(connector); }
     // Asked for undefined substitution variables; none means they are errors.
     void setValuePrompt(std::function<std::optional<QString>(const QString &)> prompt) { m_prompt = std::move(prompt); }

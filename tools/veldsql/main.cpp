@@ -1,8 +1,11 @@
 // veldsql: the command-line SQL runner, for the embedded engine and Oracle servers.
 //   veldsql [--tsv] USER[/PASSWORD][@HOST] [@script [arguments...]]
 //   veldsql --create PATH USER/PASSWORD
+//   veldsql [--utf8] USER[/PASSWORD][@HOST] --export-ddl OWNER DIR
+//   veldsql [--utf8] USER[/PASSWORD][@HOST] --export-csv OWNER.TABLE FILE
 
 #include "ConnectText.h"
+#include "SchemaCommands.h"
 #include "ScriptRunner.h"
 #include "engine/EngineSessionFactory.h"
 #include "oracle/OracleSessionFactory.h"
@@ -73,6 +76,11 @@ int usage(QTextStream &err, int code)
 {
     err << "usage: veldsql [--tsv] USER[/PASSWORD][@HOST] [@script [arguments...]]\n"
            "       veldsql --create PATH USER/PASSWORD\n"
+           "       veldsql [--utf8] USER[/PASSWORD][@HOST] --export-ddl OWNER DIR\n"
+           "       veldsql [--utf8] USER[/PASSWORD][@HOST] --export-csv OWNER.TABLE FILE\n"
+           "--export-ddl writes the CREATE script of every object of OWNER, one file per object,\n"
+           "into DIR/tables, DIR/views, ...; --export-csv writes a table's rows as CSV.\n"
+           "Files are CP932 (Shift_JIS) unless --utf8 is given.\n"
            "HOST is \"embedded\" (the sample database beside the program, the default), \"embedded:PATH\",\n"
            "or an Oracle host string (a TNS alias, //host:port/service or a full descriptor), reached\n"
            "through the Oracle client library (set VELD_OCI_LIB_DIR when it is not on the library path).\n"
@@ -90,6 +98,8 @@ int main(int argc, char **argv)
     QTextStream err(stderr);
     QStringList args = app.arguments().mid(1);
     const bool tsv = args.removeAll(QStringLiteral("--tsv")) > 0;
+    const csv::Encoding encoding =
+        args.removeAll(QStringLiteral("--utf8")) > 0 ? csv::Encoding::Utf8 : csv::Encoding::Cp932;
     if (args.isEmpty())
         return usage(err, 2);
     if (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h"))
@@ -149,6 +159,16 @@ int main(int argc, char **argv)
         err << "Connected.\n";
     err.flush();
 
+    if (args.size() > 1 && (args[1] == QLatin1String("--export-ddl") || args[1] == QLatin1String("--export-csv"))) {
+        if (args.size() != 4)
+            return usage(err, 2);
+        std::unique_ptr<Database> database = runner.takeDatabase();
+        const int code = args[1] == QLatin1String("--export-ddl")
+                             ? veldsql::exportDdl(database, args[2], args[3], encoding, err)
+                             : veldsql::exportCsv(database, args[2], args[3], encoding, err);
+        err.flush();
+        return code;
+    }
     if (args.size() > 1) {
         if (!args[1].startsWith(QLatin1Char('@')))
             return usage(err, 2);

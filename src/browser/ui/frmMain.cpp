@@ -8,10 +8,14 @@
 #include "controls/AccessibleTexts.h"
 #include "controls/clsListViewEX.h"
 #include "data/ui/frmMasterA.h"
+#include "data/ui/frmImport.h"
 #include "ddl/CreateScripts.h"
 #include "ddl/ObjectScript.h"
+#include "ddl/OutputFile.h"
 #include "ddl/TableDefinition.h"
 #include "ddl/ui/frmColumnInfo.h"
+#include "ddl/ui/frmBulkOutput.h"
+#include "ddl/ui/frmFileOutput.h"
 #include "ddl/ui/frmSQLView.h"
 #include "designers/ui/frmCreateIDX.h"
 #include "designers/ui/frmCreateUSR.h"
@@ -539,6 +543,18 @@ void frmMain::onOther(int index)
 {
     if (!requireSelection())
         return;
+    const int position = kindPosition();
+    if (index > 0 && (position == kTable || (position == kView && index == 1))) {
+        const ObjectId object = selectedObject();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        LoadOutputDefinition(m_state, object, position == kTable);
+        QApplication::restoreOverrideCursor();
+        if (index == 1)
+            S_ShowFileOutput(m_state, object, {}, this);
+        else
+            frmImport(m_state, this).S_Init(object);
+        return;
+    }
     const QString screens[3] = {QStringLiteral("カラム情報"), QStringLiteral("ファイル出力画面"),
                                 QStringLiteral("インポート画面")};
     if (index == 0) {
@@ -575,6 +591,12 @@ void frmMain::onSubForm(int index)
         auto *screen = new frmDicMst(m_state);
         screen->load();
         showInstead(this, screen);
+        return;
+    }
+    if (index == 4) {
+        frmBulkOutput bulk(m_state, this);
+        bulk.prepare();
+        bulk.exec();
         return;
     }
     std::unique_ptr<QDialog> screen;

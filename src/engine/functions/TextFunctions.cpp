@@ -241,6 +241,25 @@ void concat(sqlite3_context *ctx, int n, sqlite3_value **a)
     resultText(ctx, s);
 }
 
+// A CLOB is held as text.
+void toClob(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    resultText(ctx, text(ctx, a[0]));
+}
+
+// A RAW value travels as its hexadecimal text until a RAW, LONG RAW or BLOB
+// column stores it as bytes.
+void hexToRaw(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    const QString hex = text(ctx, a[0]);
+    for (QChar c : hex)
+        if (!c.isDigit() && !QStringLiteral("abcdefABCDEF").contains(c)) {
+            resultError(ctx, QStringLiteral("ORA-01465: invalid hex number"));
+            return;
+        }
+    resultText(ctx, (hex.size() % 2 ? QStringLiteral("0") : QString()) + hex.toUpper());
+}
+
 const Entry kText[] = {
     {"substr", 2, 3, substr, true, NullArgs::Any},
     {"instr", 2, 4, instr, true, NullArgs::Any},
@@ -259,6 +278,8 @@ const Entry kText[] = {
     {"translate", 3, 3, translate, true, NullArgs::Any},
     {"concat", 2, 2, concat, true, NullArgs::None},
     {"concat", 0, -1, concat, true, NullArgs::None},
+    {"to_clob", 1, 1, toClob, true, NullArgs::First},
+    {"hextoraw", 1, 1, hexToRaw, true, NullArgs::First},
 };
 
 } // namespace

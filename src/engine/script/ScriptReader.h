@@ -30,6 +30,8 @@ enum class ScriptUnitKind {
     Undefine,    // UNDEF[INE]; the reader has already removed the variables
     Connect,     // CONN[ECT]; text: user[/password][@host]
     Exit,        // EXIT or QUIT; text: see parseExitCode
+    Describe,    // DESC[RIBE]; text: the object's name
+    Ddl,         // DDL; text: the object's name (the CREATE script is shown)
     Ignored,     // SQL*Plus commands that mean nothing here (SPOOL, COLUMN, ...)
     Unknown,     // not a command: problem holds the SQL*Plus message
 };

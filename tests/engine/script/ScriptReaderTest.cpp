@@ -115,14 +115,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ScriptReaderTest, UnknownAndUnsupportedCommandsCarryAProblem)
 {
-    const auto units = ScriptReader::readAll(QStringLiteral("frobnicate the table\ndesc emp\nselect 1 from dual;"));
+    const auto units = ScriptReader::readAll(QStringLiteral("frobnicate the table\nhost ls\nselect 1 from dual;"));
     ASSERT_EQ(units.size(), 3u);
     EXPECT_EQ(units[0].kind, K::Unknown);
     EXPECT_EQ(units[0].problem, QStringLiteral("SP2-0734: unknown command beginning \"frobnicate...\" - rest of "
                                                "line ignored."));
     EXPECT_EQ(units[1].kind, K::Unknown);
-    EXPECT_EQ(units[1].problem, QStringLiteral("command \"DESC\" is not supported here - rest of line ignored."));
+    EXPECT_EQ(units[1].problem, QStringLiteral("command \"HOST\" is not supported here - rest of line ignored."));
     EXPECT_EQ(units[2].kind, K::Sql);
+    const auto schema = ScriptReader::readAll(QStringLiteral("desc emp\nddl scott.emp\n"));
+    ASSERT_EQ(schema.size(), 2u);
+    EXPECT_EQ(schema[0].kind, K::Describe);
+    EXPECT_EQ(schema[0].text, QStringLiteral("emp"));
+    EXPECT_EQ(schema[1].kind, K::Ddl);
+    EXPECT_EQ(schema[1].text, QStringLiteral("scott.emp"));
 }
 
 TEST(ScriptReaderTest, UnterminatedLastStatementIsMarked)

@@ -137,12 +137,12 @@ TEST(VeldSqlRunner, UnexpectedFailuresAreReportedLikeErrors)
 TEST(VeldSqlRunner, ExitAndUnknownCommands)
 {
     Harness h;
-    EXPECT_FALSE(h.run(QStringLiteral("describe emp\nfrobnicate\ninsert into a values (1);\nexit 3\n"
+    EXPECT_FALSE(h.run(QStringLiteral("accept x\nfrobnicate\ninsert into a values (1);\nexit 3\n"
                                       "insert into b values (1);\n")));
     EXPECT_EQ(h.db->executed, QStringList{QStringLiteral("insert into a values (1)")});
     EXPECT_EQ(h.runner.exitCode(), 3);
     EXPECT_TRUE(h.errText.contains(QStringLiteral("SP2-0734: unknown command beginning \"frobnicate...\"")));
-    EXPECT_TRUE(h.errText.contains(QStringLiteral("DESCRIBE")));
+    EXPECT_TRUE(h.errText.contains(QStringLiteral("ACCEPT")));
 }
 
 TEST(VeldSqlRunner, CalledScriptsShareDefinitionsAndFindTheirNeighbours)

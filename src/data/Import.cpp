@@ -1,0 +1,262 @@
+#include "data/Import.h"
+
+#include "startup/StatementExecution.h"
+#include "util/NumberText.h"
+#include "util/Prompts.h"
+
+#include <QFile>
+
+namespace veld
+{
+namespace
+{
+
+const char *const kDateForms[] = {
+    "yyyy/MM/dd HH:mm:ss", "yyyy/M/d H:mm:ss",    "yyyy/MM/dd HH:mm", "yyyy/M/d H:mm", "yyyy/MM/dd", "yyyy/M/d",
+    "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
+};
+
+QDateTime readDate(const QString &text)
+{
+    for (const char *form : kDateForms) {
+        QDateTime d = QDateTime::fromString(text, QLatin1String(form));
+        if (d.isValid())
+            return d;
+    }
+    return {};
+}
+
+class Importer
+{
+public:
+    Importer(AppState &state, const ImportRequest &request, const ImportHooks &hooks)
+        : m_state(state), m_request(request), m_hooks(hooks), m_columns(CurrentTableDefinition(state).Columns)
+    {
+    }
+    ImportOutcome run();
+
+private:
+    enum class Pass { Check, Add };
+    // Reads the data records, calling `onRow` for each; false when reading
+    // stopped (an error shown, or the user's stop: m_stopped).
+    bool walk(const std::function<bool(const csv::Record &, qint64)> &onRow);
+    bool keepGoing()
+    {
+        if (m_hooks.keepGoing && !m_hooks.keepGoing())
+            m_stopped = true;
+        return !m_stopped;
+    }
+    ImportOutcome addRows();
+
+    AppState &m_state;
+    const ImportRequest &m_request;
+    const ImportHooks &m_hooks;
+    const std::vector<ColumnDefinition> m_columns;
+    bool m_stopped = false;
+};
+
+bool Importer::walk(const std::function<bool(const csv::Record &, qint64)> &onRow)
+{
+    QFile file(m_request.path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_state.services.prompts->warning(file.errorString());
+        return false;
+    }
+    csv::Reader reader(file, m_request.separator, m_request.encoding);
+    csv::Record record;
+    bool first = true;
+    qint64 dataRow = 0;
+    qint64 records = 0;
+    const int block = qMax(1, m_hooks.blockRows);
+    while (reader.next(record)) {
+        if (records++ % block == 0 && !keepGoing())
+            return false;
+        if (first && m_request.skipHeader) {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (record.isEmptyLine())
+            continue;
+        if (!onRow(record, ++dataRow))
+            return false;
+    }
+    if (!reader.error().isEmpty()) {
+        m_state.services.prompts->warning(reader.error());
+        return false;
+    }
+    return true;
+}
+
+ImportOutcome Importer::addRows()
+{
+    qint64 added = 0;
+    std::unique_ptr<Dynaset> rs;
+    Database &db = *m_state.db.database;
+    bool transactions = true;
+    auto begin = [&] {
+        if (!transactions)
+            return;
+        try {
+            db.BeginTrans();
+        } catch (const DbError &) {
+            transactions = false;
+            db.LastServerErrReset();
+        }
+    };
+    auto commit = [&] {
+        if (transactions)
+            db.CommitTrans();
+    };
+    qint64 failingRow = 0;
+    try {
+        rs = db.DbCreateDynaset(ImportTargetStatement(m_request.table), 0);
+        begin();
+        const int block = qMax(1, m_hooks.blockRows);
+        const bool finished = walk([&](const csv::Record &record, qint64 dataRow) {
+            // One transaction per block: the reading stops between blocks.
+            if (dataRow > 1 && (dataRow - 1) % block == 0) {
+                commit();
+                begin();
+            }
+            failingRow = dataRow;
+            rs->AddNew();
+            FieldCollection &fields = rs->Fields();
+            for (std::size_t k = 0; k < m_columns.size(); ++k) {
+                const ImportValue v = ImportFieldValue(m_columns[k], record.fields[qsizetype(k)]);
+                if (v.set)
+                    fields.Item(int(k)).setValue(v.value);
+            }
+            rs->Update();
+            ++added;
+            return true;
+        });
+        commit();
+        rs->Close();
+        if (!finished && !m_stopped)
+            return {ImportEnd::Failed, added};
+    } catch (const DbError &e) {
+        // The rows before the failing one stay.
+        try {
+            commit();
+        } catch (const DbError &) {
+        }
+        if (rs)
+            rs->Close();
+        m_state.services.prompts->warning(QString::number(failingRow) + QStringLiteral("行目でエラー\r\n\r\n") +
+                                          QString::number(e.number()) + QStringLiteral("\r\n") + e.text());
+        db.LastServerErrReset();
+        return {ImportEnd::Failed, added};
+    }
+    if (m_stopped) {
+        m_state.services.prompts->information(QStringLiteral("インポート処理を中断しました(インポート件数") +
+                                              QString::number(added) + u')');
+        return {ImportEnd::Stopped, added};
+    }
+    m_state.services.prompts->information(QStringLiteral("インポートが完了しました。"));
+    return {ImportEnd::Completed, added};
+}
+
+ImportOutcome Importer::run()
+{
+    QFile probe(m_request.path);
+    if (!probe.exists()) {
+        m_state.services.prompts->warning(m_request.path + QStringLiteral("が見つかりません"));
+        return {};
+    }
+    if (probe.size() == 0) {
+        m_state.services.prompts->information(QStringLiteral("ファイルの中身がありません。"));
+        return {};
+    }
+    if (m_columns.empty()) {
+        m_state.services.prompts->warning(QStringLiteral("テーブル名・ビュー名が不正です。"));
+        return {};
+    }
+    qint64 rows = 0;
+    const bool checked = walk([&](const csv::Record &record, qint64) {
+        if (record.fields.size() != qsizetype(m_columns.size())) {
+            m_state.services.prompts->warning(QString::number(record.line) +
+                                              QStringLiteral("行目のデータがカラム数と異なっています！"));
+            return false;
+        }
+        for (std::size_t k = 0; k < m_columns.size(); ++k) {
+            const ImportValue v = ImportFieldValue(m_columns[k], record.fields[qsizetype(k)]);
+            if (!v.ok) {
+                m_state.services.prompts->warning(
+                    QStringLiteral("%1行目 %2列目(%3): ").arg(record.line).arg(k + 1).arg(m_columns[k].Name) +
+                    v.problem + QStringLiteral("\r\nインポートは行いません。"));
+                return false;
+            }
+        }
+        ++rows;
+        return true;
+    });
+    if (m_stopped) {
+        m_state.services.prompts->information(QStringLiteral("インポート処理を中断しました(インポート件数ゼロ)"));
+        return {ImportEnd::Stopped, 0};
+    }
+    if (!checked)
+        return {};
+    if (rows == 0) {
+        m_state.services.prompts->information(QStringLiteral("ファイルの中身がありません。"));
+        return {};
+    }
+    return addRows();
+}
+
+} // namespace
+
+ImportValue ImportFieldValue(const ColumnDefinition &column, const QString &field)
+{
+    ImportValue v;
+    if (column.DataClass == kClassOther) {
+        v.set = false;
+        return v;
+    }
+    if (field.isEmpty()) {
+        if (!column.IsNullable) {
+            v.ok = false;
+            v.problem = QStringLiteral("NULLにできない列の値が空です。");
+        }
+        return v;
+    }
+    switch (column.DataClass) {
+    case kClassCharacter: v.value = Value::fromText(field); break;
+    case kClassDate: {
+        const QDateTime d = readDate(field.trimmed());
+        if (!d.isValid()) {
+            v.ok = false;
+            v.problem = QStringLiteral("[") + field + QStringLiteral("]は日付ではありません。");
+        } else {
+            v.value = Value::fromDate(d);
+        }
+        break;
+    }
+    default: {
+        QString text = field.trimmed();
+        text.remove(u',');
+        numtext::Decimal d;
+        if (!numtext::parse(text, d)) {
+            v.ok = false;
+            v.problem = QStringLiteral("[") + field + QStringLiteral("]は数値ではありません。");
+        } else {
+            v.value = Value::fromNumber(numtext::format(d));
+        }
+        break;
+    }
+    }
+    return v;
+}
+
+QString ImportTargetStatement(const ObjectId &table)
+{
+    return QStringLiteral("SELECT * FROM ") + QuoteObjectId(table) + QStringLiteral(" WHERE 1 = 0");
+}
+
+ImportOutcome ImportFile(AppState &state, const ImportRequest &request, const ImportHooks &hooks)
+{
+    Importer importer(state, request, hooks);
+    return importer.run();
+}
+
+} // namespace veld

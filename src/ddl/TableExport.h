@@ -1,0 +1,73 @@
+#pragma once
+// Exporting one table's or view's rows: the export query, the texts of a CSV,
+// TXT or INSERT line, and the streaming exports to text files and workbooks.
+// Rows are fetched one at a time and written in blocks; nothing holds the
+// whole result.
+
+#include "ddl/OutputFile.h"
+#include "ddl/TableDefinition.h"
+
+#include <functional>
+
+namespace veld
+{
+
+// The WHERE box's text as one line: split at CR LF, each line trimmed, joined by one blank.
+QString JoinConditionLines(const QString &text);
+
+// SELECT * FROM "OWNER"."NAME" [WHERE condition] [  ORDER part | ORDER BY key list].
+QString BuildExportQuery(const ObjectId &table, const QString &whereText, const QString &primaryKeyColumnList);
+
+// The substitution every character value gets: U+301C becomes U+FF5E.
+QString FixWaveDash(QString text);
+
+// One field of a CSV/TXT line: nothing for NULL and for columns without text
+// form (DataClass 0), else the value's text in double quotes. Dates are
+// "yyyy/MM/dd HH:mm:ss"; numbers their exact decimal text.
+QString ExportFieldText(const ColumnDefinition &column, const Value &value);
+
+// One value of an INSERT statement: NULL for NULL; text as literals of at most
+// 1,000 characters each (so no literal passes 4,000 bytes), joined by CONCAT, with
+// line breaks as CHR(13) and CHR(10) and, for CLOB, each part through TO_CLOB;
+// RAW, LONG RAW and BLOB as HEXTORAW('...'); dates through TO_DATE; numbers
+// as their exact decimal text.
+QString InsertValueText(const ColumnDefinition &column, const Value &value);
+// INSERT INTO "OWNER"."NAME" VALUES(v1, v2, ...); without line end.
+QString BuildInsertLine(const ObjectId &table, const std::vector<ColumnDefinition> &columns,
+                        const std::vector<Value> &values);
+
+enum class ExportFormat { Csv, Tsv, Xlsx, Insert };
+
+struct ExportRequest {
+    ObjectId table;
+    QString whereText;
+    QString path;
+    ExportFormat format = ExportFormat::Csv;
+    bool header = true;
+    bool border = true;    // workbook only
+    bool progress = false; // count the rows first, so that a percentage can be given
+    Encoding encoding = Encoding::Cp932;
+    QString sheetName; // workbook only; the table's name when empty
+};
+
+// Called once per block of rows: `keepGoing` lets pending events run and
+// says whether to go on; `progress` gets 0 to 100 (only with progress on).
+struct ExportHooks {
+    std::function<bool()> keepGoing;
+    std::function<void(int)> progress;
+    int blockRows = 512;
+};
+
+enum class ExportEnd { Written, Stopped, NoRows, Failed };
+struct ExportOutcome {
+    ExportEnd end = ExportEnd::Failed;
+    qint64 rows = 0;
+};
+
+// Runs the export of the current table definition's table and shows its
+// closing message ("出力しました。" unless NoMessages, the stop message, "データ
+// はありません！", or the failure alone). The target file is replaced, and
+// only once something is to be written; a failure leaves it as it was.
+ExportOutcome ExportTableData(AppState &state, const ExportRequest &request, const ExportHooks &hooks = {});
+
+} // namespace veld

@@ -1,0 +1,70 @@
+#pragma once
+// An application state connected as SHOP to a new embedded database, for the
+// file output and import tests.
+
+#include "engine/EngineSessionFactory.h"
+#include "support/FakeServices.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+
+namespace veld::test
+{
+
+class EngineTestApp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const QString path = app.folder.path() + "/out.db";
+        engine::createDatabase(path, "SHOP", "secret");
+        factory = engine::makeSessionFactory(app.folder.path());
+        app.state.db.session = factory->CreateSession("embedded:" + path);
+        ASSERT_TRUE(app.state.db.session);
+        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);
+    }
+    void TearDown() override
+    {
+        app.state.db.releaseAll();
+        const QStringList problems = app.prompts.problems();
+        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
+    }
+    void exec(const QString &sql)
+    {
+        try {
+            app.state.db.database->DbExecuteSQL(sql);
+        } catch (const DbError &e) {
+            ADD_FAILURE() << sql.toStdString() << "\n" << e.text().toStdString();
+        }
+    }
+    // Every row of a query, each as its values' texts joined by "|".
+    QStringList rows(const QString &sql)
+    {
+        QStringList out;
+        try {
+            auto rs = app.state.db.database->DbCreateDynaset(sql, 0);
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QStringList cells;
+                for (int k = 0; k < rs->Fields().Count(); ++k)
+                    cells << rs->Fields().Item(k).value().toText();
+                out << cells.join(u'|');
+            }
+        } catch (const DbError &e) {
+            ADD_FAILURE() << sql.toStdString() << "\n" << e.text().toStdString();
+        }
+        return out;
+    }
+    // One member of a zip archive (unzip -p).
+    static QByteArray unzipMember(const QString &zip, const QString &member)
+    {
+        QProcess p;
+        p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, member});
+        p.waitForFinished();
+        return p.readAllStandardOutput();
+    }
+    TestApp app;
+    std::unique_ptr<SessionFactory> factory;
+};
+
+} // namespace veld::test
