@@ -3,7 +3,10 @@
 #include "controls/clsListViewEX.h"
 #include "data/BrowserStatements.h"
 #include "data/ConditionText.h"
+#include "data/ui/frmImport.h"
 #include "data/ui/frmMasterB.h"
+#include "ddl/ui/frmColumnInfo.h"
+#include "ddl/ui/frmFileOutput.h"
 #include "ddl/TableDefinition.h"
 #include "startup/SqlTraceLog.h"
 #include "startup/StatementExecution.h"
@@ -89,9 +92,12 @@ frmMasterA::frmMasterA(AppState &state, QWidget *parent) : QMainWindow(parent), 
     connect(cmdSearchB[2], &QPushButton::clicked, txtSQL, &QPlainTextEdit::clear);
     for (int i = 0; i < 5; ++i)
         connect(cmdMode[i], &QPushButton::clicked, this, [this, i] { openEditor(i); });
-    connect(cmdOtherA[0], &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("カラム情報")); });
-    connect(cmdOtherA[1], &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("ファイル出力画面")); });
-    connect(cmdOtherA[2], &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("インポート画面")); });
+    // The definition the browser loaded serves these screens; the export takes
+    // the condition as typed.
+    connect(cmdOtherA[0], &QPushButton::clicked, this, [this] { S_DispInfo(m_state, this); });
+    connect(cmdOtherA[1], &QPushButton::clicked, this,
+            [this] { S_ShowFileOutput(m_state, m_table, txtSQL->toPlainText(), this); });
+    connect(cmdOtherA[2], &QPushButton::clicked, this, [this] { frmImport(m_state, this).S_Init(m_table); });
     connect(cmdOtherA[3], &QPushButton::clicked, this, &frmMasterA::onCopyRow);
     connect(cmdEnd, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -566,11 +572,6 @@ void frmMasterA::onOptions()
     frmOption dialog(m_state, this);
     dialog.exec();
     prepareConditionFile();
-}
-
-void frmMasterA::notAvailable(const QString &screen)
-{
-    m_state.services.prompts->information(QStringLiteral("「") + screen + QStringLiteral("」はまだ使用できません。"));
 }
 
 void frmMasterA::closeEvent(QCloseEvent *event)

@@ -75,7 +75,6 @@ private:
     void onColumnClick(int column);
     void onCopyRow();
     void onOptions();
-    void notAvailable(const QString &screen);
     bool requireRow(const QString &noSelectionMessage);
 
     AppState &m_state;
