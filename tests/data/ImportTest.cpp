@@ -1,7 +1,7 @@
 // The CSV reader and the import of comma- and tab-separated files.
 
 #include "data/Import.h"
-#include "ddl/EngineTestApp.h"
+#include "support/EngineTestApp.h"
 #include "ddl/TableExport.h"
 
 #include <QBuffer>

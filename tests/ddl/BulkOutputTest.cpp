@@ -1,7 +1,7 @@
 // Bulk output: file names, refusals, the single file and the file per object.
 
 #include "ddl/BulkOutput.h"
-#include "ddl/EngineTestApp.h"
+#include "support/EngineTestApp.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "ddl/DesignDocument.h"
 #include "ddl/TableExport.h"
 #include "ddl/XlsxWorkbook.h"
-#include "ddl/EngineTestApp.h"
+#include "support/EngineTestApp.h"
 #include "util/TextFile.h"
 
 #include <QFile>

@@ -8,6 +8,7 @@
 #include "ddl/TableDefinition.h"
 #include "engine/EngineSessionFactory.h"
 #include "startup/LoginModel.h"
+#include "support/EngineTestApp.h"
 #include "support/FakeServices.h"
 
 #include <QFile>
@@ -20,36 +21,8 @@ using namespace veld::test;
 namespace
 {
 
-class DesignOnEngine : public ::testing::Test
+class DesignOnEngine : public EngineTestApp
 {
-protected:
-    void SetUp() override
-    {
-        const QString path = app.folder.path() + "/design.db";
-        engine::createDatabase(path, "SHOP", "secret");
-        factory = engine::makeSessionFactory(app.folder.path());
-        app.state.db.session = factory->CreateSession("embedded:" + path);
-        ASSERT_TRUE(app.state.db.session);
-        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);
-    }
-    void TearDown() override
-    {
-        app.state.db.releaseAll();
-        const QStringList problems = app.prompts.problems();
-        EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
-    }
-    bool exec(const QString &sql)
-    {
-        try {
-            app.state.db.database->DbExecuteSQL(sql);
-            return true;
-        } catch (const DbError &e) {
-            ADD_FAILURE() << sql.toStdString() << "\n" << e.text().toStdString();
-            return false;
-        }
-    }
-    TestApp app;
-    std::unique_ptr<SessionFactory> factory;
 };
 
 TEST_F(DesignOnEngine, DesignedTableIsCreatedAndClonedBack)

@@ -1,6 +1,6 @@
 #pragma once
 // An application state connected as SHOP to a new embedded database, for the
-// file output and import tests.
+// tests that run the program's statements on the engine.
 
 #include "engine/EngineSessionFactory.h"
 #include "support/FakeServices.h"
@@ -30,12 +30,15 @@ protected:
         const QStringList problems = app.prompts.problems();
         EXPECT_TRUE(problems.isEmpty()) << problems.join('\n').toStdString();
     }
-    void exec(const QString &sql)
+    // False, with a test failure, when the statement fails.
+    bool exec(const QString &sql)
     {
         try {
             app.state.db.database->DbExecuteSQL(sql);
+            return true;
         } catch (const DbError &e) {
             ADD_FAILURE() << sql.toStdString() << "\n" << e.text().toStdString();
+            return false;
         }
     }
     // Every row of a query, each as its values' texts joined by "|".
