@@ -24,6 +24,8 @@ UpDownControl::UpDownControl(QLineEdit *buddy, const SpinRange &range, QWidget *
     }
     m_up->setArrowType(Qt::UpArrow);
     m_down->setArrowType(Qt::DownArrow);
+    m_up->setAccessibleName(QStringLiteral("値を増やす"));
+    m_down->setAccessibleName(QStringLiteral("値を減らす"));
     connect(m_up, &QToolButton::clicked, this, &UpDownControl::stepUp);
     connect(m_down, &QToolButton::clicked, this, &UpDownControl::stepDown);
     if (m_buddy)

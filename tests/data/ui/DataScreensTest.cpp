@@ -76,6 +76,7 @@ private slots:
     {
         Sample s;
         frmMasterA browser(s.app.state);
+        VERIFY_NAMED_CONTROLS(browser);
         QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
         browser.show();
         QCOMPARE(browser.windowTitle(), QStringLiteral("SCOTT.EMP テーブル ： データ編集前画面（検索 ・ 一覧）"));

@@ -37,6 +37,7 @@ private slots:
         LoadTableDefinition(app.state, table);
 
         frmFileOutput form(app.state);
+        VERIFY_NAMED_CONTROLS(form);
         form.prepare(table, QString());
         QCOMPARE(child<QLineEdit>(form, "txtPath")->text(), app.folder.path() + "SHOP.T.csv");
         QTest::mouseClick(child<QRadioButton>(form, "optKind3"), Qt::LeftButton);

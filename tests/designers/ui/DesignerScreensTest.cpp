@@ -76,6 +76,7 @@ private slots:
         QVERIFY(s.login(QStringLiteral("scott"), QStringLiteral("tiger")));
         QList<int> refreshed;
         frmCreateVW designer(s.app.state, [&](int kind) { refreshed << kind; });
+        VERIFY_NAMED_CONTROLS(designer);
         designer.show();
         auto *tables = child<QListWidget>(designer, "lstTable");
         QCOMPARE(tables->item(0)->text(), QStringLiteral("BONUS"));
@@ -137,6 +138,7 @@ private slots:
         QVERIFY(s.login(QStringLiteral("scott"), QStringLiteral("tiger")));
         QList<int> refreshed;
         frmCreateIDX designer(s.app.state, [&](int kind) { refreshed << kind; });
+        VERIFY_NAMED_CONTROLS(designer);
         designer.show();
         QCOMPARE(child<QComboBox>(designer, "cboUser")->currentText(), QStringLiteral("SCOTT"));
         auto *tables = child<QComboBox>(designer, "cboTable");
@@ -180,6 +182,7 @@ private slots:
         s.app.state.options.TraceOn = true;
         QVERIFY(s.login(QStringLiteral("system"), QStringLiteral("manager")));
         frmCreateUSR screen(s.app.state);
+        VERIFY_NAMED_CONTROLS(screen);
         screen.show();
         auto *password = child<QLineEdit>(screen, "txtPassword");
         QCOMPARE(password->echoMode(), QLineEdit::Password);

@@ -82,6 +82,7 @@ private slots:
     {
         test::TestApp app;
         frmColumn dialog(app.state);
+        VERIFY_NAMED_CONTROLS(dialog);
         dialog.load(QString());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("カラム定義"));
         type(dialog, "txtFieldName", "emp_no");
@@ -161,6 +162,7 @@ private slots:
                                                            "ENAME\tVARCHAR2\t10\t\t\r\nbad line\r\n"
                                                            "DEPTNO\tNUMBER\t2,0\t\t\t\r\n")));
         frmDicMst editor(app.state);
+        VERIFY_NAMED_CONTROLS(editor);
         editor.load();
         QCOMPARE(editor.windowTitle(), QStringLiteral("カラム辞書編集画面面"));
         QCOMPARE(editor.listView().ListItemsCount(), 3);

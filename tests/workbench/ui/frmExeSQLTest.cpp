@@ -60,6 +60,7 @@ private slots:
         test::FakeDatabase &db = app.connectFake();
         db.setResult(QStringLiteral("SELECT ENAME, NOTE FROM EMP"), staff());
         frmExeSQL screen(app.state);
+        VERIFY_NAMED_CONTROLS(screen);
         QCOMPARE(screen.windowTitle(), QStringLiteral("SQL文実行画面"));
         QVERIFY(child<QCheckBox>(screen, "chkColumn")->isChecked());
         QCOMPARE(child<QPlainTextEdit>(screen, "txtSQL")->font().family(),
