@@ -3,6 +3,7 @@
 #include "browser/ui/frmMain.h"
 #include "engine/EngineSessionFactory.h"
 #include "oracle/OracleSessionFactory.h"
+#include "startup/SettingsFile.h"
 #include "startup/ui/KeychainCredentialStore.h"
 #include "startup/ui/frmLogin.h"
 #include "startup/ui/frmOption.h"
@@ -23,9 +24,11 @@ AppRoot::AppRoot(const QString &programFolder)
     m_credentials = std::make_unique<KeychainCredentialStore>(m_state.startup.ApplicationTitle);
     m_state.services = {m_prompts.get(),  m_clock.get(),    m_clipboard.get(),
                         m_launcher.get(), m_sessions.get(), m_credentials.get()};
-    LoadOptionFlags(m_state);
+    // The settings file is read once at start-up, for the options and the login screen.
+    const IniSnapshot settings(m_state.startup.SettingsFilePath);
+    LoadOptionFlags(m_state, settings);
 
-    m_login = std::make_unique<frmLogin>(m_state);
+    m_login = std::make_unique<frmLogin>(m_state, nullptr, &settings);
     connect(m_login.get(), &frmLogin::connected, this, &AppRoot::openMainScreen);
     connect(m_login.get(), &frmLogin::optionsRequested, this, [this] { openOptions(m_login.get()); });
 }

@@ -19,7 +19,11 @@ StartupGlobals MakeStartupGlobals(const QString &programFolderPath)
 
 void LoadOptionFlags(AppState &state)
 {
-    const IniSnapshot settings(state.startup.SettingsFilePath);
+    LoadOptionFlags(state, IniSnapshot(state.startup.SettingsFilePath));
+}
+
+void LoadOptionFlags(AppState &state, const IniSnapshot &settings)
+{
     const QString &programFolder = state.startup.ProgramFolder;
     OptionGlobals &o = state.options;
     const QString section = QStringLiteral("Option");

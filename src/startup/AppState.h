@@ -48,6 +48,7 @@ class Clock;
 class Clipboard;
 class DesktopLauncher;
 class CredentialStore;
+class IniSnapshot;
 struct TableDefinition;
 
 // The desktop services, owned by the composition root (or a test).
@@ -84,5 +85,7 @@ StartupGlobals MakeStartupGlobals(const QString &programFolderPath);
 // Reads the eight option keys of [Option] into the option globals; a folder
 // that does not exist falls back to the program folder (the file is unchanged).
 void LoadOptionFlags(AppState &state);
+// The same from a snapshot of the settings file already read.
+void LoadOptionFlags(AppState &state, const IniSnapshot &settings);
 
 } // namespace veld

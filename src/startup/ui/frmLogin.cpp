@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace veld
 {
 namespace
@@ -55,7 +57,8 @@ void nameEntry(QListWidgetItem *item, int index)
 
 } // namespace
 
-frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state), m_model(state)
+frmLogin::frmLogin(AppState &state, QWidget *parent, const IniSnapshot *startupSettings)
+    : QMainWindow(parent), m_state(state), m_model(state)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(state.startup.ApplicationTitle);
@@ -175,7 +178,10 @@ frmLogin::frmLogin(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
         e->installEventFilter(this);
 
     // The settings file is read once for everything the screen shows first.
-    const IniSnapshot settings(m_state.startup.SettingsFilePath);
+    std::optional<IniSnapshot> ownSettings;
+    if (!startupSettings)
+        ownSettings.emplace(m_state.startup.SettingsFilePath);
+    const IniSnapshot &settings = startupSettings ? *startupSettings : *ownSettings;
     chkSavePass->setChecked(m_model.savePassword(settings));
     connect(chkSavePass, &QCheckBox::toggled, this, [this](bool on) {
         if (!m_model.setSavePassword(on)) {

@@ -19,7 +19,8 @@ class frmLogin : public QMainWindow
 {
     Q_OBJECT
 public:
-    explicit frmLogin(AppState &state, QWidget *parent = nullptr);
+    // `settings`, when given, is the settings file as start-up already read it.
+    explicit frmLogin(AppState &state, QWidget *parent = nullptr, const IniSnapshot *settings = nullptr);
 
     // Fills the list and selects entry `index`, showing it in the fields.
     void S_FillList(int index = 0);
