@@ -60,11 +60,59 @@ private:
         bool orderNulls = false;
     };
 
+    // A handler translates the construct that starts at token `i` (before
+    // `to`), moves `i` past it and returns true; false when the token does not
+    // start that construct here, leaving `i` and the output as they were.
+    using Handler = bool (Rewriter::*)(int &i, int to);
+
     QString emitRange(int from, int to);
+    // Translates the token at `i` (and whatever construct it starts).
     void emitToken(int &i, int to);
+    void emitOperator(int &i, int to);
+    void emitOpenParenthesis(int &i, int to);
+    void emitCloseParenthesis(int &i, int to);
+    void emitComma(int &i);
+    bool emitDateDifference(int &i, int to);
+    bool emitDivision(int &i, int to);
+    void emitString(int &i);
+    void emitNumber(int &i);
+    void emitCteName(int &i, int to);
+    void emitWord(int &i, int to);
+    void emitName(int &i, int to);
+    // sequence.NEXTVAL or owner.sequence.CURRVAL, ending at token `last`.
+    void emitSequenceValue(int &i, int last);
+    // The words that change the clause being translated, with their handlers.
+    static const QHash<QString, Handler> &keywordHandlers();
+    bool emitSelect(int &i, int to);
+    bool emitFrom(int &i, int to);
+    bool emitJoin(int &i, int to);
+    bool emitOrder(int &i, int to);
+    bool emitClause(int &i, int to);
+    bool emitSetOperator(int &i, int to);
+    bool emitWith(int &i, int to);
+
     // Oracle forms written otherwise for SQLite (RewriterForms.cpp); false
     // when the token at `i` starts none.
     bool emitForm(int &i, int to);
+    static const QHash<QString, Handler> &formHandlers();
+    bool formFetch(int &i, int to);
+    bool formOffset(int &i, int to);
+    bool formInterval(int &i, int to);
+    // The forms the engine refuses with ORA-00900 (PIVOT, MODEL, CONNECT BY, ...).
+    bool formUnsupported(int &i, int to);
+    bool formOnOverflow(int &i, int to);
+    bool formDateLiteral(int &i, int to);
+    bool formRownum(int &i, int to);
+    bool formNow(int &i, int to);
+    bool formUser(int &i, int to);
+    bool formListagg(int &i, int to);
+    // LISTAGG's WITHIN GROUP keys from token `s` to `last` (its ")"); appends
+    // each key's direction and NULLS placement to `flags`.
+    QStringList listaggKeys(int s, int last, QString &flags);
+    bool formForUpdate(int &i, int to);
+    bool formCast(int &i, int to);
+    bool formExtract(int &i, int to);
+    bool formTrim(int &i, int to);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
