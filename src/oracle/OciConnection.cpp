@@ -69,7 +69,7 @@ void OciConnection::release()
     const OciFunctions &f = fn();
     // On a lost connection these calls fail; there is nothing left to tell.
     if (m_loggedOn) {
-        if (inTransaction)
+        if (inTransaction || commitOnRequest)
             f.TransRollback(m_svc, m_err, OCI_DEFAULT);
         f.SessionEnd(m_svc, m_err, m_usr, OCI_DEFAULT);
     }

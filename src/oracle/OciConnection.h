@@ -37,7 +37,9 @@ public:
 
     // Outside a transaction every statement commits as it completes.
     bool inTransaction = false;
-    ub4 executeMode() const { return inTransaction ? OCI_DEFAULT : OCI_COMMIT_ON_SUCCESS; }
+    // CommitMode::OnRequest: work stays open until TransCommit or TransRollback.
+    bool commitOnRequest = false;
+    ub4 executeMode() const { return inTransaction || commitOnRequest ? OCI_DEFAULT : OCI_COMMIT_ON_SUCCESS; }
 
 private:
     void release();

@@ -65,6 +65,11 @@ public:
             return 0;
         });
     }
+    void setCommitMode(CommitMode mode) override { m_connection->commitOnRequest = mode == CommitMode::OnRequest; }
+    CommitMode commitMode() const override
+    {
+        return m_connection->commitOnRequest ? CommitMode::OnRequest : CommitMode::EachStatement;
+    }
     void Rollback() override
     {
         // The transaction ends even when the server cannot be told (a lost

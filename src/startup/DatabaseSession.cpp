@@ -28,6 +28,12 @@ void Database::Rollback()
     throw DbError(3001, QStringLiteral("ORA-03001: unimplemented feature (transactions)"));
 }
 
+void Database::setCommitMode(CommitMode mode)
+{
+    if (mode != CommitMode::EachStatement)
+        throw DbError(3001, QStringLiteral("ORA-03001: unimplemented feature (commit on request)"));
+}
+
 Value Value::fromText(const QString &text)
 {
     Value v;

@@ -164,6 +164,18 @@ public:
     virtual FieldCollection &Fields() = 0;
 };
 
+// When the work of statements becomes permanent.
+enum class CommitMode {
+    // Each statement is committed as it completes, unless the caller has
+    // begun a transaction with BeginTrans: the client library's behaviour,
+    // which the program's screens rely on.
+    EachStatement,
+    // Work stays uncommitted until a COMMIT statement or CommitTrans, and a
+    // ROLLBACK statement or Rollback undoes it; DDL commits as the server's
+    // does. SQL*Plus with AUTOCOMMIT OFF.
+    OnRequest,
+};
+
 class Database
 {
 public:
@@ -186,6 +198,13 @@ public:
     virtual void BeginTrans();
     virtual void CommitTrans();
     virtual void Rollback();
+
+    // EachStatement until changed. With OnRequest, CommitTrans and Rollback
+    // end whatever work is open, as COMMIT and ROLLBACK do. Switching to
+    // EachStatement leaves open work to the next statement's commit. Drivers
+    // that offer only EachStatement throw DbError for OnRequest.
+    virtual void setCommitMode(CommitMode mode);
+    virtual CommitMode commitMode() const { return CommitMode::EachStatement; }
 };
 
 class Session

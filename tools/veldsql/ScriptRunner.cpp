@@ -131,6 +131,122 @@ ScriptRunner::ScriptRunner(QTextStream &out, QTextStream &err, bool tsv) : m_out
     m_print.tsv = tsv;
 }
 
+void ScriptRunner::setDatabase(std::unique_ptr<Database> database)
+{
+    m_database = std::move(database);
+    adoptDatabase();
+}
+
+void ScriptRunner::adoptDatabase()
+{
+    m_keepsWork = false;
+    m_uncommitted = 0;
+    if (!m_database)
+        return;
+    try {
+        m_database->setCommitMode(m_autocommit == 1 ? CommitMode::EachStatement : CommitMode::OnRequest);
+        m_keepsWork = true;
+    } catch (const DbError &) {
+        // The driver commits each statement; there is no open work to end.
+    }
+}
+
+bool ScriptRunner::endWork(engine::WorkEnd how)
+{
+    m_uncommitted = 0;
+    if (!m_database || !m_keepsWork || how == engine::WorkEnd::None)
+        return true;
+    const bool commit = how == engine::WorkEnd::Commit || (how == engine::WorkEnd::Default && m_exitCommit);
+    try {
+        if (commit)
+            m_database->CommitTrans();
+        else
+            m_database->Rollback();
+    } catch (const DbError &e) {
+        m_err << "ERROR:\n" << e.text() << '\n';
+        m_err.flush();
+        ++m_errors;
+        m_database->LastServerErrReset();
+        return false;
+    }
+    return true;
+}
+
+void ScriptRunner::finish()
+{
+    if (m_stopped)
+        return;
+    if (!endWork(engine::WorkEnd::Default) && m_exitCode == 0)
+        m_exitCode = 1;
+}
+
+// SET AUTOCOMMIT ON | OFF | IMMEDIATE | n
+bool ScriptRunner::setAutocommit(const QString &value)
+{
+    int n = -1;
+    if (value == QLatin1String("ON") || (value.size() >= 3 && QStringLiteral("IMMEDIATE").startsWith(value))) {
+        n = 1;
+    } else if (value == QLatin1String("OFF")) {
+        n = 0;
+    } else {
+        bool ok = false;
+        n = value.toInt(&ok);
+        if (!ok || n < 0 || n > 2000000000)
+            n = -1;
+    }
+    if (n < 0) {
+        m_err << "SET AUTOCOMMIT takes ON, OFF, IMMEDIATE or a number of statements\n";
+        m_err.flush();
+        return false;
+    }
+    m_autocommit = n;
+    m_uncommitted = 0;
+    if (m_keepsWork) {
+        // ON leaves open work to the next statement's commit, as SQL*Plus does.
+        m_database->setCommitMode(n == 1 ? CommitMode::EachStatement : CommitMode::OnRequest);
+    }
+    return true;
+}
+
+void ScriptRunner::show(const QString &what)
+{
+    const QString name = what.trimmed().toUpper();
+    if (name.size() >= 4 && QStringLiteral("AUTOCOMMIT").startsWith(name)) {
+        if (m_autocommit == 0)
+            info() << "autocommit OFF\n";
+        else if (m_autocommit == 1)
+            info() << "autocommit IMMEDIATE\n";
+        else
+            info() << QStringLiteral("AUTOCOMMIT ON for every %1 DML statements").arg(m_autocommit) << '\n';
+    } else if (name.size() >= 5 && QStringLiteral("EXITCOMMIT").startsWith(name)) {
+        info() << (m_exitCommit ? "exitcommit ON\n" : "exitcommit OFF\n");
+    }
+    info().flush();
+}
+
+// Counts what AUTOCOMMIT counts (DML statements and blocks) and commits when
+// the count is reached; COMMIT and ROLLBACK start the count again.
+void ScriptRunner::afterStatement(const QString &sql, bool plsql)
+{
+    const QStringList w = leadingWords(sql, 1);
+    const QString verb = w.isEmpty() ? QString() : w[0];
+    if (verb == QLatin1String("COMMIT") || verb == QLatin1String("ROLLBACK")) {
+        m_uncommitted = 0;
+        return;
+    }
+    const bool dml = plsql || verb == QLatin1String("INSERT") || verb == QLatin1String("UPDATE") ||
+                     verb == QLatin1String("DELETE") || verb == QLatin1String("MERGE");
+    if (!dml || m_autocommit == 0 || !m_keepsWork)
+        return;
+    if (++m_uncommitted < m_autocommit)
+        return;
+    // With ON the statement has committed itself.
+    if (m_autocommit > 1 && !endWork(engine::WorkEnd::Commit))
+        return;
+    m_uncommitted = 0;
+    feedback(QStringLiteral("Commit complete."));
+}
+
 engine::ScriptReader ScriptRunner::makeReader()
 {
     engine::ScriptReader reader(m_variables);
@@ -257,6 +373,7 @@ bool ScriptRunner::runUnit(const engine::ScriptUnit &unit)
         if (unit.kind == engine::ScriptUnitKind::Sql || unit.kind == engine::ScriptUnitKind::PlSql) {
             if (m_whenever.exit && m_whenever.sqlError) {
                 m_exitCode = m_whenever.exitCode == engine::WheneverAction::kSqlCode ? 1 : m_whenever.exitCode;
+                endWork(m_whenever.work);
                 m_stopped = true;
                 return false;
             }
@@ -292,9 +409,12 @@ bool ScriptRunner::sqlError(const engine::ScriptUnit &unit, int number, const QS
         m_exitCode = m_whenever.exitCode == engine::WheneverAction::kSqlCode ? number % 256 : m_whenever.exitCode;
         if (m_whenever.exitCode == engine::WheneverAction::kSqlCode && m_exitCode == 0)
             m_exitCode = 1;
+        endWork(m_whenever.work);
         m_stopped = true;
         return false;
     }
+    if (m_whenever.work != engine::WorkEnd::Default)
+        endWork(m_whenever.work);
     return true;
 }
 
@@ -351,6 +471,7 @@ bool ScriptRunner::runStatement(const engine::ScriptUnit &unit)
             const qint64 rows = m_database->DbExecuteSQL(unit.text);
             feedback(QStringLiteral("\n") + feedbackText(unit.text, rows, plsql));
             noteSessionSettings(unit.text);
+            afterStatement(unit.text, plsql);
         }
     } catch (const DbError &e) {
         return sqlError(unit, e.number(), e.text(), e.position());
@@ -376,6 +497,10 @@ bool ScriptRunner::runCommand(const engine::ScriptUnit &unit)
                 t[i + 1] == QLatin1String("ON") || (t[i + 1] != QLatin1String("OFF") && t[i + 1] != QLatin1String("0"));
             if (t[i].size() >= 4 && QStringLiteral("FEEDBACK").startsWith(t[i]))
                 m_feedback = on;
+            else if (t[i].size() >= 4 && QStringLiteral("AUTOCOMMIT").startsWith(t[i]))
+                setAutocommit(t[i + 1]);
+            else if (t[i].size() >= 5 && QStringLiteral("EXITCOMMIT").startsWith(t[i]))
+                m_exitCommit = t[i + 1] == QLatin1String("ON");
             else if (t[i].size() >= 3 && QStringLiteral("HEADING").startsWith(t[i]))
                 m_print.heading = on;
         }
@@ -441,9 +566,11 @@ bool ScriptRunner::runCommand(const engine::ScriptUnit &unit)
             m_err.flush();
             return true;
         }
+        // Logging off ends the work as EXIT does.
+        endWork(engine::WorkEnd::Default);
         m_database.reset();
         try {
-            m_database = m_connector(unit.text);
+            setDatabase(m_connector(unit.text));
             feedback(QStringLiteral("Connected."));
         } catch (const DbError &e) {
             return sqlError(unit, e.number(), e.text());
@@ -457,11 +584,17 @@ bool ScriptRunner::runCommand(const engine::ScriptUnit &unit)
             m_err.flush();
         }
         m_exitCode = code.value_or(1);
+        if (!endWork(engine::parseExitWork(unit.text)) && m_exitCode == 0)
+            m_exitCode = 1;
         m_stopped = true;
         return false;
     }
     case K::Unknown:
         // The reader sets a problem for every unknown command; nothing to run.
+        return true;
+    case K::Ignored:
+        if (unit.command.size() >= 3 && QStringLiteral("SHOW").startsWith(unit.command))
+            show(unit.text);
         return true;
     default: return true; // REMARK, UNDEFINE and the ignored commands
     }

@@ -3,6 +3,11 @@
 // and the commands real scripts use (PROMPT, SET, WHENEVER SQLERROR, @file,
 // @@file, DEFINE, CONNECT, EXIT). Results and feedback go to `out`, errors to
 // `err`; with TSV output, `out` holds only results and feedback goes to `err`.
+//
+// Work is committed as SQL*Plus commits it: AUTOCOMMIT is OFF until SET
+// AUTOCOMMIT changes it; EXIT, CONNECT and the end of the input commit (or
+// roll back, as EXIT ROLLBACK or SET EXITCOMMIT OFF say), as does WHENEVER
+// SQLERROR EXIT. A database that cannot keep work open commits each statement.
 
 #include "ResultPrinter.h"
 #include "engine/script/ScriptReader.h"
@@ -26,7 +31,7 @@ public:
 
     ScriptRunner(QTextStream &out, QTextStream &err, bool tsv);
 
-    void setDatabase(std::unique_ptr<Database> database) { m_database = std::move(database); }
+    void setDatabase(std::unique_ptr<Database> database);
     Database *database() const { return m_database.get(); }
     std::unique_ptr<Database> takeDatabase() { return std::move(m_database); }
     void setConnector(Connector connector) { m_connector = std::move(connector); }
@@ -47,6 +52,9 @@ public:
     // Reads and runs a script file (UTF-8, or CP932 when it is not UTF-8).
     bool runFile(const QString &path, const QStringList &arguments = {});
 
+    // The end of the input without EXIT: open work ends as EXIT would end it.
+    void finish();
+
     bool stopped() const { return m_stopped; }
     int exitCode() const { return m_exitCode; }
     // Errors met so far (statements that failed, files that could not be read).
@@ -66,6 +74,13 @@ private:
     void feedback(const QString &text);
     QTextStream &info() { return m_tsv ? m_err : m_out; }
     QString where(const engine::ScriptUnit &unit) const;
+    void adoptDatabase();
+    // Commits or rolls back open work (Default: as SET EXITCOMMIT says);
+    // false when the database refused.
+    bool endWork(engine::WorkEnd how);
+    void afterStatement(const QString &sql, bool plsql);
+    bool setAutocommit(const QString &value);
+    void show(const QString &what);
     engine::ScriptReader makeReader();
 
     QTextStream &m_out;
@@ -82,6 +97,10 @@ private:
     engine::WheneverAction m_whenever;
     std::vector<Frame> m_frames;
     bool m_stopped = false;
+    int m_autocommit = 0;  // SET AUTOCOMMIT: 0 for OFF, else commit after every n DML statements
+    int m_uncommitted = 0; // DML statements and blocks since the last commit
+    bool m_exitCommit = true;
+    bool m_keepsWork = false; // the database keeps work open until COMMIT
     int m_exitCode = 0;
     int m_errors = 0;
 };

@@ -194,6 +194,7 @@ int main(int argc, char **argv)
         QTextStream in(stdin);
         runner.runStream(in);
     }
+    runner.finish();
     out.flush();
     return runner.exitCode();
 }

@@ -166,24 +166,53 @@ WheneverAction parseWhenever(const QString &text)
     if (t.size() < 2 || (t[0] != QLatin1String("SQLERROR") && t[0] != QLatin1String("OSERROR")))
         return action;
     action.sqlError = t[0] == QLatin1String("SQLERROR");
+    auto work = [](const QString &word) {
+        if (word == QLatin1String("COMMIT"))
+            return WorkEnd::Commit;
+        if (word == QLatin1String("ROLLBACK"))
+            return WorkEnd::Rollback;
+        if (word == QLatin1String("NONE"))
+            return WorkEnd::None;
+        return WorkEnd::Default;
+    };
     if (t[1] == QLatin1String("CONTINUE")) {
-        action.valid = true;
+        action.valid = t.size() == 2 || (t.size() == 3 && work(t[2]) != WorkEnd::Default);
+        if (t.size() == 3)
+            action.work = work(t[2]);
         return action;
     }
     if (t[1] != QLatin1String("EXIT"))
         return action;
     action.valid = true;
     action.exit = true;
-    if (t.size() > 2 && t[2] != QLatin1String("COMMIT") && t[2] != QLatin1String("ROLLBACK")) {
-        if (t[2] == QLatin1String("SQL.SQLCODE")) {
+    qsizetype k = 2;
+    if (t.size() > k && work(t[k]) == WorkEnd::Default) {
+        if (t[k] == QLatin1String("SQL.SQLCODE")) {
             action.exitCode = WheneverAction::kSqlCode;
-        } else if (auto code = exitStatusWord(t[2])) {
+        } else if (auto code = exitStatusWord(t[k])) {
             action.exitCode = *code;
         } else {
             action.valid = false;
         }
+        ++k;
+    }
+    if (t.size() > k) {
+        action.work = work(t[k]);
+        // NONE belongs to CONTINUE only.
+        if (action.work == WorkEnd::Default || action.work == WorkEnd::None || t.size() > k + 1)
+            action.valid = false;
     }
     return action;
+}
+
+WorkEnd parseExitWork(const QString &text)
+{
+    const QStringList t = stripSemicolon(text).toUpper().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (!t.isEmpty() && t.back() == QLatin1String("COMMIT"))
+        return WorkEnd::Commit;
+    if (!t.isEmpty() && t.back() == QLatin1String("ROLLBACK"))
+        return WorkEnd::Rollback;
+    return WorkEnd::Default;
 }
 
 std::optional<int> parseExitCode(const QString &text)

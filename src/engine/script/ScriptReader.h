@@ -57,7 +57,16 @@ struct ScriptVariables {
     QChar defineChar = QLatin1Char('&');
 };
 
-// WHENEVER SQLERROR|OSERROR EXIT [SUCCESS|FAILURE|WARNING|n|SQL.SQLCODE] / CONTINUE
+// What happens to open work when a script exits or goes on after an error.
+enum class WorkEnd {
+    Default, // EXIT: as SET EXITCOMMIT says (COMMIT unless changed); CONTINUE: nothing
+    Commit,
+    Rollback,
+    None, // CONTINUE NONE
+};
+
+// WHENEVER SQLERROR|OSERROR EXIT [SUCCESS|FAILURE|WARNING|n|SQL.SQLCODE] [COMMIT|ROLLBACK]
+//                           / CONTINUE [COMMIT|ROLLBACK|NONE]
 struct WheneverAction {
     bool valid = false;
     bool sqlError = true; // false for OSERROR
@@ -65,12 +74,15 @@ struct WheneverAction {
     // Exit status; kSqlCode means the failing statement's error number.
     int exitCode = 1;
     static constexpr int kSqlCode = -1;
+    WorkEnd work = WorkEnd::Default;
 };
 WheneverAction parseWhenever(const QString &text);
 
 // EXIT [SUCCESS|FAILURE|WARNING|n] [COMMIT|ROLLBACK]: the status, 0 when absent;
 // nullopt when the text is not one of these.
 std::optional<int> parseExitCode(const QString &text);
+// The COMMIT or ROLLBACK of an EXIT text; Default when it names neither.
+WorkEnd parseExitWork(const QString &text);
 
 class ScriptReader
 {

@@ -108,6 +108,7 @@ void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
         int from;
         int to;
         QString assign; // variable name for "name := expr"
+        enum { Statement, Commit, Rollback } kind = Statement;
     };
     QVector<Step> steps;
     int s = k + 1;
@@ -124,7 +125,10 @@ void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
                     steps.push_back({s + 2, i, head.text});
                 } else if (head.is("INSERT") || head.is("UPDATE") || head.is("DELETE")) {
                     steps.push_back({s, i, QString()});
-                } else if (!(head.is("NULL") || head.is("COMMIT") || head.is("ROLLBACK"))) {
+                } else if ((head.is("COMMIT") || head.is("ROLLBACK")) &&
+                           (i == s + 1 || (i == s + 2 && tokens[s + 1].is("WORK")))) {
+                    steps.push_back({s, i, QString(), head.is("COMMIT") ? Step::Commit : Step::Rollback});
+                } else if (!head.is("NULL")) {
                     noPlsql(head);
                 }
             }
@@ -136,6 +140,14 @@ void Engine::runBlock(const QVector<Token> &tokens, const QString &sql)
     exec(QStringLiteral("SAVEPOINT veld_block"));
     try {
         for (const Step &st : steps) {
+            if (st.kind != Step::Statement) {
+                // The block's work so far ends with the transaction; a later
+                // failure undoes only what follows.
+                exec(QStringLiteral("RELEASE veld_block"));
+                endWorkInsideStatement(st.kind == Step::Commit);
+                exec(QStringLiteral("SAVEPOINT veld_block"));
+                continue;
+            }
             // The statements run with the variables' values written in, so
             // an error points at the start of the step that failed.
             const QString text = substitute(sql, tokens, st.from, st.to, vars);

@@ -258,31 +258,6 @@ void Engine::rollback()
         sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
-void Engine::beginTransaction()
-{
-    if (inTransaction())
-        throw DbError(1453, QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
-    exec(QStringLiteral("BEGIN IMMEDIATE"));
-}
-
-void Engine::commitTransaction()
-{
-    if (inTransaction())
-        exec(QStringLiteral("COMMIT"));
-}
-
-void Engine::rollbackTransaction()
-{
-    rollback();
-    // Sequence batches taken inside the transaction went back with it.
-    m_sequenceCache.clear();
-}
-
-bool Engine::inTransaction() const
-{
-    return !sqlite3_get_autocommit(m_db);
-}
-
 void Engine::catalogueChanged()
 {
     clearShared();
@@ -795,6 +770,8 @@ QString Engine::nextValue(const QString &owner, const QString &name)
             m_sequenceCache.remove(key);
             fail(rc);
         }
+        if (inTransaction())
+            m_sequenceAdvances.insert(id, nextLast);
         cache.next = first;
         cache.remaining = count;
         cache.increment = increment;
@@ -822,17 +799,19 @@ qint64 Engine::execute(const QString &sql)
     if (tokens.size() <= 1)
         throw DbError(900, QStringLiteral("ORA-00900: invalid SQL statement"));
     const Token &first = tokens[0];
-    if (first.is("COMMIT") || (first.is("ROLLBACK") && tokens.size() <= 2)) {
-        if (first.is("COMMIT"))
-            commitTransaction();
-        else
-            rollbackTransaction();
+    if (first.is("COMMIT") || first.is("ROLLBACK") || first.is("SAVEPOINT")) {
+        runTransactionControl(tokens);
         return 0;
     }
-    if (first.is("ROLLBACK") || first.is("SAVEPOINT") || (first.is("SET") && tokens[1].is("TRANSACTION")))
+    if (first.is("SET") && tokens[1].is("TRANSACTION")) {
+        setTransaction(tokens);
         return 0;
+    }
     if (first.is("BEGIN") || first.is("DECLARE")) {
-        runBlock(tokens, sql);
+        atomically([&] {
+            runBlock(tokens, sql);
+            return qint64(0);
+        });
         return 0;
     }
     if (first.is("CALL") || first.is("EXEC") || first.is("EXECUTE"))
@@ -855,9 +834,8 @@ qint64 Engine::execute(const QString &sql)
         // Their statements run as one unit; the rows counted are those updated and inserted.
         const QStringList statements =
             multiTable ? multiTableInsertStatements(sql, tokens) : mergeStatements(sql, tokens);
-        qint64 rows = 0;
-        exec(QStringLiteral("SAVEPOINT veld_merge"));
-        try {
+        return atomically([&] {
+            qint64 rows = 0;
             for (const QString &statement : statements) {
                 qint64 n = 0;
                 try {
@@ -868,17 +846,11 @@ qint64 Engine::execute(const QString &sql)
                 if (!statement.startsWith(QLatin1String("DELETE")))
                     rows += n;
             }
-            exec(QStringLiteral("RELEASE veld_merge"));
-        } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK TO veld_merge", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE veld_merge", nullptr, nullptr, nullptr);
-            m_sequenceCache.clear();
-            throw;
-        }
-        return rows;
+            return rows;
+        });
     }
     if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))
-        return runDml(sql, tokens);
+        return atomically([&] { return runDml(sql, tokens); });
     runDdl(tokens, sql);
     return 0;
 }
@@ -1025,7 +997,7 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
                 }
             }
         }
-        return runPrepared(stmt);
+        return stepPrepared(stmt);
     }
     QString translated;
     const QString key = translationKey(sql);
@@ -1060,7 +1032,6 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
             fail(rc, translated);
         } catch (...) {
             sqlite3_finalize(stmt);
-            m_sequenceCache.clear();
             throw;
         }
     }
@@ -1183,17 +1154,56 @@ bool Engine::step(sqlite3_stmt *stmt)
     fail(rc);
 }
 
+namespace
+{
+
+// Errors of a statement that did not parse: Oracle commits nothing for them.
+bool isParseError(int number)
+{
+    static const QSet<int> parse = {900, 901, 902, 903, 905, 906, 907, 908, 909, 917,
+                                    921, 922, 924, 925, 926, 927, 928, 931, 933, 936};
+    return parse.contains(number);
+}
+
+} // namespace
+
 void Engine::runDdl(const QVector<Token> &tokens, const QString &sql)
 {
-    commitTransaction();
-    begin();
+    // These change only the session or nothing at all, and commit nothing.
+    if ((tokens[0].is("ALTER") && tokens[1].is("SESSION")) || tokens[0].is("LOCK")) {
+        DdlRunner runner(*this, sql, tokens);
+        runner.run();
+        return;
+    }
+    // The DDL runs in the open transaction under a savepoint, so that the
+    // work before it commits with it (or, when the DDL fails once parsed,
+    // without it) in one step.
+    if (m_readOnly)
+        commitWork();
+    const bool opened = openTransaction();
+    run("SAVEPOINT veld_ddl");
     try {
         DdlRunner runner(*this, sql, tokens);
         runner.run();
         exec(QStringLiteral("UPDATE veld_meta SET value = value + 1 WHERE key = 'ddl'"));
-        commit();
+        run("RELEASE veld_ddl");
+        commitWork();
+    } catch (const DbError &e) {
+        sqlite3_exec(m_db, "ROLLBACK TO veld_ddl", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE veld_ddl", nullptr, nullptr, nullptr);
+        catalogueChanged();
+        m_ddlCounter = -1;
+        try {
+            restoreSequences();
+            if (opened || !isParseError(e.number()))
+                commitWork();
+        } catch (const DbError &) {
+            // The DDL's own error is the one to report.
+        }
+        throw;
     } catch (...) {
-        rollback();
+        sqlite3_exec(m_db, "ROLLBACK TO veld_ddl", nullptr, nullptr, nullptr);
+        sqlite3_exec(m_db, "RELEASE veld_ddl", nullptr, nullptr, nullptr);
         catalogueChanged();
         m_ddlCounter = -1;
         throw;
@@ -1230,10 +1240,14 @@ sqlite3_stmt *Engine::prepareInsert(qint64 tableId, const QStringList &names)
 
 qint64 Engine::runPrepared(sqlite3_stmt *stmt)
 {
+    return atomically([&] { return stepPrepared(stmt); });
+}
+
+qint64 Engine::stepPrepared(sqlite3_stmt *stmt)
+{
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
         sqlite3_reset(stmt);
-        m_sequenceCache.clear();
         fail(rc, QString::fromUtf8(sqlite3_sql(stmt)));
     }
     sqlite3_reset(stmt);

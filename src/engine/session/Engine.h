@@ -6,6 +6,7 @@
 
 #include "engine/translate/Lexer.h"
 #include "engine/functions/OracleFunctions.h"
+#include "startup/DatabaseSession.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include <QStringList>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -73,12 +75,22 @@ public:
     // Runs one statement that returns no rows; the number of rows processed.
     qint64 execute(const QString &sql);
 
-    // A transaction the caller ends: statements after beginTransaction stay
-    // uncommitted until commitTransaction; rollbackTransaction undoes them.
-    // DDL commits an open transaction first, as Oracle does.
+    // Every DML statement (and block, and row added through a result set) is
+    // atomic: when it fails, its own work is undone and the transaction's
+    // earlier work stays. With EachStatement it is committed as it completes
+    // unless beginTransaction has been called; with OnRequest the work stays
+    // open until COMMIT. DDL commits the open work before and after itself.
+    // An open transaction holds the file's write lock: another connection's
+    // writes wait for the busy timeout, then fail with ORA-00054.
+    void setCommitMode(CommitMode mode);
+    CommitMode commitMode() const { return m_commitMode; }
+    // A transaction the caller ends (BeginTrans): with EachStatement, the
+    // statements after it stay uncommitted until commitTransaction, and
+    // rollbackTransaction undoes them. Both also end OnRequest work.
     void beginTransaction();
     void commitTransaction();
     void rollbackTransaction();
+    // True while uncommitted work may exist.
     bool inTransaction() const;
 
     // A translated query ready to step.
@@ -96,7 +108,8 @@ public:
     // A prepared INSERT of one row into `tableId` with parameters :1 ... :n for
     // `names`; the other columns take their defaults. The caller finalizes it.
     sqlite3_stmt *prepareInsert(qint64 tableId, const QStringList &names);
-    // Runs a prepared DML statement; the number of rows processed.
+    // Runs a prepared DML statement as a statement of its own; the number of
+    // rows processed.
     qint64 runPrepared(sqlite3_stmt *stmt);
 
     // Makes the session act as `user` (script loading: CONNECT).
@@ -147,10 +160,33 @@ private:
     void checkCatalogueVersion();
     void catalogueChanged();
 
+    // Transactions (Transactions.cpp). Statements of the user's transaction
+    // run under savepoints: veld_transaction at its start (to undo all of it
+    // while keeping the sequences' counters), veld_statement around each
+    // statement, veld_sp_N for each SAVEPOINT.
+    bool openTransaction(bool readOnly = false);
+    qint64 atomically(const std::function<qint64()> &body);
+    void undoStatement(bool wholeTransaction);
+    void commitWork();
+    void rollbackWork();
+    void clearTransactionState();
+    void savepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+    void runTransactionControl(const QVector<Token> &tokens);
+    void setTransaction(const QVector<Token> &tokens);
+    // A COMMIT or ROLLBACK inside a block: ends the transaction and opens
+    // the next one with the statement's savepoints again.
+    void endWorkInsideStatement(bool commit);
+    bool commitsEachStatement() const { return m_commitMode == CommitMode::EachStatement && !m_callerTransaction; }
+    void restoreSequences();
+    // Runs a statement without result through a cached prepared statement.
+    void run(const char *sql);
+
     // Statement kinds.
     qint64 runDml(const QString &sql);
     qint64 runDml(const QString &sql, const QVector<Token> &tokens);
     qint64 runTableDml(const QString &sql, const QVector<Token> &tokens);
+    qint64 stepPrepared(sqlite3_stmt *stmt);
     void runDdl(const QVector<Token> &tokens, const QString &sql);
     void runBlock(const QVector<Token> &tokens, const QString &sql);
 
@@ -188,6 +224,19 @@ private:
         QString increment = QStringLiteral("1");
     };
     QHash<QString, SeqCache> m_sequenceCache;
+    // Counters (exact decimal text) this connection has written inside the
+    // open transaction, by sequence: written again after any rollback, as
+    // sequence values are never handed out twice.
+    QHash<qint64, QString> m_sequenceAdvances;
+    CommitMode m_commitMode = CommitMode::EachStatement;
+    bool m_callerTransaction = false;
+    bool m_readOnly = false; // SET TRANSACTION READ ONLY
+    struct Savepoint {
+        QString name; // as Oracle names it
+        int serial = 0;
+    };
+    QVector<Savepoint> m_savepoints; // oldest first
+    int m_savepointSerial = 0;
     QHash<QString, QString> m_currval;
     sqlite3_stmt *m_dataVersionStmt = nullptr;
     // Prepared INSERT ... VALUES statements by their shape (literals as :Pn),

@@ -545,6 +545,8 @@ public:
     {
         guarded([&] { m_engine->rollbackTransaction(); });
     }
+    void setCommitMode(CommitMode mode) override { m_engine->setCommitMode(mode); }
+    CommitMode commitMode() const override { return m_engine->commitMode(); }
 
 private:
     template <typename F>
@@ -613,6 +615,8 @@ private:
             Engine::create(temp, QString(), QString());
             {
                 std::unique_ptr<Engine> sys = Engine::openAsSys(temp);
+                // One commit at the end: the file is renamed into place only when whole.
+                sys->setCommitMode(CommitMode::OnRequest);
                 sys->runScript(text);
                 sys->execute(QStringLiteral("COMMIT"));
                 sqlite3_exec(sys->handle(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);

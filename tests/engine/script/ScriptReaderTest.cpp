@@ -200,18 +200,26 @@ TEST(ScriptReaderTest, DefineTakesEffectForLaterLinesOnly)
 
 TEST(ScriptReaderTest, WheneverAndExitStatus)
 {
+    using veld::engine::WorkEnd;
     struct Case {
         const char *text;
         bool valid, exit;
         int code;
+        WorkEnd work;
     } cases[] = {
-        {"SQLERROR EXIT", true, true, 1},
-        {"sqlerror exit success", true, true, 0},
-        {"SQLERROR EXIT 7 ROLLBACK", true, true, 7},
-        {"SQLERROR EXIT SQL.SQLCODE", true, true, veld::engine::WheneverAction::kSqlCode},
-        {"SQLERROR CONTINUE", true, false, 1},
-        {"SQLERROR EXIT maybe", false, true, 1},
-        {"NOTHING EXIT", false, false, 1},
+        {"SQLERROR EXIT", true, true, 1, WorkEnd::Default},
+        {"sqlerror exit success", true, true, 0, WorkEnd::Default},
+        {"SQLERROR EXIT 7 ROLLBACK", true, true, 7, WorkEnd::Rollback},
+        {"SQLERROR EXIT ROLLBACK", true, true, 1, WorkEnd::Rollback},
+        {"SQLERROR EXIT FAILURE COMMIT", true, true, 1, WorkEnd::Commit},
+        {"SQLERROR EXIT SQL.SQLCODE", true, true, veld::engine::WheneverAction::kSqlCode, WorkEnd::Default},
+        {"SQLERROR CONTINUE", true, false, 1, WorkEnd::Default},
+        {"SQLERROR CONTINUE ROLLBACK", true, false, 1, WorkEnd::Rollback},
+        {"SQLERROR CONTINUE NONE", true, false, 1, WorkEnd::None},
+        {"SQLERROR EXIT NONE", false, true, 1, WorkEnd::None},
+        {"SQLERROR EXIT 3 ROLLBACK 4", false, true, 3, WorkEnd::Rollback},
+        {"SQLERROR EXIT maybe", false, true, 1, WorkEnd::Default},
+        {"NOTHING EXIT", false, false, 1, WorkEnd::Default},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -220,12 +228,16 @@ TEST(ScriptReaderTest, WheneverAndExitStatus)
         if (c.valid) {
             EXPECT_EQ(a.exit, c.exit);
             EXPECT_EQ(a.exitCode, c.code);
+            EXPECT_EQ(a.work, c.work);
         }
     }
     EXPECT_EQ(parseExitCode(QString()), 0);
     EXPECT_EQ(parseExitCode(QStringLiteral("failure;")), 1);
     EXPECT_EQ(parseExitCode(QStringLiteral("3 commit")), 3);
     EXPECT_EQ(parseExitCode(QStringLiteral("soon")), std::nullopt);
+    EXPECT_EQ(veld::engine::parseExitWork(QStringLiteral("3 rollback;")), WorkEnd::Rollback);
+    EXPECT_EQ(veld::engine::parseExitWork(QStringLiteral("commit")), WorkEnd::Commit);
+    EXPECT_EQ(veld::engine::parseExitWork(QStringLiteral("2")), WorkEnd::Default);
 }
 
 } // namespace

@@ -1,0 +1,292 @@
+// The user's transactions on one connection: COMMIT, ROLLBACK, savepoints,
+// statement-level atomicity and the commit mode.
+
+#include "engine/session/Engine.h"
+
+#include <sqlite3.h>
+
+namespace veld::engine
+{
+namespace
+{
+
+// Runs a statement whose failure must not hide the error being reported.
+void quietly(sqlite3 *db, const char *sql)
+{
+    sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+}
+
+QByteArray savepointName(int serial)
+{
+    return "veld_sp_" + QByteArray::number(serial);
+}
+
+} // namespace
+
+void Engine::run(const char *sql)
+{
+    sqlite3_stmt *stmt = cached(sql);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc, QString::fromUtf8(sql));
+}
+
+void Engine::setCommitMode(CommitMode mode)
+{
+    m_commitMode = mode;
+}
+
+bool Engine::inTransaction() const
+{
+    return !sqlite3_get_autocommit(m_db);
+}
+
+bool Engine::openTransaction(bool readOnly)
+{
+    if (inTransaction())
+        return false;
+    // IMMEDIATE takes the write lock now (waiting for the busy timeout), so
+    // that no statement of the transaction meets a lock it cannot wait for.
+    run(readOnly ? "BEGIN DEFERRED" : "BEGIN IMMEDIATE");
+    try {
+        run("SAVEPOINT veld_transaction");
+        if (readOnly) {
+            // The transaction reads one snapshot from here on.
+            sqlite3_stmt *stmt = cached("SELECT value FROM veld_meta WHERE key = 'ddl'");
+            sqlite3_step(stmt);
+            sqlite3_reset(stmt);
+        }
+    } catch (...) {
+        quietly(m_db, "ROLLBACK");
+        throw;
+    }
+    m_readOnly = readOnly;
+    return true;
+}
+
+void Engine::clearTransactionState()
+{
+    m_savepoints.clear();
+    m_sequenceAdvances.clear();
+    m_readOnly = false;
+}
+
+qint64 Engine::atomically(const std::function<qint64()> &body)
+{
+    if (m_readOnly)
+        throw DbError(1456, QStringLiteral("ORA-01456: may not perform insert/delete/update operation inside a READ "
+                                           "ONLY transaction"));
+    const bool opened = openTransaction();
+    if (!opened)
+        run("SAVEPOINT veld_statement");
+    qint64 rows = 0;
+    try {
+        rows = body();
+    } catch (...) {
+        undoStatement(opened);
+        throw;
+    }
+    if (!opened)
+        run("RELEASE veld_statement");
+    if (commitsEachStatement())
+        commitWork();
+    return rows;
+}
+
+void Engine::undoStatement(bool wholeTransaction)
+{
+    if (!inTransaction()) {
+        // SQLite gave up the whole transaction itself (a full disk, an I/O error).
+        clearTransactionState();
+        return;
+    }
+    if (wholeTransaction) {
+        // The transaction began with the statement: nothing of it stays open.
+        try {
+            rollbackWork();
+        } catch (const DbError &) {
+            quietly(m_db, "ROLLBACK");
+            clearTransactionState();
+        }
+        return;
+    }
+    quietly(m_db, "ROLLBACK TO veld_statement");
+    quietly(m_db, "RELEASE veld_statement");
+    try {
+        restoreSequences();
+    } catch (const DbError &) {
+        m_sequenceCache.clear();
+    }
+}
+
+void Engine::commitWork()
+{
+    if (inTransaction())
+        run("COMMIT");
+    clearTransactionState();
+}
+
+void Engine::rollbackWork()
+{
+    if (inTransaction()) {
+        if (m_sequenceAdvances.isEmpty()) {
+            run("ROLLBACK");
+        } else {
+            // The counters stay where they were taken to, in the same write
+            // lock, so that no other connection takes the same values.
+            try {
+                run("ROLLBACK TO veld_transaction");
+                restoreSequences();
+                run("COMMIT");
+            } catch (...) {
+                quietly(m_db, "ROLLBACK");
+                m_sequenceCache.clear();
+                clearTransactionState();
+                throw;
+            }
+        }
+    }
+    clearTransactionState();
+}
+
+void Engine::restoreSequences()
+{
+    for (auto it = m_sequenceAdvances.constBegin(); it != m_sequenceAdvances.constEnd(); ++it) {
+        sqlite3_stmt *stmt = cached("UPDATE veld_sequences SET last_number = ? WHERE object_id = ?");
+        const QByteArray last = it.value().toUtf8();
+        sqlite3_bind_text(stmt, 1, last.constData(), int(last.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_int64(stmt, 2, it.key());
+        const int rc = sqlite3_step(stmt);
+        sqlite3_reset(stmt);
+        if (rc != SQLITE_DONE)
+            fail(rc);
+    }
+}
+
+void Engine::beginTransaction()
+{
+    if (m_callerTransaction)
+        throw DbError(1453, QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
+    m_callerTransaction = true;
+}
+
+void Engine::commitTransaction()
+{
+    commitWork();
+    m_callerTransaction = false;
+}
+
+void Engine::rollbackTransaction()
+{
+    m_callerTransaction = false;
+    rollbackWork();
+}
+
+void Engine::savepoint(const QString &name)
+{
+    if (commitsEachStatement()) {
+        // Committed as it completes: there is nothing to return to.
+        commitWork();
+        return;
+    }
+    if (m_readOnly)
+        throw DbError(1456, QStringLiteral("ORA-01456: may not perform insert/delete/update operation inside a READ "
+                                           "ONLY transaction"));
+    openTransaction();
+    const int serial = ++m_savepointSerial;
+    run(QByteArray("SAVEPOINT " + savepointName(serial)).constData());
+    // A name used again moves to the newer place.
+    m_savepoints.removeIf([&](const Savepoint &s) { return s.name == name; });
+    m_savepoints.push_back({name, serial});
+}
+
+void Engine::rollbackToSavepoint(const QString &name)
+{
+    qsizetype at = -1;
+    for (qsizetype k = 0; k < m_savepoints.size(); ++k)
+        if (m_savepoints[k].name == name)
+            at = k;
+    if (at < 0 || !inTransaction())
+        throw DbError(
+            1086,
+            QStringLiteral("ORA-01086: savepoint '%1' never established in this session or is invalid").arg(name));
+    run(QByteArray("ROLLBACK TO " + savepointName(m_savepoints[at].serial)).constData());
+    restoreSequences();
+    // Later savepoints are gone; this one stays.
+    m_savepoints.resize(at + 1);
+}
+
+void Engine::runTransactionControl(const QVector<Token> &tokens)
+{
+    // tokens end with the End token.
+    const Token &first = tokens[0];
+    int k = 1;
+    auto misplaced = [&] {
+        throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"), tokens[k].pos);
+    };
+    if (first.is("COMMIT")) {
+        // COMMIT [WORK] [COMMENT '...'] [WRITE ...]: the options change nothing here.
+        commitWork();
+        return;
+    }
+    if (first.is("SAVEPOINT")) {
+        if (!tokens[k].isName())
+            throw DbError(931, QStringLiteral("ORA-00931: missing identifier"), tokens[k].pos);
+        const QString name = tokens[k].text;
+        ++k;
+        if (tokens[k].kind != Token::End)
+            misplaced();
+        savepoint(name);
+        return;
+    }
+    // ROLLBACK [WORK] [TO [SAVEPOINT] name | FORCE 'text']
+    if (tokens[k].is("WORK"))
+        ++k;
+    if (tokens[k].is("TO")) {
+        ++k;
+        if (tokens[k].is("SAVEPOINT"))
+            ++k;
+        if (!tokens[k].isName())
+            throw DbError(931, QStringLiteral("ORA-00931: missing identifier"), tokens[k].pos);
+        const QString name = tokens[k].text;
+        ++k;
+        if (tokens[k].kind != Token::End)
+            misplaced();
+        rollbackToSavepoint(name);
+        return;
+    }
+    if (tokens[k].is("FORCE"))
+        k += 2;
+    if (k >= tokens.size() || tokens[k].kind != Token::End) {
+        k = qMin(k, int(tokens.size()) - 1);
+        misplaced();
+    }
+    rollbackWork();
+}
+
+void Engine::setTransaction(const QVector<Token> &tokens)
+{
+    if (inTransaction())
+        throw DbError(1453, QStringLiteral("ORA-01453: SET TRANSACTION must be first statement of transaction"));
+    bool readOnly = false;
+    for (int k = 2; k + 1 < tokens.size(); ++k)
+        if (tokens[k].is("READ") && tokens[k + 1].is("ONLY"))
+            readOnly = true;
+    // Read-write and the isolation levels are what every transaction here is.
+    if (!readOnly || commitsEachStatement())
+        return;
+    openTransaction(true);
+}
+
+void Engine::endWorkInsideStatement(bool commit)
+{
+    if (commit)
+        commitWork();
+    else
+        rollbackWork();
+    openTransaction();
+    run("SAVEPOINT veld_statement");
+}
+
+} // namespace veld::engine
