@@ -13,6 +13,8 @@ namespace
 {
 
 constexpr qsizetype kLiteralChars = 1000;
+// The longest RAW a SQL statement takes (a HEXTORAW literal of 4,000 characters).
+constexpr qsizetype kRawBytes = 2000;
 const QString kDateForm = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 
 bool isBinary(int code)
@@ -241,7 +243,7 @@ ExportOutcome Export::run()
     ExportOutcome outcome;
     try {
         Dynaset &rs = m_state.db.openResultSet(query);
-        if (rs.Eof()) {
+        if (rs.Eof() && !m_request.writeWhenEmpty) {
             m_state.db.releaseResultSet();
             m_state.services.prompts->information(QStringLiteral("データはありません！"));
             return {ExportEnd::NoRows, 0};
@@ -336,13 +338,38 @@ QString InsertValueText(const ColumnDefinition &column, const Value &value)
 QString BuildInsertLine(const ObjectId &table, const std::vector<ColumnDefinition> &columns,
                         const std::vector<Value> &values)
 {
-    QString line = QStringLiteral("INSERT INTO ") + QuoteObjectId(table) + QStringLiteral(" VALUES(");
+    QString insert = QStringLiteral("INSERT INTO ") + QuoteObjectId(table) + QStringLiteral(" VALUES(");
+    QStringList declare;
+    QStringList build;
+    QStringList release;
     for (std::size_t k = 0; k < values.size() && k < columns.size(); ++k) {
         if (k > 0)
-            line += QLatin1String(", ");
-        line += InsertValueText(columns[k], values[k]);
+            insert += QLatin1String(", ");
+        const Value &v = values[k];
+        const QString hex = columns[k].DataTypeCode == OraType::Blob && !v.isNull() ? v.toText() : QString();
+        if (hex.size() <= 2 * kRawBytes) {
+            insert += InsertValueText(columns[k], v);
+            continue;
+        }
+        const QString name = QStringLiteral("LOB_%1").arg(declare.size() + 1);
+        declare << QStringLiteral("  ") + name + QStringLiteral(" BLOB;");
+        build << QStringLiteral("  DBMS_LOB.CREATETEMPORARY(") + name + QStringLiteral(", TRUE);");
+        for (qsizetype at = 0; at < hex.size(); at += 2 * kRawBytes) {
+            const QString piece = hex.mid(at, 2 * kRawBytes);
+            build << QStringLiteral("  DBMS_LOB.WRITEAPPEND(%1, %2, HEXTORAW('%3'));")
+                         .arg(name)
+                         .arg(piece.size() / 2)
+                         .arg(piece);
+        }
+        release << QStringLiteral("  DBMS_LOB.FREETEMPORARY(") + name + QStringLiteral(");");
+        insert += name;
     }
-    return line + QStringLiteral(");");
+    insert += QStringLiteral(");");
+    if (declare.isEmpty())
+        return insert;
+    return QStringLiteral("DECLARE\r\n") + declare.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nBEGIN\r\n") +
+           build.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n  ") + insert + QStringLiteral("\r\n") +
+           release.join(QStringLiteral("\r\n")) + QStringLiteral("\r\nEND;\r\n/");
 }
 
 ExportOutcome ExportTableData(AppState &state, const ExportRequest &request, const ExportHooks &hooks)

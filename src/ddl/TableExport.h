@@ -32,7 +32,11 @@ QString ExportFieldText(const ColumnDefinition &column, const Value &value);
 // RAW, LONG RAW and BLOB as HEXTORAW('...'); dates through TO_DATE; numbers
 // as their exact decimal text.
 QString InsertValueText(const ColumnDefinition &column, const Value &value);
-// INSERT INTO "OWNER"."NAME" VALUES(v1, v2, ...); without line end.
+// INSERT INTO "OWNER"."NAME" VALUES(v1, v2, ...); without line end. A row
+// with a BLOB longer than one RAW literal holds (2,000 bytes) becomes a
+// PL/SQL block ended by "/" on its own line: each such value is built in a
+// temporary LOB by DBMS_LOB.WRITEAPPEND calls of at most 2,000 bytes, and the
+// INSERT inside the block takes the LOB.
 QString BuildInsertLine(const ObjectId &table, const std::vector<ColumnDefinition> &columns,
                         const std::vector<Value> &values);
 
@@ -48,6 +52,9 @@ struct ExportRequest {
     bool progress = false; // count the rows first, so that a percentage can be given
     Encoding encoding = Encoding::Cp932;
     QString sheetName; // workbook only; the table's name when empty
+    // No rows still write the file (the heading alone, or nothing), instead of
+    // only saying that there is no data: scripts expect the file they named.
+    bool writeWhenEmpty = false;
 };
 
 // Called once per block of rows: `keepGoing` lets pending events run and

@@ -3,6 +3,7 @@
 #include "ddl/DesignDocument.h"
 #include "ddl/TableExport.h"
 #include "ddl/XlsxWorkbook.h"
+#include "engine/script/ScriptReader.h"
 #include "support/EngineTestApp.h"
 #include "util/TextFile.h"
 
@@ -194,6 +195,53 @@ TEST_F(ExportOnEngine, InsertStatementsRunBackIntoAnEmptyCopy)
               rows("SELECT * FROM MEMBER ORDER BY ID").replaceInStrings(QStringLiteral("〜"), QStringLiteral("～")));
 }
 
+// A BLOB longer than one RAW literal (2,000 bytes) cannot be written in SQL:
+// its row becomes a PL/SQL block that builds the value in 2,000-byte pieces,
+// and the file still runs back as a script into an empty copy.
+TEST_F(ExportOnEngine, LongBlobsGoInThroughABlockOfPieces)
+{
+    exec("CREATE TABLE PICS (ID NUMBER(5) PRIMARY KEY, IMG BLOB, SMALL BLOB)");
+    exec("CREATE TABLE PICS_COPY (ID NUMBER(5) PRIMARY KEY, IMG BLOB, SMALL BLOB)");
+    QByteArray bytes(4001, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 % 251);
+    const QString hex = QString::fromLatin1(bytes.toHex().toUpper());
+    // Row 1: 4,001 bytes and exactly 2,000 bytes; row 2: two values of 2,001 bytes.
+    exec("INSERT INTO PICS VALUES (1, HEXTORAW('" + hex + "'), HEXTORAW('" + hex.left(4000) + "'))");
+    exec("INSERT INTO PICS VALUES (2, HEXTORAW('" + hex.right(4002) + "'), HEXTORAW('" + hex.left(4002) + "'))");
+    exec("INSERT INTO PICS VALUES (3, NULL, HEXTORAW('0A'))");
+    const ObjectId pics{"SHOP", "PICS"};
+    CurrentTableDefinition(app.state).IsTable = true;
+    LoadTableDefinition(app.state, pics);
+    app.state.options.NoMessages = true;
+    ExportRequest r;
+    r.table = pics;
+    r.path = app.folder.file("p.sql");
+    r.format = ExportFormat::Insert;
+    ASSERT_EQ(ExportTableData(app.state, r).rows, 3);
+
+    const QString script = QString::fromLatin1(app.folder.read("p.sql"));
+    const QString first = "DECLARE\r\n  LOB_1 BLOB;\r\nBEGIN\r\n  DBMS_LOB.CREATETEMPORARY(LOB_1, TRUE);\r\n"
+                          "  DBMS_LOB.WRITEAPPEND(LOB_1, 2000, HEXTORAW('" +
+                          hex.left(4000) + "'));\r\n  DBMS_LOB.WRITEAPPEND(LOB_1, 2000, HEXTORAW('" +
+                          hex.mid(4000, 4000) + "'));\r\n  DBMS_LOB.WRITEAPPEND(LOB_1, 1, HEXTORAW('" + hex.mid(8000) +
+                          "'));\r\n  INSERT INTO \"SHOP\".\"PICS\" VALUES(1, LOB_1, HEXTORAW('" + hex.left(4000) +
+                          "'));\r\n  DBMS_LOB.FREETEMPORARY(LOB_1);\r\nEND;\r\n/\r\n";
+    EXPECT_TRUE(script.startsWith(first)) << script.left(300).toStdString();
+    EXPECT_TRUE(script.endsWith("INSERT INTO \"SHOP\".\"PICS\" VALUES(3, NULL, HEXTORAW('0A'));\r\n"));
+    EXPECT_TRUE(script.contains("VALUES(2, LOB_1, LOB_2);"));
+    static const QRegularExpression literal(QStringLiteral("'[^']*'"));
+    for (auto it = literal.globalMatch(script); it.hasNext();)
+        EXPECT_LE(it.next().capturedLength(), 4002);
+
+    // Run as SQL*Plus reads it: statements ended by ";", blocks by "/".
+    for (const engine::ScriptUnit &unit :
+         engine::ScriptReader::readAll(QString(script).replace("\"PICS\"", "\"PICS_COPY\"")))
+        exec(unit.text);
+    const QString compare = "SELECT ID, IMG, SMALL FROM %1 ORDER BY ID";
+    EXPECT_EQ(rows(compare.arg("PICS_COPY")), rows(compare.arg("PICS")));
+}
+
 TEST_F(ExportOnEngine, WorkbookCellsTypesAndSheetName)
 {
     app.state.options.NoMessages = true;
@@ -256,6 +304,11 @@ TEST_F(ExportOnEngine, FailuresAreReportedAlone)
     app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("データはありません！"));
     EXPECT_EQ(ExportTableData(app.state, none).end, ExportEnd::NoRows);
     EXPECT_FALSE(QFile::exists(none.path));
+    // Unless the caller wants the file anyway: the heading line alone.
+    none.writeWhenEmpty = true;
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("出力しました。"));
+    EXPECT_EQ(ExportTableData(app.state, none).end, ExportEnd::Written);
+    EXPECT_EQ(app.folder.read("n.csv"), QByteArray("\"ID\",\"NOTE\",\"BORN\",\"BIG\",\"BODY\",\"PIC\"\r\n"));
 }
 
 } // namespace

@@ -221,6 +221,7 @@ int exportCsv(std::unique_ptr<Database> &database, const QString &table, const Q
     request.table = id;
     request.path = file;
     request.encoding = encoding;
+    request.writeWhenEmpty = true;
     const ExportOutcome outcome = ExportTableData(b.state, request);
     if (outcome.end == ExportEnd::Failed)
         return 1;

@@ -166,8 +166,10 @@ void frmBulkOutput::onGetPath()
     const QString path = F_GetFileDialog(*m_state.services.prompts, false, {{BulkFilterText(m_outputKind), u'*' + ext}},
                                          F_ExistFolder(folder) ? folder : QDir::currentPath(),
                                          QStringLiteral("ファイル出力先"), ext.mid(1), false);
-    if (!path.isEmpty())
+    if (!path.isEmpty()) {
         txtPath->setText(path);
+        m_confirmedPath = path;
+    }
 }
 
 void frmBulkOutput::setRunning(bool running)
@@ -203,6 +205,12 @@ void frmBulkOutput::onExe()
         return;
     }
     txtPath->setText(request.path);
+    // One file replaces a typed path's file only when the user agrees (the
+    // save dialog has asked already for a path it gave).
+    if (!request.separateFiles && F_ExistFile(request.path) && request.path != m_confirmedPath &&
+        !m_state.services.prompts->destructiveQuestion(request.path +
+                                                       QStringLiteral("は既に存在します。\r\n上書きしますか？")))
+        return;
     setRunning(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_progress.SetParentObject(this);

@@ -42,6 +42,7 @@ private:
     AppState &m_state;
     ObjectList m_list;
     int m_outputKind = 0;
+    QString m_confirmedPath; // a file the save dialog already agreed to replace
     bool m_running = false;
     clsPrgBar m_progress;
 

@@ -257,6 +257,11 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"BEGIN DBMS_OUTPUT.PUT_LINE('x'); END;",
                   "ORA-06550: line 1, column 1: the embedded engine does not run PL/SQL; only a block of plain SQL "
                   "statements (with scalar variables) can run"},
+        ErrorCase{"DECLARE b BLOB; BEGIN DBMS_LOB.WRITEAPPEND(b, 1, HEXTORAW('00')); END;",
+                  "ORA-22275: invalid LOB locator specified"},
+        ErrorCase{"DECLARE b BLOB; BEGIN DBMS_LOB.CREATETEMPORARY(b, TRUE); DBMS_LOB.WRITEAPPEND(b, 3, "
+                  "HEXTORAW('0011')); END;",
+                  "ORA-21560: argument 2 is null, invalid, or out of range"},
         ErrorCase{"INSERT INTO parent SELECT id + 1, code FROM parent UNION ALL SELECT 1, 'Z' FROM dual",
                   "ORA-00001: unique constraint (TESTER.UQ_CODE) violated"},
         ErrorCase{"SELECT * FROM (SELECT id, code FROM parent) PIVOT (COUNT(*) FOR code IN ('A' AS a))",

@@ -2,6 +2,7 @@
 // program's own arguments and exit codes, and a schema written by others.
 
 #include "ConnectText.h"
+#include "SchemaCommands.h"
 #include "ScriptRunner.h"
 #include "engine/EngineSessionFactory.h"
 #include "support/TestFolder.h"
@@ -73,6 +74,32 @@ TEST(VeldSqlEngine, CreatesADatabaseAndRunsAScript)
     EngineHarness wrong(folder.path());
     EXPECT_TRUE(wrong.run(QStringLiteral("connect admin/nope@embedded:%1\n").arg(path)));
     EXPECT_TRUE(wrong.errText.contains(QStringLiteral("ORA-01017"))) << wrong.errText.toStdString();
+}
+
+// --export-csv writes the file it was given even when the table has no rows.
+TEST(VeldSqlEngine, ExportCsvWritesTheHeadingOfAnEmptyTable)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("csv.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("pw"), &error))
+        << error.toStdString();
+    auto factory = engine::makeSessionFactory(folder.path());
+    std::unique_ptr<Session> session = factory->CreateSession(QStringLiteral("embedded:") + path);
+    std::unique_ptr<Database> db =
+        session->DbOpenDatabase(QStringLiteral("embedded:") + path, QStringLiteral("admin/pw"), 0);
+    db->DbExecuteSQL(QStringLiteral("CREATE TABLE E (ID NUMBER(5), NAME VARCHAR2(10))"));
+    QString errText;
+    QTextStream err(&errText);
+    const QString file = folder.file(QStringLiteral("e.csv"));
+    EXPECT_EQ(veldsql::exportCsv(db, QStringLiteral("e"), file, csv::Encoding::Cp932, err), 0) << errText.toStdString();
+    EXPECT_EQ(folder.read(QStringLiteral("e.csv")), QByteArray("\"ID\",\"NAME\"\r\n"));
+    EXPECT_TRUE(errText.contains(QStringLiteral("0 rows written"))) << errText.toStdString();
+
+    db->DbExecuteSQL(QStringLiteral("INSERT INTO E VALUES (1, 'a')"));
+    EXPECT_EQ(veldsql::exportCsv(db, QStringLiteral("e"), file, csv::Encoding::Cp932, err), 0);
+    EXPECT_EQ(folder.read(QStringLiteral("e.csv")), QByteArray("\"ID\",\"NAME\"\r\n\"1\",\"a\"\r\n"));
+    db.reset();
 }
 
 // An error with a place in the statement shows the statement's line and a
