@@ -62,25 +62,6 @@ const QHash<QString, QString> &nativeFunctions()
     return m;
 }
 
-const QSet<QString> &dateFunctions()
-{
-    static const QSet<QString> s = {QStringLiteral("TO_DATE"),           QStringLiteral("ADD_MONTHS"),
-                                    QStringLiteral("LAST_DAY"),          QStringLiteral("NEXT_DAY"),
-                                    QStringLiteral("SYSDATE"),           QStringLiteral("SYSTIMESTAMP"),
-                                    QStringLiteral("CURRENT_DATE"),      QStringLiteral("TO_TIMESTAMP"),
-                                    QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIMESTAMP")};
-    return s;
-}
-
-// Functions whose result has the type of their first argument.
-const QSet<QString> &passThroughFunctions()
-{
-    static const QSet<QString> s = {QStringLiteral("TRUNC"), QStringLiteral("ROUND"),    QStringLiteral("NVL"),
-                                    QStringLiteral("MIN"),   QStringLiteral("MAX"),      QStringLiteral("GREATEST"),
-                                    QStringLiteral("LEAST"), QStringLiteral("COALESCE"), QStringLiteral("NVL2")};
-    return s;
-}
-
 QString quoteText(const QString &text)
 {
     return QuoteLiteral(text);
@@ -246,59 +227,6 @@ QString Rewriter::columnType(const QString &qualifier, const QString &column)
     return {};
 }
 
-bool Rewriter::isDateExpression(int from, int to)
-{
-    while (to - from >= 2 && m_t[from].isOp("(") && m_match[from] == to - 1) {
-        ++from;
-        --to;
-    }
-    if (from >= to)
-        return false;
-    // DATE - DATE is a number of days.
-    int depth = 0;
-    for (int k = from; k < to; ++k) {
-        if (m_t[k].isOp("("))
-            ++depth;
-        else if (m_t[k].isOp(")"))
-            --depth;
-        else if (depth == 0 && k > from && m_t[k].isOp("-")) {
-            int e = operandEnd(k + 1);
-            if (isDateExpression(k + 1, e + 1))
-                return false;
-        } else if (depth == 0 && k > from && (m_t[k].isOp("||") || m_t[k].isOp("*") || m_t[k].isOp("/")))
-            return false;
-    }
-    const Token &t = m_t[from];
-    if ((t.is("DATE") || t.is("TIMESTAMP")) && from + 1 < to && m_t[from + 1].kind == Token::String)
-        return true;
-    if (t.kind == Token::Word && dateFunctions().contains(t.text))
-        return true;
-    if (t.is("CAST")) {
-        int close = from + 1 < to ? m_match[from + 1] : -1;
-        return close > 0 && m_t[close - 1].is("DATE");
-    }
-    if (t.kind == Token::Word && from + 1 < to && m_t[from + 1].isOp("(") && passThroughFunctions().contains(t.text)) {
-        const int open = from + 1;
-        const int close = m_match[open];
-        const int argEnd = argumentEnd(open + 1, close);
-        // NVL2(x, a, b) has the type of a.
-        if (t.is("NVL2"))
-            return isDateExpression(argEnd + 1, argumentEnd(argEnd + 1, close));
-        return isDateExpression(open + 1, argEnd);
-    }
-    if (t.isName()) {
-        QString qualifier;
-        QString column = t.text;
-        if (from + 2 < to + 1 && from + 2 <= to - 1 && m_t[from + 1].isOp(".") && m_t[from + 2].isName()) {
-            qualifier = t.text;
-            column = m_t[from + 2].text;
-        }
-        QString type = columnType(qualifier, column);
-        return type == QLatin1String("DATE") || type.startsWith(QLatin1String("TIMESTAMP"));
-    }
-    return false;
-}
-
 int Rewriter::argumentEnd(int from, int close) const
 {
     int k = from;
@@ -316,7 +244,7 @@ QString Rewriter::functionName(int i)
     const int open = i + 1;
     const int close = m_match[open];
     if (name == QLatin1String("TO_CHAR") || name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) {
-        if (isDateExpression(open + 1, argumentEnd(open + 1, close))) {
+        if (typeOf(open + 1, argumentEnd(open + 1, close)).isDateLike()) {
             if (name == QLatin1String("TO_CHAR"))
                 return QStringLiteral("ora_to_char_date");
             return name == QLatin1String("TRUNC") ? QStringLiteral("ora_trunc_date") : QStringLiteral("ora_round_date");
@@ -493,10 +421,10 @@ void Rewriter::prescanFrom(int select, int to)
 void Rewriter::finishSelectItem(int end)
 {
     Level &level = m_levels.last();
-    if (!level.topSelect || level.itemStart < 0 || !m_shape)
-        return;
     int s = level.itemStart;
     level.itemStart = -1;
+    if (s < 0)
+        return;
     if (s < end && (m_t[s].is("DISTINCT") || m_t[s].is("UNIQUE") || m_t[s].is("ALL")))
         ++s;
     if (s >= end)
@@ -510,44 +438,68 @@ void Rewriter::finishSelectItem(int end)
         if (even ? !(m_t[k].isName() || m_t[k].isOp("*")) : !m_t[k].isOp("."))
             simple = false;
     }
-    if (simple) {
-        // seq.NEXTVAL is headed NEXTVAL, as a column would be.
-        if (count >= 3 && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
-            m_out += QStringLiteral(" AS \"") + last.text + u'"';
-            return;
-        }
-        if (isDateExpression(s, end))
-            m_shape->dateColumns.insert(last.text);
+    const bool star = simple && last.isOp("*");
+    const int expressionEnd = simple ? end : itemExpressionEnd(s, end);
+    level.itemTypes << (star ? ExprType() : typeOf(s, expressionEnd));
+    level.star = level.star || star;
+    if (!level.topSelect || !m_shape) {
+        level.itemNames << QString();
         return;
     }
-    bool hasAlias = false;
-    if (count >= 2 && last.isName() &&
-        !(last.kind == Token::Word && (last.text == QLatin1String("END") || clauseWords().contains(last.text) ||
-                                       last.text == QLatin1String("NULL")))) {
-        const Token &before = m_t[end - 2];
-        if (before.is("AS") || before.isOp(")") || before.isName() || before.kind == Token::String ||
-            before.kind == Token::Number)
-            hasAlias = !before.isOp(".");
-        if (before.is("END"))
-            hasAlias = true;
-    }
-    if (hasAlias) {
-        if (isDateExpression(s, m_t[end - 2].is("AS") ? end - 2 : end - 1))
-            m_shape->dateColumns.insert(last.text);
-        return;
-    }
+    // Pseudo-columns translated into function calls are headed by their own name.
+    static const QSet<QString> pseudoColumns = {QStringLiteral("SYSDATE"),        QStringLiteral("SYSTIMESTAMP"),
+                                                QStringLiteral("CURRENT_DATE"),   QStringLiteral("CURRENT_TIMESTAMP"),
+                                                QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("USER"),
+                                                QStringLiteral("ROWNUM")};
     QString name;
-    for (int k = s; k < end; ++k) {
-        const Token &t = m_t[k];
-        if (t.kind == Token::Word)
-            name += t.text;
-        else
-            name += m_sql.mid(t.pos, t.end - t.pos);
+    if (simple) {
+        name = last.text;
+        // seq.NEXTVAL is headed NEXTVAL, as a column would be.
+        if ((count >= 3 && (last.is("NEXTVAL") || last.is("CURRVAL"))) ||
+            (count == 1 && last.kind == Token::Word && pseudoColumns.contains(last.text)))
+            m_out += QStringLiteral(" AS \"") + last.text + u'"';
+    } else if (expressionEnd < end) {
+        name = last.text;
+    } else {
+        // Headed by its text as Oracle heads it: upper case, no blanks
+        // outside the literals.
+        for (int k = s; k < end; ++k) {
+            const Token &t = m_t[k];
+            if (t.kind == Token::Word)
+                name += t.text;
+            else
+                name += m_sql.mid(t.pos, t.end - t.pos);
+        }
+        name.replace(u'"', QString());
+        m_out += QStringLiteral(" AS \"") + name + u'"';
     }
-    name.replace(u'"', QString());
-    m_out += QStringLiteral(" AS \"") + name + u'"';
-    if (isDateExpression(s, end))
-        m_shape->dateColumns.insert(name);
+    level.itemNames << name;
+}
+
+void Rewriter::finishSetBranch(Level &level)
+{
+    if (level.itemTypes.isEmpty())
+        return;
+    if (level.setTypes.isEmpty() && level.setNames.isEmpty()) {
+        level.setTypes = level.itemTypes;
+        level.setNames = level.itemNames;
+        level.setStar = level.star;
+    } else if (!level.star && !level.setStar) {
+        if (level.itemTypes.size() != level.setTypes.size())
+            throw DbError(1789, QStringLiteral("ORA-01789: query block has incorrect number of result columns"));
+        for (int k = 0; k < level.itemTypes.size(); ++k) {
+            const ExprType &branch = level.itemTypes[k];
+            ExprType &column = level.setTypes[k];
+            if (branch.family() >= 0 && column.family() >= 0 && branch.family() != column.family())
+                throw DbError(
+                    1790, QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
+            if (!column.known() && branch.known())
+                column = branch;
+        }
+    }
+    level.itemTypes.clear();
+    level.itemNames.clear();
+    level.star = false;
 }
 
 bool Rewriter::rownumLimits(int i, int to) const
@@ -710,6 +662,7 @@ void Rewriter::emitCloseParenthesis(int &i, int to)
     Level done = m_levels.takeLast();
     if (m_levels.isEmpty())
         throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+    finishSetBranch(done);
     finishOrderTerm(done);
     m_out += limitClause(done);
     m_out += QStringLiteral(")");
@@ -744,7 +697,7 @@ bool Rewriter::emitDateDifference(int &i, int to)
     const int left = operandStart(i - 1);
     const int right = operandEnd(i + 1);
     if (!(left >= 0 && left < i && right > i && right < to && m_outGen[left] == m_gen && m_outPos[left] >= 0 &&
-          m_outPos[left] <= m_out.size() && isDateExpression(left, i) && isDateExpression(i + 1, right + 1)))
+          m_outPos[left] <= m_out.size() && typeOf(left, i).isDateLike() && typeOf(i + 1, right + 1).isDateLike()))
         return false;
     m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
     m_out += u',';
@@ -787,7 +740,7 @@ void Rewriter::emitString(int &i)
         int s = i - 2;
         if (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
             s -= 2;
-        if (isDateExpression(s, i - 1)) {
+        if (typeOf(s, i - 1).isDateLike()) {
             m_out += QStringLiteral(" veld_text_date(") + quoteText(t.text) + u')';
             closeWrappers(i, i);
             ++i;
@@ -955,6 +908,7 @@ bool Rewriter::emitClause(int &i, int to)
 bool Rewriter::emitSetOperator(int &i, int)
 {
     Level &level = m_levels.last();
+    finishSetBranch(level);
     level.clause = Level::Other;
     level.expectTable = false;
     m_out += m_t[i].is("MINUS") ? QStringLiteral(" EXCEPT") : u' ' + m_t[i].text;
@@ -1092,6 +1046,14 @@ QString Rewriter::translateSelectBody(int from, int to)
         finishSelectItem(to);
     finishOrderTerm(top);
     m_out += limitClause(top);
+    finishSetBranch(top);
+    if (m_shape) {
+        for (int k = 0; k < top.setTypes.size() && k < top.setNames.size(); ++k) {
+            const QString type = top.setTypes[k].dataType();
+            if (!type.isEmpty() && !top.setNames[k].isEmpty())
+                m_shape->columnTypes.insert(top.setNames[k], type);
+        }
+    }
     // A plain query of one table (its tables were listed once by the prescan
     // and once by the FROM clause).
     if (m_shape && top.tables.size() == 2 && top.tables[0].id != 0 && top.tables[1].id == top.tables[0].id &&

@@ -6,6 +6,7 @@
 // turned into LIMIT, and every value written to a column passed through the
 // column's conversion and checks (veld_store).
 
+#include "engine/translate/ExpressionTypes.h"
 #include "engine/translate/Lexer.h"
 
 #include <QHash>
@@ -19,8 +20,10 @@ namespace veld::engine
 class Engine;
 
 struct QueryShape {
-    qint64 baseTable = 0;      // the single table a plain query reads, else 0
-    QSet<QString> dateColumns; // result names (as SQLite reports them) that hold dates
+    qint64 baseTable = 0; // the single table a plain query reads, else 0
+    // Oracle data types of result columns, by the name SQLite reports, for
+    // the columns whose type the translation worked out.
+    QHash<QString, QString> columnTypes;
     QSet<QString> quotedNames; // identifiers the statement wrote in double quotes
 };
 
@@ -34,9 +37,9 @@ public:
     // An expression over the columns of one table (CHECK conditions, DEFAULT
     // values, index keys); `tableId` 0 for none.
     QString expression(int from, int to, qint64 tableId);
-    // Whether the expression tokens [from, to) give a DATE (used for result
-    // fields and for choosing date forms of TO_CHAR, TRUNC and ROUND).
-    bool isDateExpression(int from, int to);
+    // Oracle's type of the expression tokens [from, to) (ExpressionTypes.cpp),
+    // with the columns of the tables in scope where it is translated.
+    ExprType typeOf(int from, int to);
 
 private:
     struct TableRef {
@@ -58,12 +61,38 @@ private:
         bool orderBy = false;
         bool orderDesc = false;
         bool orderNulls = false;
+        // The select list being translated: its items' types and result
+        // names; the column types of the set operation's branches so far.
+        QVector<ExprType> itemTypes;
+        QStringList itemNames;
+        bool star = false;
+        QVector<ExprType> setTypes;
+        QStringList setNames;
+        bool setStar = false;
     };
 
     // A handler translates the construct that starts at token `i` (before
     // `to`), moves `i` past it and returns true; false when the token does not
     // start that construct here, leaving `i` and the output as they were.
     using Handler = bool (Rewriter::*)(int &i, int to);
+
+    // The typing walk (ExpressionTypes.cpp): terms joined by + - ||, factors
+    // joined by * /, primaries.
+    ExprType termType(int from, int to);
+    ExprType primaryType(int from, int to);
+    ExprType callType(int name, int close);
+    ExprType caseType(int from, int end);
+    ExprType subqueryType(int open, int close);
+    // The types of the select list that starts at SELECT token `select`.
+    QVector<ExprType> selectListTypes(int select, int to);
+    // Where a select item [s, end) ends without its alias.
+    int itemExpressionEnd(int s, int end) const;
+    // The END of the CASE at `k`; the ")" of a group at `k`; else `k`.
+    int caseEnd(int k, int to) const;
+    int skipGroup(int k, int to) const;
+    // Checks a finished branch of a set operation against the earlier ones
+    // (ORA-01790) and keeps the column types.
+    void finishSetBranch(Level &level);
 
     QString emitRange(int from, int to);
     // Translates the token at `i` (and whatever construct it starts).

@@ -354,7 +354,7 @@ bool Rewriter::formCast(int &i, int to)
     if (type.is("VARCHAR2") || type.is("VARCHAR") || type.is("NVARCHAR2") || type.is("CHAR") || type.is("NCHAR") ||
         type.is("CLOB") || type.is("NCLOB")) {
         cast = QStringLiteral("%1(%2)").arg(
-            isDateExpression(i + 2, as) ? QStringLiteral("ora_to_char_date") : QStringLiteral("ora_to_char"), value);
+            typeOf(i + 2, as).isDateLike() ? QStringLiteral("ora_to_char_date") : QStringLiteral("ora_to_char"), value);
     } else if (type.is("NUMBER") || type.is("INTEGER") || type.is("INT") || type.is("SMALLINT") || type.is("DECIMAL") ||
                type.is("NUMERIC") || type.is("FLOAT")) {
         cast = QStringLiteral("ora_to_number(%1)").arg(value);
