@@ -764,8 +764,12 @@ bool parseOracleDate(const QString &text, const QString &format, const DateLangu
         }
         date = QDate(f.year, 1, 1).addDays(*dayOfYear - 1);
     } else {
-        if (f.day < 1 || f.day > QDate(f.year, f.month, 1).daysInMonth()) {
+        if (f.day < 1 || f.day > 31) {
             *error = QStringLiteral("ORA-01847: day of month must be between 1 and last day of month");
+            return false;
+        }
+        if (f.day > QDate(f.year, f.month, 1).daysInMonth()) {
+            *error = QStringLiteral("ORA-01839: date not valid for month specified");
             return false;
         }
         date = QDate(f.year, f.month, f.day);

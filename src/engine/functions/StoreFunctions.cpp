@@ -239,12 +239,14 @@ void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
 }
 
-void sequenceFunction(sqlite3_context *ctx, int, sqlite3_value **argv, bool next)
+void sequenceFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv, bool next)
 {
     auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
     try {
-        QString value = next ? engine->nextValue(textOf(argv[0]), textOf(argv[1]))
-                             : engine->currentValue(textOf(argv[0]), textOf(argv[1]));
+        QString value = !next      ? engine->currentValue(textOf(argv[0]), textOf(argv[1]))
+                        : argc < 4 ? engine->nextValue(textOf(argv[0]), textOf(argv[1]))
+                                   : engine->nextValueInRow(textOf(argv[0]), textOf(argv[1]),
+                                                            sqlite3_value_int64(argv[2]), sqlite3_value_int(argv[3]));
         bool ok = false;
         qint64 n = value.toLongLong(&ok);
         if (ok) {
@@ -353,6 +355,12 @@ void registerStoreFunctions(sqlite3 *db, Engine *engine)
         nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
         db, "veld_nextval", 2, flags, engine,
+        [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, true); }, nullptr, nullptr,
+        nullptr);
+    // veld_nextval(owner, name, statement, reference): one of several
+    // references to the same sequence in one statement.
+    sqlite3_create_function_v2(
+        db, "veld_nextval", 4, flags, engine,
         [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, true); }, nullptr, nullptr,
         nullptr);
     sqlite3_create_function_v2(

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace veld::engine
 {
 namespace
@@ -146,9 +148,21 @@ void DdlRunner::alterAdd(const ObjectRef &table)
     QHash<QString, QString> sources;
     for (const QVariantList &c : rows(QStringLiteral("SELECT name FROM veld_columns WHERE object_id = ?"), {table.id}))
         sources.insert(c[0].toString(), c[0].toString());
+    bool hasRows = false;
     for (const ColumnInfo &c : added) {
         if (sources.contains(c.name))
             throw DbError(1430, QStringLiteral("ORA-01430: column being added already exists in table"));
+        // A mandatory column needs a value for the rows already there.
+        const bool mandatory = std::any_of(constraints.cbegin(), constraints.cend(), [&](const Constraint &k) {
+            return k.enabled && (k.notNull || k.type == QLatin1String("P")) && k.columns.contains(c.name);
+        });
+        if (mandatory && c.dataDefault.trimmed().isEmpty() && !c.identity) {
+            hasRows =
+                hasRows || !value(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(tableStorageName(table.id))).isNull();
+            if (hasRows)
+                throw DbError(1758, QStringLiteral("ORA-01758: table must be empty to add mandatory (NOT NULL) "
+                                                   "column"));
+        }
         insertColumn(table.id, next++, c);
     }
     m_engine.catalogueChanged();
@@ -166,12 +180,22 @@ void DdlRunner::alterAdd(const ObjectRef &table)
         // Existing rows break the new key or check.
         const QString name = e.text().section(u'(', 1).section(u')', 0, 0);
         if (e.number() == 1)
-            throw DbError(2437, QStringLiteral("ORA-02437: cannot validate (%1) - primary key violated").arg(name));
+            throw duplicateKeys(name);
         if (e.number() == 2290)
             throw DbError(2293,
                           QStringLiteral("ORA-02293: cannot validate (%1) - check constraint violated").arg(name));
         throw;
     }
+}
+
+DbError DdlRunner::duplicateKeys(const QString &constraint)
+{
+    const QString owner = constraint.section(u'.', 0, 0);
+    const QString name = constraint.section(u'.', 1);
+    if (value(QStringLiteral("SELECT type FROM veld_constraints WHERE owner = ? AND name = ?"), {owner, name})
+            .toString() == QLatin1String("P"))
+        return DbError(2437, QStringLiteral("ORA-02437: cannot validate (%1) - primary key violated").arg(constraint));
+    return DbError(2299, QStringLiteral("ORA-02299: cannot validate (%1) - duplicate keys found").arg(constraint));
 }
 
 void DdlRunner::alterModify(const ObjectRef &table)
@@ -285,7 +309,14 @@ void DdlRunner::alterModify(const ObjectRef &table)
     QHash<QString, QString> sources;
     for (const QVariantList &c : rows(QStringLiteral("SELECT name FROM veld_columns WHERE object_id = ?"), {table.id}))
         sources.insert(c[0].toString(), c[0].toString());
-    rebuildStorage(table.id, sources, converted);
+    try {
+        rebuildStorage(table.id, sources, converted);
+    } catch (const DbError &e) {
+        if (e.number() == 12899)
+            throw DbError(1441, QStringLiteral("ORA-01441: cannot decrease column length because some value is too "
+                                               "big"));
+        throw;
+    }
 }
 
 void DdlRunner::alterDrop(const ObjectRef &table)
@@ -528,8 +559,7 @@ void DdlRunner::setConstraintState(qint64 consId, bool enable)
         rebuildStorage(tableId, sources, {});
     } catch (const DbError &e) {
         if (e.number() == 1)
-            throw DbError(2437, QStringLiteral("ORA-02437: cannot validate (%1) - primary key violated")
-                                    .arg(constraintName(m_engine, consId)));
+            throw duplicateKeys(constraintName(m_engine, consId));
         if (e.number() == 2290)
             throw DbError(2293, QStringLiteral("ORA-02293: cannot validate (%1) - check constraint violated")
                                     .arg(constraintName(m_engine, consId)));

@@ -344,12 +344,16 @@ void DdlRunner::run()
     const Token &first = peek();
     if (first.is("CREATE")) {
         create();
+        revalidateViews(true);
     } else if (first.is("ALTER")) {
         alter();
+        revalidateViews(false);
     } else if (first.is("DROP")) {
         drop();
+        revalidateViews(false);
     } else if (first.is("RENAME")) {
         rename();
+        revalidateViews(false);
     } else if (first.is("TRUNCATE")) {
         truncateTable();
     } else if (first.is("COMMENT")) {
@@ -364,6 +368,37 @@ void DdlRunner::run()
     } else {
         missing(900, "invalid SQL statement");
     }
+}
+
+void DdlRunner::revalidateViews(bool invalidOnly)
+{
+    // Views are compiled again in the order they were made, so that a view
+    // over another view sees that view's new status.
+    const QVector<QVariantList> views =
+        rows(QStringLiteral("SELECT object_id, status FROM veld_objects WHERE type = 'VIEW' AND builtin = 0 %1 ORDER "
+                            "BY object_id")
+                 .arg(invalidOnly ? QStringLiteral("AND status = 'INVALID'") : QString()));
+    if (views.isEmpty())
+        return;
+    const QString savedSchema = m_engine.m_schema;
+    for (const QVariantList &v : views) {
+        m_engine.catalogueChanged();
+        QString owner;
+        const QString text = m_engine.viewQuery(v[0].toLongLong(), &owner);
+        bool valid = true;
+        m_engine.m_schema = owner;
+        try {
+            Engine::Query q = m_engine.prepareQuery(text);
+            sqlite3_finalize(q.stmt);
+        } catch (const DbError &) {
+            valid = false;
+        }
+        m_engine.m_schema = savedSchema;
+        const QString status = valid ? QStringLiteral("VALID") : QStringLiteral("INVALID");
+        if (v[1].toString() != status)
+            sql(QStringLiteral("UPDATE veld_objects SET status = ? WHERE object_id = ?"), {status, v[0]});
+    }
+    m_engine.catalogueChanged();
 }
 
 void DdlRunner::bootstrap(Engine &engine)
@@ -403,12 +438,32 @@ QString DdlRunner::uniqueConstraintName(Engine &engine, qint64 tableId, const QS
         if (cols.join(u',') == key)
             return c[1].toString() + u'.' + c[2].toString();
     }
+    // A unique index made by CREATE UNIQUE INDEX: the one on these columns.
     for (const QVariantList &x :
          r.rows(QStringLiteral("SELECT x.object_id, o.owner, o.name FROM veld_indexes x JOIN veld_objects o ON "
                                "o.object_id = x.object_id WHERE x.table_id = ? AND x.uniqueness = 'UNIQUE'"),
-                {tableId}))
-        return x[1].toString() + u'.' + x[2].toString();
+                {tableId})) {
+        QStringList cols;
+        for (const QVariantList &ic : r.rows(QStringLiteral("SELECT column_name FROM veld_ind_columns WHERE index_id "
+                                                            "= ? ORDER BY position"),
+                                             {x[0]}))
+            cols << ic[0].toString();
+        if (cols.join(u',') == key)
+            return x[1].toString() + u'.' + x[2].toString();
+    }
     return QStringLiteral("UNKNOWN");
+}
+
+QString DdlRunner::indexName(Engine &engine, qint64 indexId)
+{
+    const QVector<Token> none = tokenize(QString());
+    const QString empty;
+    DdlRunner r(engine, empty, none);
+    QVector<QVariantList> found =
+        r.rows(QStringLiteral("SELECT owner, name FROM veld_objects WHERE object_id = ?"), {indexId});
+    if (found.isEmpty())
+        return QStringLiteral("UNKNOWN");
+    return found[0][0].toString() + u'.' + found[0][1].toString();
 }
 
 QString DdlRunner::constraintName(Engine &engine, qint64 consId)

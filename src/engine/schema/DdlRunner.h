@@ -23,6 +23,8 @@ public:
     // "OWNER.NAME" of the unique key or unique index of storage table `tableId`
     // on `columns`, for ORA-00001.
     static QString uniqueConstraintName(Engine &engine, qint64 tableId, const QStringList &columns);
+    // "OWNER.NAME" of the index with object id `indexId`.
+    static QString indexName(Engine &engine, qint64 indexId);
     // "OWNER.NAME" of the constraint with row id `consId`.
     static QString constraintName(Engine &engine, qint64 consId);
     // Sets the password of an existing user; any character may be in it.
@@ -103,6 +105,11 @@ private:
     void foreignKeyTriggers(qint64 tableId);
     void dropForeignKeyTriggers(qint64 consId);
     void createUniqueIndexes(qint64 tableId);
+    // The enabled primary key kept as the storage table's rowid (INTEGER
+    // PRIMARY KEY: one B-tree, no separate index) and its column; 0 when the
+    // key is a separate unique index. Only a single NUMBER(p,0) column with
+    // p <= 18 qualifies.
+    qint64 rowidKey(qint64 tableId, QString *column);
     void createUserIndex(qint64 indexId);
     void alterTable();
     void alterAdd(const ObjectRef &table);
@@ -110,6 +117,9 @@ private:
     void alterDrop(const ObjectRef &table);
     void checkColumnsDroppable(qint64 tableId, const QStringList &columns);
     void dropConstraint(qint64 consId, bool cascade, bool keepIndex);
+    // The error for existing rows that break key `constraint` ("OWNER.NAME")
+    // being added or enabled: ORA-02437 for a primary key, else ORA-02299.
+    DbError duplicateKeys(const QString &constraint);
     void setConstraintState(qint64 consId, bool enable);
     void dropTable(const ObjectRef &table, bool cascade);
     void truncateTable();
@@ -143,6 +153,10 @@ private:
     void dropObject(const ObjectRef &object, bool cascade);
     void dropUser();
     void storeSource(qint64 objectId, const QString &text);
+    // Compiles the users' views again after a change of the objects they may
+    // depend on and records VALID or INVALID (all of them, or only those now
+    // invalid: a new object can only mend a view).
+    void revalidateViews(bool invalidOnly);
 
     Engine &m_engine;
     const QString &m_sql;

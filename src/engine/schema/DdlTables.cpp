@@ -728,11 +728,37 @@ void DdlRunner::addConstraint(qint64 tableId, const QString &owner, Constraint c
     m_engine.catalogueChanged();
 }
 
+qint64 DdlRunner::rowidKey(qint64 tableId, QString *column)
+{
+    QVector<QVariantList> keys =
+        rows(QStringLiteral("SELECT k.cons_id, min(c.column_name) FROM veld_constraints k JOIN "
+                            "veld_cons_columns c ON c.cons_id = k.cons_id WHERE k.table_id = ? "
+                            "AND k.type = 'P' AND k.status = 'ENABLED' GROUP BY k.cons_id "
+                            "HAVING count(*) = 1"),
+             {tableId});
+    if (keys.isEmpty())
+        return 0;
+    const QString name = keys[0][1].toString();
+    for (const ColumnInfo &c : m_engine.columnsOf(tableId)) {
+        // Whole numbers of at most 18 digits always fit SQLite's 64-bit rowid
+        // and are stored as integers (never as decimal text).
+        if (c.name == name && c.dataType == QLatin1String("NUMBER") && c.scale == 0 && c.precision >= 1 &&
+            c.precision <= 18) {
+            if (column)
+                *column = name;
+            return keys[0][0].toLongLong();
+        }
+    }
+    return 0;
+}
+
 void DdlRunner::buildStorage(qint64 tableId)
 {
     QStringList defs;
+    QString keyColumn;
+    rowidKey(tableId, &keyColumn);
     for (const ColumnInfo &c : m_engine.columnsOf(tableId))
-        defs << q(c.name);
+        defs << (c.name == keyColumn ? q(c.name) + QStringLiteral(" INTEGER PRIMARY KEY") : q(c.name));
     for (const QVariantList &k :
          rows(QStringLiteral(
                   "SELECT cons_id, search_condition FROM veld_constraints WHERE table_id = ? AND type = 'C' AND "
@@ -782,10 +808,13 @@ void DdlRunner::buildStorage(qint64 tableId)
 
 void DdlRunner::createUniqueIndexes(qint64 tableId)
 {
+    const qint64 keptAsRowid = rowidKey(tableId, nullptr);
     for (const QVariantList &k :
          rows(QStringLiteral("SELECT cons_id FROM veld_constraints WHERE table_id = ? AND type IN "
                              "('P', 'U') AND status = 'ENABLED'"),
               {tableId})) {
+        if (k[0].toLongLong() == keptAsRowid)
+            continue;
         QStringList cols;
         for (const QVariantList &kc :
              rows(QStringLiteral("SELECT column_name FROM veld_cons_columns WHERE cons_id = ? ORDER BY position"),
@@ -953,8 +982,10 @@ void DdlRunner::rebuildStorage(qint64 tableId, const QHash<QString, QString> &so
         targets << q(c.name);
         sources << source;
     }
-    sql(QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT rowid, %3 FROM %4")
-            .arg(storage, targets.join(u','), sources.join(u','), old));
+    // Rows keep their rowid, unless the key column is the rowid now.
+    const QString rowid = rowidKey(tableId, nullptr) ? QString() : QStringLiteral("rowid, ");
+    sql(QStringLiteral("INSERT INTO %1 (%2%3) SELECT %2%4 FROM %5")
+            .arg(storage, rowid, targets.join(u','), sources.join(u','), old));
     sql(QStringLiteral("DROP TABLE %1").arg(old));
     // Triggers of other tables that name this table were dropped with it.
     foreignKeyTriggers(tableId);

@@ -357,6 +357,12 @@ void Engine::fail(int rc, const QString &context)
         throw DbError(16000, QStringLiteral("ORA-16000: database or pluggable database open for read-only access"));
     if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
         throw DbError(1578, QStringLiteral("ORA-01578: ORACLE data block corrupted"));
+    if (msg.startsWith(QLatin1String("UNIQUE constraint failed: index '"))) {
+        // An index on expressions: "UNIQUE constraint failed: index 'i12'"
+        const qint64 index = msg.mid(34).section(u'\'', 0, 0).toLongLong();
+        throw DbError(
+            1, QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(DdlRunner::indexName(*this, index)));
+    }
     if (msg.startsWith(QLatin1String("UNIQUE constraint failed: "))) {
         // "UNIQUE constraint failed: t12.A, t12.B"
         QStringList parts = msg.mid(26).split(QStringLiteral(", "));
@@ -781,6 +787,21 @@ QString Engine::nextValue(const QString &owner, const QString &name)
     --cache.remaining;
     m_currval.insert(key, value);
     return value;
+}
+
+QString Engine::nextValueInRow(const QString &owner, const QString &name, qint64 statement, int slot)
+{
+    // A row is over when a reference comes round again: every reference of
+    // the statement is evaluated once per row, in whatever order SQLite takes.
+    RowSequence &row = m_rowSequence[owner + u'.' + name];
+    const quint64 bit = quint64(1) << (slot % 64);
+    if (row.statement != statement || (row.taken & bit) || row.value.isEmpty()) {
+        row.value = nextValue(owner, name);
+        row.statement = statement;
+        row.taken = 0;
+    }
+    row.taken |= bit;
+    return row.value;
 }
 
 QString Engine::currentValue(const QString &owner, const QString &name)

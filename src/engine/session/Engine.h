@@ -147,6 +147,11 @@ public:
     // Sequence values (exact decimal text).
     QString nextValue(const QString &owner, const QString &name);
     QString currentValue(const QString &owner, const QString &name);
+    // NEXTVAL written more than once in one statement: reference `slot` of
+    // `statement` (any number that tells statements apart) gives the value
+    // the other references of the same row gave, as Oracle increments a
+    // sequence once per row.
+    QString nextValueInRow(const QString &owner, const QString &name, qint64 statement, int slot);
 
     FunctionContext &functionContext() { return m_functions; }
 
@@ -238,6 +243,12 @@ private:
     QVector<Savepoint> m_savepoints; // oldest first
     int m_savepointSerial = 0;
     QHash<QString, QString> m_currval;
+    struct RowSequence {
+        qint64 statement = 0;
+        quint64 taken = 0; // the references that took `value`
+        QString value;
+    };
+    QHash<QString, RowSequence> m_rowSequence;
     sqlite3_stmt *m_dataVersionStmt = nullptr;
     // Prepared INSERT ... VALUES statements by their shape (literals as :Pn),
     // with the parameter index of each literal (0 when the translation

@@ -316,6 +316,10 @@ void Rewriter::tableReference(int &i, int to)
             ref.id = obj.id;
             if (m_depth > 20)
                 throw DbError(1731, QStringLiteral("ORA-01731: circular view definition encountered"));
+            if (m_engine.objectText("SELECT status FROM veld_objects WHERE object_id = ?", obj.id) ==
+                QLatin1String("INVALID"))
+                throw DbError(4063, QStringLiteral("ORA-04063: view \"%1.%2\" has errors").arg(obj.owner, obj.name),
+                              m_t[i].pos);
             QString viewOwner;
             QString text = rewriteLegacySyntax(m_engine, m_engine.viewQuery(obj.id, &viewOwner));
             QVector<Token> tokens = tokenize(text);
@@ -1002,12 +1006,28 @@ void Rewriter::emitSequenceValue(int &i, int last)
 {
     const int parts = (last - i) / 2 + 1;
     const QString owner = parts == 3 ? m_t[i].text : QString();
-    const ObjectRef seq = m_engine.resolve(owner, m_t[last - 2].text, m_schema);
+    const QString &seqName = m_t[last - 2].text;
+    const ObjectRef seq = m_engine.resolve(owner, seqName, m_schema);
     if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
         throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
-    m_out += QStringLiteral(" veld_%1(%2, %3)")
+    // NEXTVAL written more than once gives one value per row: each
+    // reference is numbered by its place in the statement.
+    int slot = -1;
+    int references = 0;
+    if (m_t[last].is("NEXTVAL")) {
+        for (int k = 2; k < int(m_t.size()); ++k) {
+            if (m_t[k].is("NEXTVAL") && m_t[k - 1].isOp(".") && m_t[k - 2].text == seqName) {
+                if (k == last)
+                    slot = references;
+                ++references;
+            }
+        }
+    }
+    const QString row =
+        references > 1 ? QStringLiteral(", %1, %2").arg(qHash(m_sql) & 0x7fffffff).arg(slot) : QString();
+    m_out += QStringLiteral(" veld_%1(%2, %3%4)")
                  .arg(m_t[last].is("NEXTVAL") ? QStringLiteral("nextval") : QStringLiteral("currval"),
-                      quoteText(seq.owner), quoteText(seq.name));
+                      quoteText(seq.owner), quoteText(seq.name), row);
     closeWrappers(i, last);
     i = last + 1;
 }

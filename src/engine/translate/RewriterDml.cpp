@@ -4,6 +4,10 @@
 #include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
 // INSERT, UPDATE and DELETE: the target table resolved, and every value that
 // reaches a column passed through the column's conversion and checks.
 
@@ -20,6 +24,27 @@ const QSet<QString> &clauseWords()
 QString quoteText(const QString &text)
 {
     return rewriterQuote(text);
+}
+
+// True when `column` of storage table `storage` is its rowid (INTEGER PRIMARY KEY).
+bool isRowidColumn(sqlite3 *db, const QString &storage, const QString &column)
+{
+    const char *declared = nullptr;
+    int primaryKey = 0;
+    const QByteArray table = storage.mid(1, storage.size() - 2).toUtf8();
+    if (sqlite3_table_column_metadata(db, nullptr, table.constData(), column.toUtf8().constData(), &declared, nullptr,
+                                      nullptr, &primaryKey, nullptr) != SQLITE_OK)
+        return false;
+    return primaryKey && declared && qstricmp(declared, "INTEGER") == 0;
+}
+
+// A value SQLite may compute more than once without harm: a parameter, a
+// literal or NULL.
+bool isPlainValue(const QString &value)
+{
+    static const QRegularExpression plain(QStringLiteral("^\\s*(:P?\\d+|[-+]?\\d+(\\.\\d*)?|NULL|'[^']*')\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return plain.match(value).hasMatch();
 }
 
 } // namespace
@@ -168,6 +193,7 @@ QString Rewriter::insertStatement(int i)
         throw DbError(947, QStringLiteral("ORA-00947: not enough values"));
     QStringList targets;
     QStringList stored;
+    QVector<bool> plain;
     for (int k = 0; k < names.size(); ++k) {
         QString value = values[k];
         if (k < defaults.size() && defaults[k]) {
@@ -181,6 +207,7 @@ QString Rewriter::insertStatement(int i)
         }
         targets << u'"' + names[k] + u'"';
         stored << storeCall(table, names[k], value, false);
+        plain << isPlainValue(value);
     }
     for (int c = 0; c < cols.size(); ++c) {
         if (names.contains(cols[c].name))
@@ -189,9 +216,19 @@ QString Rewriter::insertStatement(int i)
         if (!hasDefault && cols[c].nullable)
             continue;
         targets << u'"' + cols[c].name + u'"';
-        stored << storeCall(table, cols[c].name, defaultValue(table, c), false);
+        const QString value = defaultValue(table, c);
+        stored << storeCall(table, cols[c].name, value, false);
+        plain << isPlainValue(value);
     }
     const QString storage = tableStorageName(table);
+    // SQLite computes the rowid value of a VALUES row twice when the table
+    // has BEFORE INSERT triggers; a subquery of its own is computed once (a
+    // NEXTVAL takes one number, SYSDATE one instant).
+    if (source.isEmpty()) {
+        for (int k = 0; k < targets.size(); ++k)
+            if (!plain[k] && isRowidColumn(m_engine.handle(), storage, targets[k].mid(1, targets[k].size() - 2)))
+                stored[k] = QStringLiteral("(SELECT %1)").arg(stored[k]);
+    }
     if (source.isEmpty())
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(storage, targets.join(u','), stored.join(u','));
     QStringList cnames;

@@ -4,6 +4,7 @@
 #include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 
+#include <QDate>
 #include <QRegularExpression>
 
 // The Oracle expression forms that SQLite writes differently or not at all:
@@ -15,6 +16,28 @@ namespace veld::engine
 {
 namespace
 {
+
+// The date of a DATE or TIMESTAMP literal ('YYYY-MM-DD', for a timestamp
+// followed by the time) is checked here: SQLite would carry 2023-02-30 over
+// into March, and turn text that is no date into NULL.
+void checkDateLiteral(const Token &literal, bool dateOnly)
+{
+    static const QRegularExpression form(QStringLiteral("^\\s*(-?\\d{1,4})-(\\d{1,2})-(\\d{1,2})(\\s|$)"));
+    const QRegularExpressionMatch m = form.match(literal.text);
+    if (!m.hasMatch() || (dateOnly && !literal.text.mid(m.capturedEnd(3)).trimmed().isEmpty()))
+        throw DbError(1861, QStringLiteral("ORA-01861: literal does not match format string"), literal.pos);
+    const int year = m.captured(1).toInt();
+    const int month = m.captured(2).toInt();
+    const int day = m.captured(3).toInt();
+    if (year == 0)
+        throw DbError(1841, QStringLiteral("ORA-01841: (full) year must be between -4713 and +9999, and not be 0"),
+                      literal.pos);
+    if (month < 1 || month > 12)
+        throw DbError(1843, QStringLiteral("ORA-01843: not a valid month"), literal.pos);
+    if (day < 1 || day > QDate(year, month, 1).daysInMonth())
+        throw DbError(1847, QStringLiteral("ORA-01847: day of month must be between 1 and last day of month"),
+                      literal.pos);
+}
 
 QString quoteText(const QString &text)
 {
@@ -197,6 +220,7 @@ bool Rewriter::formDateLiteral(int &i, int to)
 {
     if (!(i + 1 < to && m_t[i + 1].kind == Token::String))
         return false;
+    checkDateLiteral(m_t[i + 1], m_t[i].is("DATE"));
     m_out += QStringLiteral(" julianday(") + quoteText(m_t[i + 1].text) + u')';
     closeWrappers(i, i + 1);
     i += 2;

@@ -152,18 +152,19 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT COUNT(*) FROM node n WHERE EXISTS (SELECT 1 FROM tag t, node m WHERE m.id = t.node_id(+) AND "
                   "m.id = n.id AND t.label IS NULL)",
                   {"3"}},
-        // Depth first, siblings as stored (id 3 was stored before id 2).
+        // Depth first, siblings as stored: in the order of the key, which is
+        // the table's rowid (id 3 was inserted before id 2).
         QueryCase{"SELECT LEVEL, name, SYS_CONNECT_BY_PATH(name, '/'), CONNECT_BY_ROOT name, CONNECT_BY_ISLEAF, "
                   "PRIOR name FROM node START WITH parent IS NULL CONNECT BY PRIOR id = parent",
-                  {"1|root|/root|root|0|<null>", "2|b|/root/b|root|0|root", "3|b1|/root/b/b1|root|1|b",
-                   "2|a|/root/a|root|0|root", "3|a1|/root/a/a1|root|1|a"}},
+                  {"1|root|/root|root|0|<null>", "2|a|/root/a|root|0|root", "3|a1|/root/a/a1|root|1|a",
+                   "2|b|/root/b|root|0|root", "3|b1|/root/b/b1|root|1|b"}},
         QueryCase{"SELECT name FROM node n START WITH n.name = 'a' CONNECT BY n.parent = PRIOR n.id", {"a", "a1"}},
         QueryCase{"SELECT name FROM node WHERE LEVEL > 1 START WITH id = 1 CONNECT BY PRIOR id = parent AND LEVEL <= 2 "
                   "ORDER SIBLINGS BY name DESC",
                   {"b", "a"}},
         QueryCase{"SELECT * FROM node WHERE id = 1 START WITH id = 1 CONNECT BY PRIOR id = parent",
                   {"1|<null>|root|2024/01/01"}},
-        QueryCase{"SELECT lvl, name FROM tree_v WHERE lvl = 3", {"3|b1", "3|a1"}},
+        QueryCase{"SELECT lvl, name FROM tree_v WHERE lvl = 3", {"3|a1", "3|b1"}},
         QueryCase{"SELECT LEVEL, ROWNUM FROM dual CONNECT BY LEVEL <= 3", {"1|1", "2|2", "3|3"}},
         QueryCase{"SELECT SUM(l) FROM (SELECT LEVEL l FROM dual CONNECT BY ROWNUM <= 100)", {"5050"}}));
 
