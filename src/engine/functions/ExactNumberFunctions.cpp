@@ -2,7 +2,7 @@
 // decimal NUMBER (see DecimalArithmetic.h):
 //   ora_num_add(a, b), ora_num_sub(a, b), ora_num_mul(a, b), ora_divide(a, b),
 //   ora_mod(a, b), ora_num_neg(a), ora_num_cmp(a, b) (-1, 0 or 1),
-//   ora_num_key(a) (a value that sorts as the number does; see below).
+//   ora_num_key(a) (a BLOB that sorts as the number does; see below).
 // Results are in the storage form (FunctionSupport.h: resultDecimal).
 //
 // Most values are integers or short fractions: those are taken as a 64-bit
@@ -257,17 +257,39 @@ void compareFn(sqlite3_context *ctx, int, sqlite3_value **a)
         sqlite3_result_int(ctx, result);
 }
 
-// A number in the exact text form sorts among INTEGER and REAL values by its
-// nearest double; the others are their own key.
+// A sort key that orders every number exactly, whatever its storage form
+// (SQLite would sort every TEXT after every INTEGER and REAL): a BLOB whose
+// bytes compare as the numbers do. Zero is 0x80; a positive number is 0x81,
+// its power of ten biased to two bytes, then its digits; a negative number is
+// 0x7F, then the same with every byte complemented and 0xFF after the digits
+// (so that -0.5 sorts after -0.50001).
 void keyFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (isNumeric(a[0])) {
-        sqlite3_result_value(ctx, a[0]);
+    numtext::Decimal d;
+    qint64 n = 0;
+    int scale = 0;
+    if (scaledOf(a[0], n, scale))
+        d = decimal::fromScaled(n, scale);
+    else if (!getDecimal(ctx, a[0], d))
         return;
+    QByteArray key;
+    if (d.isZero()) {
+        key.append(char(0x80));
+    } else {
+        const quint16 power = quint16(d.magnitude() + 0x8000);
+        const QByteArray digits = d.digits.toLatin1();
+        key.reserve(digits.size() + 4);
+        key.append(char(0x81));
+        key.append(char(power >> 8));
+        key.append(char(power & 0xFF));
+        key.append(digits);
+        if (d.negative) {
+            for (char &c : key)
+                c = char(~c);
+            key.append(char(0xFF));
+        }
     }
-    double d = 0;
-    if (getDouble(ctx, a[0], d))
-        sqlite3_result_double(ctx, d);
+    sqlite3_result_blob(ctx, key.constData(), int(key.size()), SQLITE_TRANSIENT);
 }
 
 const Entry kExact[] = {
