@@ -1101,7 +1101,7 @@ Engine::Query Engine::prepareQuery(const QString &given)
     if (cached != m_translated.constEnd() && cached->query) {
         translated = cached->sql;
         shape.baseTable = cached->baseTable;
-        shape.dateColumns = cached->dateColumns;
+        shape.columnTypes = cached->columnTypes;
         shape.quotedNames = cached->quotedNames;
     } else {
         const QString sql = rewriteLegacySyntax(*this, given);
@@ -1117,7 +1117,7 @@ Engine::Query Engine::prepareQuery(const QString &given)
         }
         if (m_translated.size() > 2000)
             m_translated.clear();
-        m_translated.insert(key, {translated, true, shape.baseTable, shape.dateColumns, shape.quotedNames});
+        m_translated.insert(key, {translated, true, shape.baseTable, shape.columnTypes, shape.quotedNames});
     }
     static const bool trace = qEnvironmentVariableIsSet("VELD_ENGINE_TRACE");
     if (trace)
@@ -1157,10 +1157,11 @@ Engine::Query Engine::prepareQuery(const QString &given)
             }
         }
         if (info.dataType.isEmpty()) {
-            // Dictionary views and expressions.
-            if (shape.dateColumns.contains(QString::fromUtf8(sqlite3_column_name(q.stmt, c))) ||
-                shape.dateColumns.contains(name))
-                info.dataType = QStringLiteral("DATE");
+            // Dictionary views and expressions: the type the translation worked out.
+            info.dataType = shape.columnTypes.value(QString::fromUtf8(sqlite3_column_name(q.stmt, c)),
+                                                    shape.columnTypes.value(name));
+            if (info.dataType == QLatin1String("VARCHAR2"))
+                info.length = 4000;
         } else if (!quoted && name.compare(info.name, Qt::CaseInsensitive) == 0) {
             // A plain reference to a table column is headed by the column's
             // own name: a quoted "Qty" stays Qty.

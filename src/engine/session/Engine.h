@@ -175,7 +175,7 @@ private:
         QString sql;
         bool query = false;
         qint64 baseTable = 0;
-        QSet<QString> dateColumns;
+        QHash<QString, QString> columnTypes;
         QSet<QString> quotedNames;
     };
     QHash<QString, Translated> m_translated;

@@ -62,25 +62,6 @@ const QHash<QString, QString> &nativeFunctions()
     return m;
 }
 
-const QSet<QString> &dateFunctions()
-{
-    static const QSet<QString> s = {QStringLiteral("TO_DATE"),           QStringLiteral("ADD_MONTHS"),
-                                    QStringLiteral("LAST_DAY"),          QStringLiteral("NEXT_DAY"),
-                                    QStringLiteral("SYSDATE"),           QStringLiteral("SYSTIMESTAMP"),
-                                    QStringLiteral("CURRENT_DATE"),      QStringLiteral("TO_TIMESTAMP"),
-                                    QStringLiteral("CURRENT_TIMESTAMP"), QStringLiteral("LOCALTIMESTAMP")};
-    return s;
-}
-
-// Functions whose result has the type of their first argument.
-const QSet<QString> &passThroughFunctions()
-{
-    static const QSet<QString> s = {QStringLiteral("TRUNC"), QStringLiteral("ROUND"),    QStringLiteral("NVL"),
-                                    QStringLiteral("MIN"),   QStringLiteral("MAX"),      QStringLiteral("GREATEST"),
-                                    QStringLiteral("LEAST"), QStringLiteral("COALESCE"), QStringLiteral("NVL2")};
-    return s;
-}
-
 QString quoteText(const QString &text)
 {
     return QuoteLiteral(text);
@@ -246,59 +227,6 @@ QString Rewriter::columnType(const QString &qualifier, const QString &column)
     return {};
 }
 
-bool Rewriter::isDateExpression(int from, int to)
-{
-    while (to - from >= 2 && m_t[from].isOp("(") && m_match[from] == to - 1) {
-        ++from;
-        --to;
-    }
-    if (from >= to)
-        return false;
-    // DATE - DATE is a number of days.
-    int depth = 0;
-    for (int k = from; k < to; ++k) {
-        if (m_t[k].isOp("("))
-            ++depth;
-        else if (m_t[k].isOp(")"))
-            --depth;
-        else if (depth == 0 && k > from && m_t[k].isOp("-")) {
-            int e = operandEnd(k + 1);
-            if (isDateExpression(k + 1, e + 1))
-                return false;
-        } else if (depth == 0 && k > from && (m_t[k].isOp("||") || m_t[k].isOp("*") || m_t[k].isOp("/")))
-            return false;
-    }
-    const Token &t = m_t[from];
-    if ((t.is("DATE") || t.is("TIMESTAMP")) && from + 1 < to && m_t[from + 1].kind == Token::String)
-        return true;
-    if (t.kind == Token::Word && dateFunctions().contains(t.text))
-        return true;
-    if (t.is("CAST")) {
-        int close = from + 1 < to ? m_match[from + 1] : -1;
-        return close > 0 && m_t[close - 1].is("DATE");
-    }
-    if (t.kind == Token::Word && from + 1 < to && m_t[from + 1].isOp("(") && passThroughFunctions().contains(t.text)) {
-        const int open = from + 1;
-        const int close = m_match[open];
-        const int argEnd = argumentEnd(open + 1, close);
-        // NVL2(x, a, b) has the type of a.
-        if (t.is("NVL2"))
-            return isDateExpression(argEnd + 1, argumentEnd(argEnd + 1, close));
-        return isDateExpression(open + 1, argEnd);
-    }
-    if (t.isName()) {
-        QString qualifier;
-        QString column = t.text;
-        if (from + 2 < to + 1 && from + 2 <= to - 1 && m_t[from + 1].isOp(".") && m_t[from + 2].isName()) {
-            qualifier = t.text;
-            column = m_t[from + 2].text;
-        }
-        QString type = columnType(qualifier, column);
-        return type == QLatin1String("DATE") || type.startsWith(QLatin1String("TIMESTAMP"));
-    }
-    return false;
-}
-
 int Rewriter::argumentEnd(int from, int close) const
 {
     int k = from;
@@ -316,7 +244,7 @@ QString Rewriter::functionName(int i)
     const int open = i + 1;
     const int close = m_match[open];
     if (name == QLatin1String("TO_CHAR") || name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) {
-        if (isDateExpression(open + 1, argumentEnd(open + 1, close))) {
+        if (typeOf(open + 1, argumentEnd(open + 1, close)).isDateLike()) {
             if (name == QLatin1String("TO_CHAR"))
                 return QStringLiteral("ora_to_char_date");
             return name == QLatin1String("TRUNC") ? QStringLiteral("ora_trunc_date") : QStringLiteral("ora_round_date");
@@ -493,10 +421,10 @@ void Rewriter::prescanFrom(int select, int to)
 void Rewriter::finishSelectItem(int end)
 {
     Level &level = m_levels.last();
-    if (!level.topSelect || level.itemStart < 0 || !m_shape)
-        return;
     int s = level.itemStart;
     level.itemStart = -1;
+    if (s < 0)
+        return;
     if (s < end && (m_t[s].is("DISTINCT") || m_t[s].is("UNIQUE") || m_t[s].is("ALL")))
         ++s;
     if (s >= end)
@@ -510,44 +438,68 @@ void Rewriter::finishSelectItem(int end)
         if (even ? !(m_t[k].isName() || m_t[k].isOp("*")) : !m_t[k].isOp("."))
             simple = false;
     }
-    if (simple) {
-        // seq.NEXTVAL is headed NEXTVAL, as a column would be.
-        if (count >= 3 && (last.is("NEXTVAL") || last.is("CURRVAL"))) {
-            m_out += QStringLiteral(" AS \"") + last.text + u'"';
-            return;
-        }
-        if (isDateExpression(s, end))
-            m_shape->dateColumns.insert(last.text);
+    const bool star = simple && last.isOp("*");
+    const int expressionEnd = simple ? end : itemExpressionEnd(s, end);
+    level.itemTypes << (star ? ExprType() : typeOf(s, expressionEnd));
+    level.star = level.star || star;
+    if (!level.topSelect || !m_shape) {
+        level.itemNames << QString();
         return;
     }
-    bool hasAlias = false;
-    if (count >= 2 && last.isName() &&
-        !(last.kind == Token::Word && (last.text == QLatin1String("END") || clauseWords().contains(last.text) ||
-                                       last.text == QLatin1String("NULL")))) {
-        const Token &before = m_t[end - 2];
-        if (before.is("AS") || before.isOp(")") || before.isName() || before.kind == Token::String ||
-            before.kind == Token::Number)
-            hasAlias = !before.isOp(".");
-        if (before.is("END"))
-            hasAlias = true;
-    }
-    if (hasAlias) {
-        if (isDateExpression(s, m_t[end - 2].is("AS") ? end - 2 : end - 1))
-            m_shape->dateColumns.insert(last.text);
-        return;
-    }
+    // Pseudo-columns translated into function calls are headed by their own name.
+    static const QSet<QString> pseudoColumns = {QStringLiteral("SYSDATE"),        QStringLiteral("SYSTIMESTAMP"),
+                                                QStringLiteral("CURRENT_DATE"),   QStringLiteral("CURRENT_TIMESTAMP"),
+                                                QStringLiteral("LOCALTIMESTAMP"), QStringLiteral("USER"),
+                                                QStringLiteral("ROWNUM")};
     QString name;
-    for (int k = s; k < end; ++k) {
-        const Token &t = m_t[k];
-        if (t.kind == Token::Word)
-            name += t.text;
-        else
-            name += m_sql.mid(t.pos, t.end - t.pos);
+    if (simple) {
+        name = last.text;
+        // seq.NEXTVAL is headed NEXTVAL, as a column would be.
+        if ((count >= 3 && (last.is("NEXTVAL") || last.is("CURRVAL"))) ||
+            (count == 1 && last.kind == Token::Word && pseudoColumns.contains(last.text)))
+            m_out += QStringLiteral(" AS \"") + last.text + u'"';
+    } else if (expressionEnd < end) {
+        name = last.text;
+    } else {
+        // Headed by its text as Oracle heads it: upper case, no blanks
+        // outside the literals.
+        for (int k = s; k < end; ++k) {
+            const Token &t = m_t[k];
+            if (t.kind == Token::Word)
+                name += t.text;
+            else
+                name += m_sql.mid(t.pos, t.end - t.pos);
+        }
+        name.replace(u'"', QString());
+        m_out += QStringLiteral(" AS \"") + name + u'"';
     }
-    name.replace(u'"', QString());
-    m_out += QStringLiteral(" AS \"") + name + u'"';
-    if (isDateExpression(s, end))
-        m_shape->dateColumns.insert(name);
+    level.itemNames << name;
+}
+
+void Rewriter::finishSetBranch(Level &level)
+{
+    if (level.itemTypes.isEmpty())
+        return;
+    if (level.setTypes.isEmpty() && level.setNames.isEmpty()) {
+        level.setTypes = level.itemTypes;
+        level.setNames = level.itemNames;
+        level.setStar = level.star;
+    } else if (!level.star && !level.setStar) {
+        if (level.itemTypes.size() != level.setTypes.size())
+            throw DbError(1789, QStringLiteral("ORA-01789: query block has incorrect number of result columns"));
+        for (int k = 0; k < level.itemTypes.size(); ++k) {
+            const ExprType &branch = level.itemTypes[k];
+            ExprType &column = level.setTypes[k];
+            if (branch.family() >= 0 && column.family() >= 0 && branch.family() != column.family())
+                throw DbError(
+                    1790, QStringLiteral("ORA-01790: expression must have same datatype as corresponding expression"));
+            if (!column.known() && branch.known())
+                column = branch;
+        }
+    }
+    level.itemTypes.clear();
+    level.itemNames.clear();
+    level.star = false;
 }
 
 bool Rewriter::rownumLimits(int i, int to) const
@@ -620,340 +572,444 @@ void Rewriter::closeWrappers(int first, int last)
 void Rewriter::emitToken(int &i, int to)
 {
     const Token &t = m_t[i];
-    const int first = i;
     m_outPos[i] = int(m_out.size());
     m_outGen[i] = m_gen;
     for (int k = 0; k < m_open[i]; ++k)
         m_out += QStringLiteral(" IFNULL(");
-    auto closeRange = [&](int last) { closeWrappers(first, last); };
-    Level &level = m_levels.last();
-
-    if (t.kind == Token::Op) {
-        if (t.text == QLatin1String("(")) {
-            if (i + 2 < to && m_t[i + 1].isOp("+") && m_t[i + 2].isOp(")"))
-                throw DbError(30563, QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
-            bool tableSubquery = level.clause == Level::From && level.expectTable;
-            if (tableSubquery)
-                level.expectTable = false;
-            m_out += QStringLiteral(" (");
-            Level inner;
-            m_levels.push_back(inner);
-            m_levels.last().aliasAllowed = tableSubquery;
-            ++i;
-            return;
-        }
-        if (t.text == QLatin1String(")")) {
-            Level done = m_levels.takeLast();
-            if (m_levels.isEmpty())
-                throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
-            finishOrderTerm(done);
-            m_out += limitClause(done);
-            m_out += QStringLiteral(")");
-            closeRange(i);
-            ++i;
-            if (done.aliasAllowed && i < to && m_t[i].isName() &&
-                !(m_t[i].kind == Token::Word && clauseWords().contains(m_t[i].text))) {
-                m_out += QStringLiteral(" AS \"") + m_t[i].text + u'"';
-                ++i;
-            }
-            return;
-        }
-        if (t.text == QLatin1String(",")) {
-            finishOrderTerm(level);
-            if (level.clause == Level::SelectList) {
-                finishSelectItem(i);
-                m_out += QStringLiteral(",");
-                level.itemStart = i + 1;
-                ++i;
-                return;
-            }
-            if (level.clause == Level::From)
-                level.expectTable = true;
-            m_out += QStringLiteral(",");
-            ++i;
-            return;
-        }
-        if (t.text == QLatin1String(":") && i + 1 < to && m_t[i + 1].pos == t.end &&
-            (m_t[i + 1].kind == Token::Number || m_t[i + 1].kind == Token::Word)) {
-            m_out += QStringLiteral(" :") + m_t[i + 1].text;
-            closeRange(i + 1);
-            i += 2;
-            return;
-        }
-        if (t.text == QLatin1String("-") && i > 0 && m_engine.hasFunction(QStringLiteral("ora_date_diff"))) {
-            // DATE - DATE counts whole seconds, free of the noise of Julian-day doubles.
-            const int left = operandStart(i - 1);
-            const int right = operandEnd(i + 1);
-            if (left >= 0 && left < i && right > i && right < to && m_outGen[left] == m_gen && m_outPos[left] >= 0 &&
-                m_outPos[left] <= m_out.size() && isDateExpression(left, i) && isDateExpression(i + 1, right + 1)) {
-                m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
-                m_out += u',';
-                m_diffClose[right]++;
-                closeRange(i);
-                ++i;
-                return;
-            }
-        }
-        if (t.text == QLatin1String("/") && i > 0 && m_engine.hasFunction(QStringLiteral("ora_divide"))) {
-            // Division as Oracle divides: 1 / 3 is not 0, and a zero divisor is ORA-01476.
-            const int left = operandStart(i - 1);
-            const int right = operandEnd(i + 1);
-            // In a chain (a / b / c) the left operand is the division before it.
-            const int at = m_divisionStart.contains(i - 1)          ? m_divisionStart.value(i - 1)
-                           : (left >= 0 && m_outGen[left] == m_gen) ? m_outPos[left]
-                                                                    : -1;
-            if (left >= 0 && left < i && right > i && right < to && at >= 0 && at <= m_out.size()) {
-                m_out.insert(at, QStringLiteral(" ora_divide("));
-                m_divisionStart.insert(right, at);
-                m_out += u',';
-                m_diffClose[right]++;
-                closeRange(i);
-                ++i;
-                return;
-            }
-        }
-        if (t.text == QLatin1String("!=") || t.text == QLatin1String("^="))
-            m_out += QStringLiteral(" <>");
-        else
-            m_out += u' ' + t.text;
-        closeRange(i);
-        ++i;
-        return;
-    }
-    if (t.kind == Token::String) {
-        // A text compared with a DATE converts to a date, as Oracle converts it.
-        if (!t.text.isEmpty() && i >= 2 && m_t[i - 1].kind == Token::Op &&
-            (m_t[i - 1].isOp("=") || m_t[i - 1].isOp("<") || m_t[i - 1].isOp(">") || m_t[i - 1].isOp("<=") ||
-             m_t[i - 1].isOp(">=") || m_t[i - 1].isOp("<>") || m_t[i - 1].isOp("!=")) &&
-            m_t[i - 2].isName()) {
-            int s = i - 2;
-            if (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
-                s -= 2;
-            if (isDateExpression(s, i - 1)) {
-                m_out += QStringLiteral(" veld_text_date(") + quoteText(t.text) + u')';
-                closeRange(i);
-                ++i;
-                return;
-            }
-            // CHAR values compare blank-padded: the literal is padded as the column is.
-            const int width = charLength(s == i - 2 ? QString() : m_t[s].text, m_t[i - 2].text);
-            if (width > int(t.text.size())) {
-                m_out += u' ' + quoteText(t.text + QString(width - int(t.text.size()), u' '));
-                closeRange(i);
-                ++i;
-                return;
-            }
-        }
-        m_out += t.text.isEmpty() ? QStringLiteral(" NULL") : u' ' + quoteText(t.text);
-        closeRange(i);
-        ++i;
-        return;
-    }
-    if (t.kind == Token::Number) {
-        QString n = t.text;
-        if (n.endsWith(u'f', Qt::CaseInsensitive) || n.endsWith(u'd', Qt::CaseInsensitive))
-            n.chop(1);
-        // A negative number a double cannot hold keeps its sign inside the
-        // exact literal (negating the text would make it a double again).
-        if (isUnaryMinus(m_t, i - 1) && m_out.endsWith(u'-')) {
-            const QString exact = exactNumberLiteral(u'-' + n, t.pos);
-            if (exact.startsWith(u'\'')) {
-                m_out.chop(1);
-                m_out += u' ' + exact;
-                closeRange(i);
-                ++i;
-                return;
-            }
-        }
-        m_out += u' ' + exactNumberLiteral(n, t.pos);
-        closeRange(i);
-        ++i;
-        return;
+    switch (t.kind) {
+    case Token::Op: emitOperator(i, to); return;
+    case Token::String: emitString(i); return;
+    case Token::Number: emitNumber(i); return;
+    default: break;
     }
     if (t.kind == Token::Quoted) {
         if (m_shape)
             m_shape->quotedNames.insert(t.text);
+        const Level &level = m_levels.last();
         if (level.clause == Level::From && level.expectTable) {
             tableReference(i, to);
             return;
         }
     }
     if (t.isName() && m_cteDefinitions.contains(i)) {
-        // A named subquery being defined: its name and column list as written.
-        m_out += QStringLiteral(" \"") + t.text + u'"';
-        ++i;
-        if (i < to && m_t[i].isOp("(")) {
-            QStringList names;
-            for (int k = i + 1; k < m_match[i]; ++k)
-                if (m_t[k].isName())
-                    names << u'"' + m_t[k].text + u'"';
-            m_out += u'(' + names.join(u',') + u')';
-            i = m_match[i] + 1;
-        }
+        emitCteName(i, to);
         return;
     }
     if (t.kind == Token::Word) {
-        const QString &w = t.text;
-        if (level.clause == Level::From && level.expectTable && !clauseWords().contains(w) &&
-            w != QLatin1String("LATERAL")) {
-            tableReference(i, to);
-            return;
-        }
-        if (w == QLatin1String("SELECT")) {
-            prescanFrom(i, to);
-            level.clause = Level::SelectList;
-            level.topSelect = m_levels.size() == 1;
-            level.itemStart = i + 1;
-            m_out += QStringLiteral(" SELECT");
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("FROM")) {
-            if (level.clause == Level::SelectList)
-                finishSelectItem(i);
-            level.clause = Level::From;
-            level.expectTable = true;
-            m_out += QStringLiteral(" FROM");
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("JOIN")) {
-            level.clause = Level::From;
-            level.expectTable = true;
-            m_out += QStringLiteral(" JOIN");
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("ORDER") && i + 1 < to && m_t[i + 1].is("BY")) {
-            level.clause = Level::Where;
-            level.expectTable = false;
-            level.orderBy = true;
-            level.orderDesc = level.orderNulls = false;
-            m_out += QStringLiteral(" ORDER BY");
-            i += 2;
-            return;
-        }
-        if (level.orderBy && (w == QLatin1String("ROWS") || w == QLatin1String("RANGE") ||
-                              w == QLatin1String("GROUPS") || w == QLatin1String("OFFSET"))) {
-            // A window frame or an offset ends the ORDER BY list.
-            finishOrderTerm(level);
-            level.orderBy = false;
-        }
-        if (level.orderBy && (w == QLatin1String("DESC") || w == QLatin1String("NULLS")))
-            (w == QLatin1String("DESC") ? level.orderDesc : level.orderNulls) = true;
-        if (w == QLatin1String("WHERE") || w == QLatin1String("GROUP") || w == QLatin1String("HAVING") ||
-            w == QLatin1String("ORDER") || (w == QLatin1String("ON") && !(i + 1 < to && m_t[i + 1].is("OVERFLOW"))) ||
-            w == QLatin1String("USING")) {
-            level.clause = Level::Where;
-            level.expectTable = false;
-            m_out += u' ' + w;
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("UNION") || w == QLatin1String("INTERSECT") || w == QLatin1String("MINUS") ||
-            w == QLatin1String("EXCEPT")) {
-            level.clause = Level::Other;
-            level.expectTable = false;
-            m_out += w == QLatin1String("MINUS") ? QStringLiteral(" EXCEPT") : u' ' + w;
-            ++i;
-            return;
-        }
-        if (w == QLatin1String("WITH") && level.clause == Level::Other) {
-            // WITH name [(columns)] AS (query), ...: remember the names.
-            int k = i + 1;
-            if (k < to && m_t[k].is("RECURSIVE"))
-                ++k;
-            while (k < to && m_t[k].isName()) {
-                m_cte.insert(m_t[k].text);
-                m_cteDefinitions.insert(k);
-                int j = k + 1;
-                if (j < to && m_t[j].isOp("("))
-                    j = m_match[j] + 1;
-                if (j < to && m_t[j].is("AS") && j + 1 < to && m_t[j + 1].isOp("("))
-                    j = m_match[j + 1] + 1;
-                if (j < to && m_t[j].isOp(","))
-                    k = j + 1;
-                else
-                    break;
-            }
-            m_out += QStringLiteral(" WITH");
-            ++i;
-            return;
-        }
-        if (emitForm(i, to))
-            return;
-        // Names: a.b, owner.table.column, sequence.NEXTVAL.
-        int last = i;
-        while (last + 2 < to && m_t[last + 1].isOp(".") && m_t[last + 2].isName())
-            last += 2;
-        if (last + 3 < to && m_t[last + 1].isOp("(") && m_t[last + 2].isOp("+") && m_t[last + 3].isOp(")"))
-            throw DbError(30563, QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
-        const int parts = (last - i) / 2 + 1;
-        if (parts >= 2 && (m_t[last].is("NEXTVAL") || m_t[last].is("CURRVAL"))) {
-            QString owner = parts == 3 ? m_t[i].text : QString();
-            QString seqName = m_t[last - 2].text;
-            ObjectRef seq = m_engine.resolve(owner, seqName, m_schema);
-            if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
-                throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
-            m_out += QStringLiteral(" veld_%1(%2, %3)")
-                         .arg(m_t[last].is("NEXTVAL") ? QStringLiteral("nextval") : QStringLiteral("currval"),
-                              quoteText(seq.owner), quoteText(seq.name));
-            closeRange(last);
-            i = last + 1;
-            return;
-        }
-        if (last + 1 < to && m_t[last + 1].isOp("(") && parts == 1 && !clauseWords().contains(w)) {
-            m_out += u' ' + functionName(i);
-            closeRange(i);
-            ++i;
-            return;
-        }
-        if (parts == 2 && last + 1 < to && m_t[last + 1].isOp("(") && m_t[i].is("UTL_RAW") &&
-            m_t[last].is("CAST_TO_RAW")) {
-            m_out += QStringLiteral(" veld_cast_to_raw");
-            closeRange(last);
-            i = last + 1;
-            return;
-        }
-        if (parts >= 2 && last + 1 < to && m_t[last + 1].isOp("(")) {
-            ObjectRef ref =
-                m_engine.resolve(parts == 3 ? m_t[i].text : QString(), m_t[parts == 3 ? i + 2 : i].text, m_schema);
-            throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: the embedded engine does not run "
-                                               "PL/SQL (%2)")
-                                    .arg(t.line)
-                                    .arg(sourceBetween(m_sql, m_t[i], m_t[last])));
-        }
-        int start = parts == 3 ? i + 2 : i;
-        QString text;
-        for (int k = start; k <= last; ++k) {
-            const Token &p = m_t[k];
-            if (p.kind == Token::Quoted) {
-                text += u'"' + p.text + u'"';
-                if (m_shape)
-                    m_shape->quotedNames.insert(p.text);
-            } else if (Engine::needsQuotes(p.text)) {
-                text += u'"' + p.text + u'"';
-            } else {
-                text += p.text;
-            }
-        }
-        if (w == QLatin1String("ROWID") && parts == 1)
-            text = QStringLiteral("rowid");
-        m_out += u' ' + text;
-        closeRange(last);
-        i = last + 1;
+        emitWord(i, to);
         return;
     }
     if (t.kind == Token::Quoted) {
         // A quoted name (an alias, a subquery's column) keeps its quotes.
         m_out += QStringLiteral(" \"") + QString(t.text).replace(u'"', QLatin1String("\"\"")) + u'"';
-        closeRange(i);
+    } else {
+        m_out += u' ' + t.text;
+    }
+    closeWrappers(i, i);
+    ++i;
+}
+
+void Rewriter::emitOperator(int &i, int to)
+{
+    const Token &t = m_t[i];
+    if (t.text == QLatin1String("(")) {
+        emitOpenParenthesis(i, to);
+        return;
+    }
+    if (t.text == QLatin1String(")")) {
+        emitCloseParenthesis(i, to);
+        return;
+    }
+    if (t.text == QLatin1String(",")) {
+        emitComma(i);
+        return;
+    }
+    if (t.text == QLatin1String(":") && i + 1 < to && m_t[i + 1].pos == t.end &&
+        (m_t[i + 1].kind == Token::Number || m_t[i + 1].kind == Token::Word)) {
+        m_out += QStringLiteral(" :") + m_t[i + 1].text;
+        closeWrappers(i, i + 1);
+        i += 2;
+        return;
+    }
+    if (t.text == QLatin1String("-") && emitDateDifference(i, to))
+        return;
+    if (t.text == QLatin1String("/") && emitDivision(i, to))
+        return;
+    if (t.text == QLatin1String("!=") || t.text == QLatin1String("^="))
+        m_out += QStringLiteral(" <>");
+    else
+        m_out += u' ' + t.text;
+    closeWrappers(i, i);
+    ++i;
+}
+
+void Rewriter::emitOpenParenthesis(int &i, int to)
+{
+    if (i + 2 < to && m_t[i + 1].isOp("+") && m_t[i + 2].isOp(")"))
+        throw DbError(30563, QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
+    Level &level = m_levels.last();
+    const bool tableSubquery = level.clause == Level::From && level.expectTable;
+    if (tableSubquery)
+        level.expectTable = false;
+    m_out += QStringLiteral(" (");
+    m_levels.push_back(Level());
+    m_levels.last().aliasAllowed = tableSubquery;
+    ++i;
+}
+
+void Rewriter::emitCloseParenthesis(int &i, int to)
+{
+    Level done = m_levels.takeLast();
+    if (m_levels.isEmpty())
+        throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
+    finishSetBranch(done);
+    finishOrderTerm(done);
+    m_out += limitClause(done);
+    m_out += QStringLiteral(")");
+    closeWrappers(i, i);
+    ++i;
+    if (done.aliasAllowed && i < to && m_t[i].isName() &&
+        !(m_t[i].kind == Token::Word && clauseWords().contains(m_t[i].text))) {
+        m_out += QStringLiteral(" AS \"") + m_t[i].text + u'"';
+        ++i;
+    }
+}
+
+void Rewriter::emitComma(int &i)
+{
+    Level &level = m_levels.last();
+    finishOrderTerm(level);
+    if (level.clause == Level::SelectList) {
+        finishSelectItem(i);
+        level.itemStart = i + 1;
+    } else if (level.clause == Level::From) {
+        level.expectTable = true;
+    }
+    m_out += QStringLiteral(",");
+    ++i;
+}
+
+bool Rewriter::emitDateDifference(int &i, int to)
+{
+    // DATE - DATE counts whole seconds, free of the noise of Julian-day doubles.
+    if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_date_diff")))
+        return false;
+    const int left = operandStart(i - 1);
+    const int right = operandEnd(i + 1);
+    if (!(left >= 0 && left < i && right > i && right < to && m_outGen[left] == m_gen && m_outPos[left] >= 0 &&
+          m_outPos[left] <= m_out.size() && typeOf(left, i).isDateLike() && typeOf(i + 1, right + 1).isDateLike()))
+        return false;
+    m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
+    m_out += u',';
+    m_diffClose[right]++;
+    closeWrappers(i, i);
+    ++i;
+    return true;
+}
+
+bool Rewriter::emitDivision(int &i, int to)
+{
+    // Division as Oracle divides: 1 / 3 is not 0, and a zero divisor is ORA-01476.
+    if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_divide")))
+        return false;
+    const int left = operandStart(i - 1);
+    const int right = operandEnd(i + 1);
+    // In a chain (a / b / c) the left operand is the division before it.
+    const int at = m_divisionStart.contains(i - 1)          ? m_divisionStart.value(i - 1)
+                   : (left >= 0 && m_outGen[left] == m_gen) ? m_outPos[left]
+                                                            : -1;
+    if (!(left >= 0 && left < i && right > i && right < to && at >= 0 && at <= m_out.size()))
+        return false;
+    m_out.insert(at, QStringLiteral(" ora_divide("));
+    m_divisionStart.insert(right, at);
+    m_out += u',';
+    m_diffClose[right]++;
+    closeWrappers(i, i);
+    ++i;
+    return true;
+}
+
+void Rewriter::emitString(int &i)
+{
+    const Token &t = m_t[i];
+    // A text compared with a DATE converts to a date, as Oracle converts it.
+    if (!t.text.isEmpty() && i >= 2 && m_t[i - 1].kind == Token::Op &&
+        (m_t[i - 1].isOp("=") || m_t[i - 1].isOp("<") || m_t[i - 1].isOp(">") || m_t[i - 1].isOp("<=") ||
+         m_t[i - 1].isOp(">=") || m_t[i - 1].isOp("<>") || m_t[i - 1].isOp("!=")) &&
+        m_t[i - 2].isName()) {
+        int s = i - 2;
+        if (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
+            s -= 2;
+        if (typeOf(s, i - 1).isDateLike()) {
+            m_out += QStringLiteral(" veld_text_date(") + quoteText(t.text) + u')';
+            closeWrappers(i, i);
+            ++i;
+            return;
+        }
+        // CHAR values compare blank-padded: the literal is padded as the column is.
+        const int width = charLength(s == i - 2 ? QString() : m_t[s].text, m_t[i - 2].text);
+        if (width > int(t.text.size())) {
+            m_out += u' ' + quoteText(t.text + QString(width - int(t.text.size()), u' '));
+            closeWrappers(i, i);
+            ++i;
+            return;
+        }
+    }
+    m_out += t.text.isEmpty() ? QStringLiteral(" NULL") : u' ' + quoteText(t.text);
+    closeWrappers(i, i);
+    ++i;
+}
+
+void Rewriter::emitNumber(int &i)
+{
+    const Token &t = m_t[i];
+    QString n = t.text;
+    if (n.endsWith(u'f', Qt::CaseInsensitive) || n.endsWith(u'd', Qt::CaseInsensitive))
+        n.chop(1);
+    // A negative number a double cannot hold keeps its sign inside the
+    // exact literal (negating the text would make it a double again).
+    if (isUnaryMinus(m_t, i - 1) && m_out.endsWith(u'-')) {
+        const QString exact = exactNumberLiteral(u'-' + n, t.pos);
+        if (exact.startsWith(u'\'')) {
+            m_out.chop(1);
+            m_out += u' ' + exact;
+            closeWrappers(i, i);
+            ++i;
+            return;
+        }
+    }
+    m_out += u' ' + exactNumberLiteral(n, t.pos);
+    closeWrappers(i, i);
+    ++i;
+}
+
+void Rewriter::emitCteName(int &i, int to)
+{
+    // A named subquery being defined: its name and column list as written.
+    m_out += QStringLiteral(" \"") + m_t[i].text + u'"';
+    ++i;
+    if (i < to && m_t[i].isOp("(")) {
+        QStringList names;
+        for (int k = i + 1; k < m_match[i]; ++k)
+            if (m_t[k].isName())
+                names << u'"' + m_t[k].text + u'"';
+        m_out += u'(' + names.join(u',') + u')';
+        i = m_match[i] + 1;
+    }
+}
+
+const QHash<QString, Rewriter::Handler> &Rewriter::keywordHandlers()
+{
+    static const QHash<QString, Handler> table = {
+        {QStringLiteral("SELECT"), &Rewriter::emitSelect},
+        {QStringLiteral("FROM"), &Rewriter::emitFrom},
+        {QStringLiteral("JOIN"), &Rewriter::emitJoin},
+        {QStringLiteral("ORDER"), &Rewriter::emitOrder},
+        {QStringLiteral("WHERE"), &Rewriter::emitClause},
+        {QStringLiteral("GROUP"), &Rewriter::emitClause},
+        {QStringLiteral("HAVING"), &Rewriter::emitClause},
+        {QStringLiteral("ON"), &Rewriter::emitClause},
+        {QStringLiteral("USING"), &Rewriter::emitClause},
+        {QStringLiteral("UNION"), &Rewriter::emitSetOperator},
+        {QStringLiteral("INTERSECT"), &Rewriter::emitSetOperator},
+        {QStringLiteral("MINUS"), &Rewriter::emitSetOperator},
+        {QStringLiteral("EXCEPT"), &Rewriter::emitSetOperator},
+        {QStringLiteral("WITH"), &Rewriter::emitWith},
+    };
+    return table;
+}
+
+void Rewriter::emitWord(int &i, int to)
+{
+    const QString &w = m_t[i].text;
+    Level &level = m_levels.last();
+    if (level.clause == Level::From && level.expectTable && !clauseWords().contains(w) &&
+        w != QLatin1String("LATERAL")) {
+        tableReference(i, to);
+        return;
+    }
+    if (level.orderBy && (w == QLatin1String("ROWS") || w == QLatin1String("RANGE") || w == QLatin1String("GROUPS") ||
+                          w == QLatin1String("OFFSET"))) {
+        // A window frame or an offset ends the ORDER BY list.
+        finishOrderTerm(level);
+        level.orderBy = false;
+    }
+    if (level.orderBy && (w == QLatin1String("DESC") || w == QLatin1String("NULLS")))
+        (w == QLatin1String("DESC") ? level.orderDesc : level.orderNulls) = true;
+    const Handler keyword = keywordHandlers().value(w);
+    if (keyword && (this->*keyword)(i, to))
+        return;
+    if (emitForm(i, to))
+        return;
+    emitName(i, to);
+}
+
+bool Rewriter::emitSelect(int &i, int to)
+{
+    prescanFrom(i, to);
+    Level &level = m_levels.last();
+    level.clause = Level::SelectList;
+    level.topSelect = m_levels.size() == 1;
+    level.itemStart = i + 1;
+    m_out += QStringLiteral(" SELECT");
+    ++i;
+    return true;
+}
+
+bool Rewriter::emitFrom(int &i, int)
+{
+    Level &level = m_levels.last();
+    if (level.clause == Level::SelectList)
+        finishSelectItem(i);
+    level.clause = Level::From;
+    level.expectTable = true;
+    m_out += QStringLiteral(" FROM");
+    ++i;
+    return true;
+}
+
+bool Rewriter::emitJoin(int &i, int)
+{
+    Level &level = m_levels.last();
+    level.clause = Level::From;
+    level.expectTable = true;
+    m_out += QStringLiteral(" JOIN");
+    ++i;
+    return true;
+}
+
+bool Rewriter::emitOrder(int &i, int to)
+{
+    if (!(i + 1 < to && m_t[i + 1].is("BY")))
+        return emitClause(i, to);
+    Level &level = m_levels.last();
+    level.clause = Level::Where;
+    level.expectTable = false;
+    level.orderBy = true;
+    level.orderDesc = level.orderNulls = false;
+    m_out += QStringLiteral(" ORDER BY");
+    i += 2;
+    return true;
+}
+
+bool Rewriter::emitClause(int &i, int to)
+{
+    // ON OVERFLOW belongs to LISTAGG (a form), not to a join.
+    if (m_t[i].is("ON") && i + 1 < to && m_t[i + 1].is("OVERFLOW"))
+        return false;
+    Level &level = m_levels.last();
+    level.clause = Level::Where;
+    level.expectTable = false;
+    m_out += u' ' + m_t[i].text;
+    ++i;
+    return true;
+}
+
+bool Rewriter::emitSetOperator(int &i, int)
+{
+    Level &level = m_levels.last();
+    finishSetBranch(level);
+    level.clause = Level::Other;
+    level.expectTable = false;
+    m_out += m_t[i].is("MINUS") ? QStringLiteral(" EXCEPT") : u' ' + m_t[i].text;
+    ++i;
+    return true;
+}
+
+bool Rewriter::emitWith(int &i, int to)
+{
+    if (m_levels.last().clause != Level::Other)
+        return false;
+    // WITH name [(columns)] AS (query), ...: remember the names.
+    int k = i + 1;
+    if (k < to && m_t[k].is("RECURSIVE"))
+        ++k;
+    while (k < to && m_t[k].isName()) {
+        m_cte.insert(m_t[k].text);
+        m_cteDefinitions.insert(k);
+        int j = k + 1;
+        if (j < to && m_t[j].isOp("("))
+            j = m_match[j] + 1;
+        if (j < to && m_t[j].is("AS") && j + 1 < to && m_t[j + 1].isOp("("))
+            j = m_match[j + 1] + 1;
+        if (j < to && m_t[j].isOp(","))
+            k = j + 1;
+        else
+            break;
+    }
+    m_out += QStringLiteral(" WITH");
+    ++i;
+    return true;
+}
+
+void Rewriter::emitName(int &i, int to)
+{
+    // Names: a.b, owner.table.column, sequence.NEXTVAL, function calls.
+    const Token &t = m_t[i];
+    int last = i;
+    while (last + 2 < to && m_t[last + 1].isOp(".") && m_t[last + 2].isName())
+        last += 2;
+    if (last + 3 < to && m_t[last + 1].isOp("(") && m_t[last + 2].isOp("+") && m_t[last + 3].isOp(")"))
+        throw DbError(30563, QStringLiteral("ORA-30563: outer join operator (+) is not allowed here"));
+    const int parts = (last - i) / 2 + 1;
+    if (parts >= 2 && (m_t[last].is("NEXTVAL") || m_t[last].is("CURRVAL"))) {
+        emitSequenceValue(i, last);
+        return;
+    }
+    const bool call = last + 1 < to && m_t[last + 1].isOp("(");
+    if (call && parts == 1 && !clauseWords().contains(t.text)) {
+        m_out += u' ' + functionName(i);
+        closeWrappers(i, i);
         ++i;
         return;
     }
-    m_out += u' ' + t.text;
-    closeRange(i);
-    ++i;
+    if (call && parts == 2 && m_t[i].is("UTL_RAW") && m_t[last].is("CAST_TO_RAW")) {
+        m_out += QStringLiteral(" veld_cast_to_raw");
+        closeWrappers(i, last);
+        i = last + 1;
+        return;
+    }
+    if (call && parts >= 2) {
+        // A broken synonym on the way is reported as such (ORA-00980, ORA-01775).
+        m_engine.resolve(parts == 3 ? m_t[i].text : QString(), m_t[parts == 3 ? i + 2 : i].text, m_schema);
+        throw DbError(6550, QStringLiteral("ORA-06550: line %1, column 1: the embedded engine does not run "
+                                           "PL/SQL (%2)")
+                                .arg(t.line)
+                                .arg(sourceBetween(m_sql, m_t[i], m_t[last])));
+    }
+    const int start = parts == 3 ? i + 2 : i;
+    QString text;
+    for (int k = start; k <= last; ++k) {
+        const Token &p = m_t[k];
+        if (p.kind == Token::Quoted) {
+            text += u'"' + p.text + u'"';
+            if (m_shape)
+                m_shape->quotedNames.insert(p.text);
+        } else if (Engine::needsQuotes(p.text)) {
+            text += u'"' + p.text + u'"';
+        } else {
+            text += p.text;
+        }
+    }
+    if (t.is("ROWID") && parts == 1)
+        text = QStringLiteral("rowid");
+    m_out += u' ' + text;
+    closeWrappers(i, last);
+    i = last + 1;
+}
+
+void Rewriter::emitSequenceValue(int &i, int last)
+{
+    const int parts = (last - i) / 2 + 1;
+    const QString owner = parts == 3 ? m_t[i].text : QString();
+    const ObjectRef seq = m_engine.resolve(owner, m_t[last - 2].text, m_schema);
+    if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
+        throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+    m_out += QStringLiteral(" veld_%1(%2, %3)")
+                 .arg(m_t[last].is("NEXTVAL") ? QStringLiteral("nextval") : QStringLiteral("currval"),
+                      quoteText(seq.owner), quoteText(seq.name));
+    closeWrappers(i, last);
+    i = last + 1;
 }
 
 QString Rewriter::emitRange(int from, int to)
@@ -990,6 +1046,14 @@ QString Rewriter::translateSelectBody(int from, int to)
         finishSelectItem(to);
     finishOrderTerm(top);
     m_out += limitClause(top);
+    finishSetBranch(top);
+    if (m_shape) {
+        for (int k = 0; k < top.setTypes.size() && k < top.setNames.size(); ++k) {
+            const QString type = top.setTypes[k].dataType();
+            if (!type.isEmpty() && !top.setNames[k].isEmpty())
+                m_shape->columnTypes.insert(top.setNames[k], type);
+        }
+    }
     // A plain query of one table (its tables were listed once by the prescan
     // and once by the FROM clause).
     if (m_shape && top.tables.size() == 2 && top.tables[0].id != 0 && top.tables[1].id == top.tables[0].id &&

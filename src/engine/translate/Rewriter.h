@@ -6,6 +6,7 @@
 // turned into LIMIT, and every value written to a column passed through the
 // column's conversion and checks (veld_store).
 
+#include "engine/translate/ExpressionTypes.h"
 #include "engine/translate/Lexer.h"
 
 #include <QHash>
@@ -19,8 +20,10 @@ namespace veld::engine
 class Engine;
 
 struct QueryShape {
-    qint64 baseTable = 0;      // the single table a plain query reads, else 0
-    QSet<QString> dateColumns; // result names (as SQLite reports them) that hold dates
+    qint64 baseTable = 0; // the single table a plain query reads, else 0
+    // Oracle data types of result columns, by the name SQLite reports, for
+    // the columns whose type the translation worked out.
+    QHash<QString, QString> columnTypes;
     QSet<QString> quotedNames; // identifiers the statement wrote in double quotes
 };
 
@@ -34,9 +37,9 @@ public:
     // An expression over the columns of one table (CHECK conditions, DEFAULT
     // values, index keys); `tableId` 0 for none.
     QString expression(int from, int to, qint64 tableId);
-    // Whether the expression tokens [from, to) give a DATE (used for result
-    // fields and for choosing date forms of TO_CHAR, TRUNC and ROUND).
-    bool isDateExpression(int from, int to);
+    // Oracle's type of the expression tokens [from, to) (ExpressionTypes.cpp),
+    // with the columns of the tables in scope where it is translated.
+    ExprType typeOf(int from, int to);
 
 private:
     struct TableRef {
@@ -58,13 +61,87 @@ private:
         bool orderBy = false;
         bool orderDesc = false;
         bool orderNulls = false;
+        // The select list being translated: its items' types and result
+        // names; the column types of the set operation's branches so far.
+        QVector<ExprType> itemTypes;
+        QStringList itemNames;
+        bool star = false;
+        QVector<ExprType> setTypes;
+        QStringList setNames;
+        bool setStar = false;
     };
 
+    // A handler translates the construct that starts at token `i` (before
+    // `to`), moves `i` past it and returns true; false when the token does not
+    // start that construct here, leaving `i` and the output as they were.
+    using Handler = bool (Rewriter::*)(int &i, int to);
+
+    // The typing walk (ExpressionTypes.cpp): terms joined by + - ||, factors
+    // joined by * /, primaries.
+    ExprType termType(int from, int to);
+    ExprType primaryType(int from, int to);
+    ExprType callType(int name, int close);
+    ExprType caseType(int from, int end);
+    ExprType subqueryType(int open, int close);
+    // The types of the select list that starts at SELECT token `select`.
+    QVector<ExprType> selectListTypes(int select, int to);
+    // Where a select item [s, end) ends without its alias.
+    int itemExpressionEnd(int s, int end) const;
+    // The END of the CASE at `k`; the ")" of a group at `k`; else `k`.
+    int caseEnd(int k, int to) const;
+    int skipGroup(int k, int to) const;
+    // Checks a finished branch of a set operation against the earlier ones
+    // (ORA-01790) and keeps the column types.
+    void finishSetBranch(Level &level);
+
     QString emitRange(int from, int to);
+    // Translates the token at `i` (and whatever construct it starts).
     void emitToken(int &i, int to);
+    void emitOperator(int &i, int to);
+    void emitOpenParenthesis(int &i, int to);
+    void emitCloseParenthesis(int &i, int to);
+    void emitComma(int &i);
+    bool emitDateDifference(int &i, int to);
+    bool emitDivision(int &i, int to);
+    void emitString(int &i);
+    void emitNumber(int &i);
+    void emitCteName(int &i, int to);
+    void emitWord(int &i, int to);
+    void emitName(int &i, int to);
+    // sequence.NEXTVAL or owner.sequence.CURRVAL, ending at token `last`.
+    void emitSequenceValue(int &i, int last);
+    // The words that change the clause being translated, with their handlers.
+    static const QHash<QString, Handler> &keywordHandlers();
+    bool emitSelect(int &i, int to);
+    bool emitFrom(int &i, int to);
+    bool emitJoin(int &i, int to);
+    bool emitOrder(int &i, int to);
+    bool emitClause(int &i, int to);
+    bool emitSetOperator(int &i, int to);
+    bool emitWith(int &i, int to);
+
     // Oracle forms written otherwise for SQLite (RewriterForms.cpp); false
     // when the token at `i` starts none.
     bool emitForm(int &i, int to);
+    static const QHash<QString, Handler> &formHandlers();
+    bool formFetch(int &i, int to);
+    bool formOffset(int &i, int to);
+    bool formInterval(int &i, int to);
+    // The forms the engine refuses with ORA-00900 (PIVOT, MODEL, CONNECT BY, ...).
+    bool formUnsupported(int &i, int to);
+    bool formOnOverflow(int &i, int to);
+    bool formDateLiteral(int &i, int to);
+    bool formRownum(int &i, int to);
+    bool formNow(int &i, int to);
+    bool formUser(int &i, int to);
+    bool formListagg(int &i, int to);
+    // LISTAGG's WITHIN GROUP keys from token `s` to `last` (its ")"); appends
+    // each key's direction and NULLS placement to `flags`.
+    QStringList listaggKeys(int s, int last, QString &flags);
+    bool formForUpdate(int &i, int to);
+    bool formCast(int &i, int to);
+    bool formExtract(int &i, int to);
+    bool formTrim(int &i, int to);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
