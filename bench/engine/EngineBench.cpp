@@ -1,9 +1,11 @@
 // Measures the embedded engine against raw SQLite doing the same work, and
 // prints ratios: fetching rows, inserting rows one statement at a time and
-// through AddNew/Update, and the catalogue list of tables over many tables.
+// through AddNew/Update, the catalogue list of tables over many tables, and
+// NUMBER arithmetic (SUM and AVG over a NUMBER(12,2) column, price * qty + tax
+// row by row), which the engine computes exactly in decimal.
 //
 // Usage: bench_engine [scale] [part]   (scale 1 = the full sizes; 0.1 = a
-// tenth; part fetch, insert or list runs only that measurement)
+// tenth; part fetch, insert, list or number runs only that measurement)
 
 #include "engine/EngineSessionFactory.h"
 #include "startup/DatabaseSession.h"
@@ -14,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
 #include <cstdio>
 
 using namespace veld;
@@ -261,6 +264,75 @@ int main(int argc, char **argv)
         const double rawMs = rawSeconds * 1000;
         std::printf("listed %lld / %lld tables\n", static_cast<long long>(n), static_cast<long long>(m));
         report("ALL_OBJECTS table list (goal < 50 ms)", engineMs, rawMs, "ms");
+    }
+    // 4. NUMBER arithmetic: an aggregate and an expression over every row.
+    if (wanted("number")) {
+        const int side = 1000;
+        const int numberRows = fetchRows;
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE side (id NUMBER(6))"));
+        for (int i = 0; i < side; ++i)
+            db->DbExecuteSQL(QStringLiteral("INSERT INTO side VALUES (%1)").arg(i));
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE sales (id NUMBER(10), price NUMBER(12,2), qty NUMBER(6), "
+                                        "tax NUMBER(12,2))"));
+        // Prices 0.01 to 99.99, quantities 1 to 20, tax a tenth of the price, in cents.
+        db->DbExecuteSQL(QStringLiteral("INSERT INTO sales SELECT a.id * %1 + b.id, MOD(a.id * %1 + b.id, 9999) / "
+                                        "100 + 0.01, MOD(b.id, 20) + 1, MOD(a.id * %1 + b.id, 9999) / 1000 FROM side "
+                                        "a, side b WHERE a.id * %1 + b.id < %2")
+                             .arg(side)
+                             .arg(numberRows));
+        raw.exec("CREATE TABLE sales (id INTEGER, price REAL, qty INTEGER, tax REAL)");
+        raw.exec("BEGIN");
+        sqlite3_stmt *ins = nullptr;
+        sqlite3_prepare_v2(raw.db, "INSERT INTO sales VALUES (?, ?, ?, ?)", -1, &ins, nullptr);
+        for (int i = 0; i < numberRows; ++i) {
+            sqlite3_bind_int64(ins, 1, i);
+            sqlite3_bind_double(ins, 2, (i % 9999) / 100.0 + 0.01);
+            sqlite3_bind_int(ins, 3, i % side % 20 + 1);
+            sqlite3_bind_double(ins, 4, std::round((i % 9999) / 10.0) / 100.0);
+            sqlite3_step(ins);
+            sqlite3_reset(ins);
+        }
+        sqlite3_finalize(ins);
+        raw.exec("COMMIT");
+
+        auto engineRows = [&](const QString &sql, int columns) {
+            qint64 n = 0;
+            auto d = db->DbCreateDynaset(sql, 0);
+            while (!d->Eof()) {
+                for (int c = 0; c < columns; ++c)
+                    (void)d->Fields().Item(c).value();
+                ++n;
+                d->MoveNext();
+            }
+            return n;
+        };
+        auto rawRows = [&](const char *sql, int columns) {
+            qint64 n = 0;
+            sqlite3_stmt *sel = nullptr;
+            sqlite3_prepare_v2(raw.db, sql, -1, &sel, nullptr);
+            while (sqlite3_step(sel) == SQLITE_ROW) {
+                for (int c = 0; c < columns; ++c)
+                    (void)sqlite3_column_double(sel, c);
+                ++n;
+            }
+            sqlite3_finalize(sel);
+            return n;
+        };
+        {
+            const auto [engineSeconds, rawSeconds] = bestSeconds(
+                5, [&] { engineRows(QStringLiteral("SELECT SUM(price), AVG(price) FROM sales"), 2); },
+                [&] { rawRows("SELECT SUM(price), AVG(price) FROM sales", 2); });
+            report("SUM, AVG over NUMBER(12,2) (time)", engineSeconds * 1000, rawSeconds * 1000, "ms");
+        }
+        {
+            qint64 n = 0;
+            qint64 m = 0;
+            const auto [engineSeconds, rawSeconds] = bestSeconds(
+                5, [&] { n = engineRows(QStringLiteral("SELECT price * qty + tax FROM sales"), 1); },
+                [&] { m = rawRows("SELECT price * qty + tax FROM sales", 1); });
+            std::printf("computed %lld / %lld rows\n", static_cast<long long>(n), static_cast<long long>(m));
+            report("price * qty + tax, every row (time)", engineSeconds * 1000, rawSeconds * 1000, "ms");
+        }
     }
     return 0;
 }

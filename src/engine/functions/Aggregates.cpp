@@ -1,5 +1,7 @@
 #include "engine/functions/Aggregates.h"
 
+#include "engine/functions/DecimalArithmetic.h"
+#include "engine/functions/FunctionSupport.h"
 #include "util/NumberText.h"
 
 #include <QString>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -16,105 +19,120 @@ namespace veld::engine
 namespace
 {
 
-constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-constexpr int kUnknownScale = -1;
+// 10^38: a total stays below it in magnitude while it is kept as an integer.
+constexpr __int128 kTotalLimit = __int128(10000000000000000000ULL) * __int128(10000000000000000000ULL);
 
+// SQLite aligns aggregate state to 8 bytes only.
+typedef __int128 Total __attribute__((aligned(8)));
+
+// SUM and AVG of NUMBER values, exact: the total as an integer at the largest
+// decimal scale any value had (0.1 is 1 at scale 1), and as decimal digits
+// once a value of more than 15 digits came or the integer would overflow.
 struct Sum {
     qint64 count;   // values added (less those taken away)
-    qint64 integer; // the exact total while every value is an integer
-    bool inexact;   // a fraction, a big value or an overflow came: use `real`
-    double real;    // the total as a double (Neumaier's compensated sum)
-    double compensation;
-    int scale; // the most decimal places a value had; kUnknownScale when beyond 15
+    Total total; // the total times 10^scale, while `exact` is null
+    int scale;
+    numtext::Decimal *exact; // owned; freed by the final call
 };
 
-// The number of decimal places of `v` as its 15-digit form shows it, at least `from`.
-int decimalPlaces(double v, int from)
+numtext::Decimal decimalOf(__int128 total, int scale)
 {
-    for (int s = from; s <= 15; ++s) {
-        const double scaled = v * kPowers[s];
-        if (std::fabs(scaled) >= 1e15)
-            return kUnknownScale;
-        if (std::nearbyint(scaled) == scaled)
-            return s;
+    numtext::Decimal d;
+    if (total == 0)
+        return d;
+    const bool negative = total < 0;
+    unsigned __int128 magnitude = negative ? -static_cast<unsigned __int128>(total) : total;
+    QString digits;
+    while (magnitude > 0) {
+        digits.prepend(QChar(u'0' + int(magnitude % 10)));
+        magnitude /= 10;
     }
-    return kUnknownScale;
+    numtext::parse(digits, d);
+    d.negative = negative;
+    d.exponent -= scale;
+    return d;
 }
 
-void addReal(Sum &sum, double v)
+// Brings the integer total to `scale`; false when it would leave its range.
+bool raiseScale(Sum &sum, int scale)
 {
-    const double t = sum.real + v;
-    if (std::fabs(sum.real) >= std::fabs(v))
-        sum.compensation += (sum.real - t) + v;
-    else
-        sum.compensation += (v - t) + sum.real;
-    sum.real = t;
+    __int128 total = sum.total;
+    for (int s = sum.scale; s < scale; ++s) {
+        if (total >= kTotalLimit / 10 || total <= -kTotalLimit / 10)
+            return false;
+        total *= 10;
+    }
+    sum.total = total;
+    sum.scale = scale;
+    return true;
+}
+
+bool addExactly(Sum &sum, qint64 n, int scale, int sign)
+{
+    if (sum.exact)
+        return false;
+    if (scale > sum.scale && !raiseScale(sum, scale))
+        return false;
+    __int128 value = n;
+    for (int s = scale; s < sum.scale; ++s)
+        value *= 10;
+    const __int128 total = sum.total + sign * value;
+    if (total >= kTotalLimit || total <= -kTotalLimit)
+        return false;
+    sum.total = total;
+    return true;
 }
 
 bool add(sqlite3_context *ctx, Sum &sum, sqlite3_value *value, int sign)
 {
-    switch (sqlite3_value_type(value)) {
-    case SQLITE_NULL: return true;
-    case SQLITE_INTEGER: {
-        const qint64 v = sqlite3_value_int64(value);
-        qint64 total = 0;
-        if (!sum.inexact && !__builtin_add_overflow(sum.integer, sign * v, &total))
-            sum.integer = total;
-        else
-            sum.inexact = true;
-        addReal(sum, double(sign * v));
-        break;
-    }
-    case SQLITE_TEXT:
-        if (sqlite3_value_bytes(value) == 0)
-            return true; // Oracle's empty string is NULL
-        [[fallthrough]];
-    default: {
-        double v = 0;
-        if (sqlite3_value_type(value) == SQLITE_FLOAT) {
-            v = sqlite3_value_double(value);
-        } else {
-            numtext::Decimal d;
-            const QString text =
-                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value))
-                    .trimmed();
-            if (!numtext::parse(text, d)) {
-                sqlite3_result_error(ctx, "ORA-01722: invalid number", -1);
-                return false;
-            }
-            v = numtext::format(d).toDouble();
-        }
-        sum.inexact = true;
-        if (sum.scale != kUnknownScale)
-            sum.scale = decimalPlaces(v, sum.scale);
-        addReal(sum, sign * v);
-        break;
-    }
+    if (fn::isNull(value))
+        return true;
+    qint64 n = 0;
+    int scale = 0;
+    if (!fn::scaledOf(value, n, scale) || !addExactly(sum, n, scale, sign)) {
+        numtext::Decimal d;
+        if (!fn::getDecimal(ctx, value, d))
+            return false;
+        if (sign < 0)
+            d.negative = !d.negative && !d.isZero();
+        if (!sum.exact)
+            sum.exact = new numtext::Decimal(decimalOf(sum.total, sum.scale));
+        *sum.exact = decimal::add(*sum.exact, d);
     }
     sum.count += sign;
     return true;
 }
 
-void result(sqlite3_context *ctx, const Sum *sum)
+numtext::Decimal totalOf(const Sum &sum)
+{
+    return sum.exact ? *sum.exact : decimal::toNumberPrecision(decimalOf(sum.total, sum.scale));
+}
+
+void sumResult(sqlite3_context *ctx, const Sum *sum)
 {
     if (!sum || sum->count <= 0) {
         sqlite3_result_null(ctx);
         return;
     }
-    if (!sum->inexact) {
-        sqlite3_result_int64(ctx, sum->integer);
+    if (!sum->exact && sum->total >= std::numeric_limits<qint64>::min() &&
+        sum->total <= std::numeric_limits<qint64>::max() && fn::resultScaled(ctx, qint64(sum->total), sum->scale))
+        return;
+    fn::resultDecimal(ctx, totalOf(*sum));
+}
+
+void avgResult(sqlite3_context *ctx, const Sum *sum)
+{
+    if (!sum || sum->count <= 0) {
+        sqlite3_result_null(ctx);
         return;
     }
-    double total = sum->real + sum->compensation;
-    if (sum->scale != kUnknownScale) {
-        const double scaled = total * kPowers[sum->scale];
-        if (std::fabs(scaled) < 9e15)
-            total = std::nearbyint(scaled) / kPowers[sum->scale];
-    }
-    if (total == std::floor(total) && std::fabs(total) < 9e15)
-        sqlite3_result_int64(ctx, qint64(total));
-    else
-        sqlite3_result_double(ctx, total);
+    if (!sum->exact && sum->total % sum->count == 0 && sum->total / sum->count >= std::numeric_limits<qint64>::min() &&
+        sum->total / sum->count <= std::numeric_limits<qint64>::max() &&
+        fn::resultScaled(ctx, qint64(sum->total / sum->count), sum->scale))
+        return;
+    numtext::Decimal quotient;
+    decimal::divide(totalOf(*sum), decimal::fromScaled(sum->count, 0), quotient);
+    fn::resultDecimal(ctx, quotient);
 }
 
 Sum *state(sqlite3_context *ctx, bool create)
@@ -138,7 +156,23 @@ void sumInverse(sqlite3_context *ctx, int, sqlite3_value **a)
 
 void sumValue(sqlite3_context *ctx)
 {
-    result(ctx, state(ctx, false));
+    sumResult(ctx, state(ctx, false));
+}
+
+void avgValue(sqlite3_context *ctx)
+{
+    avgResult(ctx, state(ctx, false));
+}
+
+template <void (*Result)(sqlite3_context *, const Sum *)>
+void finalValue(sqlite3_context *ctx)
+{
+    Sum *sum = state(ctx, false);
+    Result(ctx, sum);
+    if (sum) {
+        delete sum->exact;
+        sum->exact = nullptr;
+    }
 }
 
 // STDDEV, VARIANCE and their _POP / _SAMP forms: Welford's running mean and
@@ -253,8 +287,10 @@ void registerAggregates(sqlite3 *db)
     addSpread<SpreadKind::DeviationPopulation>(db, "ora_stddev_pop");
     sqlite3_create_function_v2(db, "ora_median", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, medianStep,
                                medianFinal, nullptr);
-    sqlite3_create_window_function(db, "veld_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, sumStep, sumValue,
-                                   sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "veld_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | fn::kResultSubtype, nullptr,
+                                   sumStep, finalValue<sumResult>, sumValue, sumInverse, nullptr);
+    sqlite3_create_window_function(db, "veld_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | fn::kResultSubtype, nullptr,
+                                   sumStep, finalValue<avgResult>, avgValue, sumInverse, nullptr);
 }
 
 } // namespace veld::engine

@@ -122,7 +122,11 @@ QString text(sqlite3_context *ctx, sqlite3_value *v)
         // RAW converts to text as upper-case hexadecimal, as in Oracle.
         return QString::fromLatin1(
             QByteArray(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v)).toHex().toUpper());
-    default: return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+    default: {
+        const QString s =
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        return sqlite3_value_subtype(v) == kNumberSubtype ? oracleNumberText(s) : s;
+    }
     }
 }
 
@@ -216,16 +220,29 @@ bool getInteger(sqlite3_context *ctx, sqlite3_value *v, qint64 &out)
 
 void resultDecimal(sqlite3_context *ctx, const numtext::Decimal &d)
 {
-    const QString s = numtext::format(d);
+    if (d.overflow) {
+        resultError(ctx, QStringLiteral("ORA-01426: numeric overflow"));
+        return;
+    }
     if (d.isZero()) {
         sqlite3_result_int64(ctx, 0);
         return;
     }
-    if (d.exponent >= 0 && d.digits.size() + d.exponent <= 18) {
-        sqlite3_result_int64(ctx, s.toLongLong());
+    if (d.exponent >= 0 && d.digits.size() + d.exponent <= 19) {
+        bool ok = false;
+        const qint64 n = numtext::format(d).toLongLong(&ok);
+        if (ok) {
+            sqlite3_result_int64(ctx, n);
+            return;
+        }
+    }
+    if (d.significantDigits() <= 15) {
+        sqlite3_result_double(ctx, numtext::format(d).toDouble());
         return;
     }
-    sqlite3_result_double(ctx, s.toDouble());
+    const QByteArray exact = numtext::format(d).toLatin1();
+    sqlite3_result_text(ctx, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
+    sqlite3_result_subtype(ctx, kNumberSubtype);
 }
 
 void resultDouble(sqlite3_context *ctx, double d)
@@ -326,11 +343,7 @@ bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries
     for (size_t i = 0; i < count; ++i) {
         const Entry &e = entries[i];
         const QByteArray name = QByteArray("ora_") + e.name;
-        int flags = SQLITE_UTF8 | SQLITE_SUBTYPE;
-#ifdef SQLITE_RESULT_SUBTYPE
-        // Newer SQLite wants to know which functions may set the date subtype.
-        flags |= SQLITE_RESULT_SUBTYPE;
-#endif
+        int flags = SQLITE_UTF8 | SQLITE_SUBTYPE | kResultSubtype;
         if (e.deterministic)
             flags |= SQLITE_DETERMINISTIC;
         const auto fn = e.nulls == NullArgs::None ? e.fn : callWithNullCheck;
@@ -353,8 +366,8 @@ bool registerAggregate(sqlite3 *db, FunctionContext *context, const char *name,
                        void (*step)(sqlite3_context *, int, sqlite3_value **), void (*final)(sqlite3_context *),
                        QString *error)
 {
-    return createFunction(db, QByteArray("ora_") + name, -1, SQLITE_UTF8 | SQLITE_SUBTYPE, Binding{context, nullptr},
-                          nullptr, step, final, error);
+    return createFunction(db, QByteArray("ora_") + name, -1, SQLITE_UTF8 | SQLITE_SUBTYPE | kResultSubtype,
+                          Binding{context, nullptr}, nullptr, step, final, error);
 }
 
 } // namespace veld::engine::fn

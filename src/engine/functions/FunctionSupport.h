@@ -15,6 +15,15 @@ namespace veld::engine::fn
 {
 
 constexpr unsigned kDateSubtype = 'D';
+// On a number in its exact text form (see resultDecimal), so that its text is
+// Oracle's (".5" rather than "0.5").
+constexpr unsigned kNumberSubtype = 'N';
+#ifdef SQLITE_RESULT_SUBTYPE
+// Newer SQLite wants to know which functions may set a subtype.
+constexpr int kResultSubtype = SQLITE_RESULT_SUBTYPE;
+#else
+constexpr int kResultSubtype = 0;
+#endif
 
 // The connection's settings, for every function registered here.
 FunctionContext *context(sqlite3_context *ctx);
@@ -42,7 +51,20 @@ bool getDecimal(sqlite3_context *ctx, sqlite3_value *v, numtext::Decimal &out);
 bool getDouble(sqlite3_context *ctx, sqlite3_value *v, double &out);
 // Truncated toward zero, as Oracle takes integer arguments.
 bool getInteger(sqlite3_context *ctx, sqlite3_value *v, qint64 &out);
+// A number in its storage form: INTEGER when integral within 64 bits, REAL
+// when it has at most 15 significant digits (the REAL's 15-digit text is then
+// the number), else TEXT of every digit in the plain form ("0.3333...", as
+// the engine has always stored such numbers) with the number subtype.
+// Each number has exactly one form, so equal numbers compare equal as stored.
+// ORA-01426 when `d` overflowed.
 void resultDecimal(sqlite3_context *ctx, const numtext::Decimal &d);
+// A number as a 64-bit integer `n` at decimal `scale` (19.99 is 1999 at 2):
+// INTEGER values, and REAL values of at most 15 significant digits; false
+// for others (text, longer fractions).
+bool scaledOf(sqlite3_value *v, qint64 &n, int &scale);
+// Sets `n` * 10^-scale in its storage form; false (nothing set) for a scale
+// outside 0 to 22.
+bool resultScaled(sqlite3_context *ctx, qint64 n, int scale);
 void resultDouble(sqlite3_context *ctx, double d);
 
 // Dates: REAL or INTEGER Julian days, or text by NLS_DATE_FORMAT.
@@ -95,6 +117,7 @@ bool registerAggregate(sqlite3 *db, FunctionContext *context, const char *name,
 
 bool registerTextFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error);
+bool registerExactNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerDateFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerRegexpFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 

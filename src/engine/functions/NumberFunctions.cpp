@@ -1,6 +1,7 @@
 // Numeric functions. Rounding works on the decimal text of the value, so
 // ROUND(2.675, 2) is 2.68 as in Oracle, not the binary double's 2.67.
 
+#include "engine/functions/DecimalArithmetic.h"
 #include "engine/functions/FunctionSupport.h"
 #include "engine/functions/NumberFormat.h"
 
@@ -96,9 +97,10 @@ void ceilFloor(sqlite3_context *ctx, sqlite3_value **a, bool ceil)
         resultDecimal(ctx, t);
         return;
     }
-    // A value with a fraction has at most 15 significant digits here, so its
-    // integer part fits 64 bits.
-    sqlite3_result_int64(ctx, numtext::format(t).toLongLong() + (ceil ? 1 : -1));
+    numtext::Decimal one;
+    one.digits = QStringLiteral("1");
+    one.negative = !ceil;
+    resultDecimal(ctx, decimal::add(t, one));
 }
 
 void ceilFn(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -134,36 +136,6 @@ void unaryFn(sqlite3_context *ctx, sqlite3_value **a, double (*f)(double), bool 
         return;
     }
     resultDouble(ctx, f(x));
-}
-
-// MOD(m, n) = m - n * TRUNC(m / n); MOD(m, 0) = m.
-void modFn(sqlite3_context *ctx, int, sqlite3_value **a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
-        const qint64 m = sqlite3_value_int64(a[0]), d = sqlite3_value_int64(a[1]);
-        sqlite3_result_int64(ctx, d == 0 ? m : (d == -1 ? 0 : m % d));
-        return;
-    }
-    double m = 0, d = 0;
-    if (!getDouble(ctx, a[0], m) || !getDouble(ctx, a[1], d))
-        return;
-    resultDouble(ctx, d == 0 ? m : std::fmod(m, d));
-}
-
-// The "/" operator: never integer division (1 / 3 is not 0), and a zero
-// divisor is Oracle's error rather than SQLite's NULL.
-void divideFn(sqlite3_context *ctx, int, sqlite3_value **a)
-{
-    if (sqlite3_value_type(a[0]) == SQLITE_INTEGER && sqlite3_value_type(a[1]) == SQLITE_INTEGER) {
-        const qint64 m = sqlite3_value_int64(a[0]), d = sqlite3_value_int64(a[1]);
-        if (d != 0 && d != -1 && m % d == 0) {
-            sqlite3_result_int64(ctx, m / d);
-            return;
-        }
-    }
-    double m = 0, d = 0;
-    if (divisionArgs(ctx, a, m, d))
-        resultDouble(ctx, m / d);
 }
 
 void powerFn(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -260,8 +232,6 @@ const Entry kNumber[] = {
     {"floor", 1, 1, floorFn, true, NullArgs::First},
     {"round", 1, 2, roundNumber, false, NullArgs::Any},
     {"trunc", 1, 2, truncNumber, false, NullArgs::Any},
-    {"mod", 2, 2, modFn, true, NullArgs::Any},
-    {"divide", 2, 2, divideFn, true, NullArgs::Any},
     {"power", 2, 2, powerFn, true, NullArgs::Any},
     {"sqrt", 1, 1, sqrtFn, true, NullArgs::First},
     {"sign", 1, 1, signFn, true, NullArgs::First},

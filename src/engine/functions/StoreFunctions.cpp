@@ -2,6 +2,8 @@
 
 #include "engine/session/Engine.h"
 #include "engine/functions/DateFormat.h"
+#include "engine/functions/DecimalArithmetic.h"
+#include "engine/functions/FunctionSupport.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
 
@@ -35,30 +37,6 @@ QString numberText(sqlite3_value *v)
     if (sqlite3_value_type(v) == SQLITE_INTEGER)
         return QString::number(sqlite3_value_int64(v));
     return numtext::normalize(QString::number(sqlite3_value_double(v), 'g', 15));
-}
-
-void resultNumber(sqlite3_context *ctx, const numtext::Decimal &d)
-{
-    if (d.isZero()) {
-        sqlite3_result_int64(ctx, 0);
-        return;
-    }
-    if (d.exponent >= 0 && d.significantDigits() + d.exponent <= 19) {
-        bool ok = false;
-        const qint64 n = numtext::format(d).toLongLong(&ok);
-        if (ok) {
-            sqlite3_result_int64(ctx, n);
-            return;
-        }
-    }
-    // A double holds 15 significant digits exactly; longer numbers keep their
-    // exact decimal text.
-    if (d.significantDigits() <= 15) {
-        sqlite3_result_double(ctx, numtext::format(d).toDouble());
-        return;
-    }
-    const QByteArray exact = numtext::format(d).toLatin1();
-    sqlite3_result_text(ctx, exact.constData(), int(exact.size()), SQLITE_TRANSIENT);
 }
 
 // Binary values that plainly fit a NUMBER(p,s) column are stored without
@@ -118,6 +96,12 @@ void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &colum
         return;
     }
     const ColumnInfo &c = columnSpec.column;
+    if (c.dataType.startsWith(QLatin1String("BINARY_"))) {
+        // Binary floating point keeps a double, whatever digits came.
+        fn::resultDouble(ctx, numtext::format(d).toDouble());
+        return;
+    }
+    d = decimal::toNumberPrecision(d);
     if (c.dataType == QLatin1String("NUMBER") && (c.precision >= 0 || c.scale != kNoScale)) {
         int scale = c.scale == kNoScale ? 0 : c.scale;
         d = numtext::roundToScale(d, scale);
@@ -127,7 +111,7 @@ void storeNumber(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &colum
             return;
         }
     }
-    resultNumber(ctx, d);
+    fn::resultDecimal(ctx, d);
 }
 
 // Text to a date as Oracle converts it implicitly: with NLS_DATE_FORMAT, or
@@ -311,10 +295,10 @@ bool parseDateText(const QString &text, QDateTime *out)
 void registerStoreFunctions(sqlite3 *db, Engine *engine)
 {
     const int flags = SQLITE_UTF8;
-    sqlite3_create_function_v2(db, "veld_store", 2, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
-                               nullptr, nullptr);
-    sqlite3_create_function_v2(db, "veld_store", 3, flags | SQLITE_DETERMINISTIC, engine, storeFunction, nullptr,
-                               nullptr, nullptr);
+    sqlite3_create_function_v2(db, "veld_store", 2, flags | SQLITE_DETERMINISTIC | fn::kResultSubtype, engine,
+                               storeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db, "veld_store", 3, flags | SQLITE_DETERMINISTIC | fn::kResultSubtype, engine,
+                               storeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
         db, "veld_text_date", 1, flags, engine,
         [](sqlite3_context *c, int, sqlite3_value **a) {

@@ -45,7 +45,7 @@ const QHash<QString, QString> &nativeFunctions()
     static const QHash<QString, QString> m = {
         {QStringLiteral("COUNT"), QStringLiteral("count")},
         {QStringLiteral("SUM"), QStringLiteral("veld_sum")},
-        {QStringLiteral("AVG"), QStringLiteral("avg")},
+        {QStringLiteral("AVG"), QStringLiteral("veld_avg")},
         {QStringLiteral("MIN"), QStringLiteral("min")},
         {QStringLiteral("MAX"), QStringLiteral("max")},
         {QStringLiteral("COALESCE"), QStringLiteral("coalesce")},

@@ -315,3 +315,48 @@ TEST_F(Functions, ListaggJoinsInInputOrder)
 }
 
 } // namespace
+
+// NUMBER arithmetic is decimal and exact to NUMBER's 38 to 40 digits; results
+// come back in the storage form (INTEGER, a REAL of at most 15 digits, else
+// the exact text).
+TEST_F(Functions, ExactNumberArithmetic)
+{
+    EXPECT_CASES(
+        {"ora_num_add(0.1, 0.2)", "0.3"}, {"ora_num_add(0.1, 0.2) = 0.3", "1"}, {"ora_num_sub(0.3, 0.1) = 0.2", "1"},
+        {"ora_num_mul(19.99, 3) = 59.97", "1"}, {"typeof(ora_num_add(0.5, 0.5))", "integer"},
+        {"typeof(ora_num_mul(1.5, 1.5))", "real"}, {"ora_num_add(9223372036854775807, 1)", "9223372036854775808"},
+        {"ora_num_sub(-9223372036854775807, 2)", "-9223372036854775809"},
+        {"ora_num_add('12345678901234567890', 1)", "12345678901234567891"},
+        {"ora_num_add(0.000000000000001, 1000000)", "1000000.000000000000001"},
+        {"ora_num_mul('12345678901234567890', '98765432109876543210')", "1219326311370217952237463801111263526900"},
+        // 41 digits round to NUMBER's 20 base-100 digits.
+        {"ora_num_mul('99999999999999999999', '999999999999999999999')", "99999999999999999998900000000000000000000"},
+        {"ora_num_mul(1e-100, 1e-100)", "0"}, {"ora_num_mul('1e100', '1e100')", "ERR:ORA-01426: numeric overflow"},
+        {"ora_divide(1, 3)", "0.3333333333333333333333333333333333333333"},
+        {"ora_divide(2, 3)", "0.6666666666666666666666666666666666666667"},
+        {"ora_divide(10, 3)", "3.33333333333333333333333333333333333333"}, {"ora_divide(7, 4)", "1.75"},
+        {"ora_divide(-6, 3)", "-2"}, {"ora_divide(0.3, 0.1)", "3"},
+        {"ora_divide(ora_divide(1, 3), 3)", "0.1111111111111111111111111111111111111111"},
+        {"ora_divide(1, 0)", "ERR:ORA-01476: divisor is equal to zero"},
+        {"ora_divide('1', 0.0)", "ERR:ORA-01476: divisor is equal to zero"}, {"ora_mod(11, 4)", "3"},
+        {"ora_mod(-11, 4)", "-3"}, {"ora_mod(5.5, 2)", "1.5"}, {"ora_mod(5, 0)", "5"},
+        {"ora_mod('12345678901234567890', 7)", "1"}, {"ora_mod(0.3, 0.1)", "0"},
+        {"ora_num_neg('12345678901234567890')", "-12345678901234567890"},
+        {"ora_num_neg(-9223372036854775808)", "9223372036854775808"}, {"ora_num_neg(0.5)", "-0.5"},
+        {"ora_num_cmp('12345678901234567891', '12345678901234567890')", "1"},
+        {"ora_num_cmp(0.5, '0.50000000000000000001')", "-1"}, {"ora_num_cmp(2, '10')", "-1"},
+        {"ora_num_cmp(0.1 + 0.2, 0.3)", "1"}, {"ora_num_cmp(ora_num_add(0.1, 0.2), 0.3)", "0"},
+        {"ora_num_key('12345678901234567891') > ora_num_key('12345678901234567890')", "1"},
+        {"ora_num_key('12345678901234567890') > ora_num_key(9223372036854775807)", "1"},
+        {"ora_num_key(0.5) < ora_num_key('0.50000000000000000001')", "1"},
+        {"ora_num_key(-0.5) > ora_num_key('-0.50000000000000000001')", "1"},
+        {"ora_num_key(-0.5) < ora_num_key(0) AND ora_num_key(0) < ora_num_key(1e-100)", "1"},
+        {"ora_num_key(-100) < ora_num_key(-99.5) AND ora_num_key(99.5) < ora_num_key(100)", "1"},
+        {"ora_concat('x', ora_divide(1, 4))", "x.25"},
+        {"ora_concat('x', ora_divide(1, 3))", "x.3333333333333333333333333333333333333333"},
+        {"ora_num_add('abc', 1)", "ERR:ORA-01722: invalid number"}, {"ora_num_add(NULL, 1)", "<NULL>"},
+        {"ora_num_mul('', 1)", "<NULL>"},
+        {"ora_to_char_date(ora_num_add(ora_to_date('2024-01-31', 'YYYY-MM-DD'), 1), 'YYYY-MM-DD')", "2024-02-01"},
+        {"ora_num_sub(ora_to_date('2024-01-02 06', 'YYYY-MM-DD HH24'), ora_to_date('2024-01-01', 'YYYY-MM-DD'))",
+         "1.25"});
+}
