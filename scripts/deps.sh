@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build and the tests need and is
-# missing. With --desktop (the run command) it also makes sure that a Japanese
-# font is there: without one the screens show empty boxes. Nothing else of a
-# desktop is needed.
+# missing; the end-to-end walk needs a virtual display, D-Bus, the
+# accessibility bus and pyatspi. With --desktop (the run command) it also makes
+# sure that a Japanese font is there: without one the screens show empty boxes.
+# Nothing else of a desktop is needed.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libgtest-dev qtkeychain-qt6-dev
   libxlsxwriter-dev unzip sqlite3
+  xvfb at-spi2-core dbus python3-pyatspi
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

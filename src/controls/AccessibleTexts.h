@@ -9,8 +9,16 @@ namespace veld
 {
 
 // Gives every widget under `root` (and `root` itself) that has a tip its tip
-// as its accessible description. Call once a screen's controls exist, and
-// again after tips change.
+// as its accessible description, and labels the named combo boxes (see
+// LabelNamedComboBoxes). Call once a screen's controls exist, and again after
+// tips change.
 void DescribeControlsByTips(QWidget *root);
+
+// On Linux a combo box tells assistive technology its current item as its
+// name, and a screen reader names it by the label it is labelled by. Every
+// combo box under `root` with an accessible name and no label of its own gets
+// a label that is never shown, with that name as its text. Calling it again
+// adds nothing.
+void LabelNamedComboBoxes(QWidget *root);
 
 } // namespace veld

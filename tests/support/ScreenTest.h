@@ -42,7 +42,8 @@ inline void click(QWidget &w, const char *name)
 }
 
 // The controls under `root` that a screen reader could not name: each as its
-// class and object name. Buttons, text boxes, lists, combo and spin boxes count.
+// class and object name. Buttons, text boxes, lists, combo and spin boxes count; a
+// combo box needs a label (a buddy, shown or not).
 inline QStringList UnnamedControls(QWidget &root)
 {
     QStringList unnamed;
@@ -61,7 +62,10 @@ inline QStringList UnnamedControls(QWidget &root)
             (w->parentWidget() && w->parentWidget()->inherits("QComboBoxPrivateContainer")))
             continue;
         QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w);
-        if (!a || a->text(QAccessible::Name).trimmed().isEmpty())
+        // On Linux a combo box reports its current item as its name: only a label names it.
+        const bool named = a && (qobject_cast<QComboBox *>(w) ? !a->relations(QAccessible::Label).isEmpty()
+                                                              : !a->text(QAccessible::Name).trimmed().isEmpty());
+        if (!named)
             unnamed << QStringLiteral("%1 %2").arg(QLatin1String(w->metaObject()->className()), w->objectName());
     }
     return unnamed;

@@ -169,7 +169,8 @@ void frmMain::buildControls()
     cboUser->setAccessibleName(QStringLiteral("ユーザ"));
     lblObjectNum = new QLabel(central);
     lblObjectNum->setObjectName(QStringLiteral("lblObjectNum"));
-    lblObjectNum->setAccessibleName(QStringLiteral("オブジェクト数"));
+    // The count is the name a screen reader reads; the description says what it counts.
+    lblObjectNum->setAccessibleDescription(QStringLiteral("オブジェクト数"));
     chkSysTBL = new QCheckBox(QStringLiteral("システムオブジェクトも表示"), central);
     chkSysTBL->setObjectName(QStringLiteral("chkSysTBL"));
     chkSysTBL->setToolTip(QStringLiteral("システムオブジェクトも表示する場合はチェックを入れる"));

@@ -1,5 +1,6 @@
 #include "data/ui/frmImport.h"
 
+#include "controls/AccessibleTexts.h"
 #include "data/Import.h"
 #include "ddl/ui/OutputControls.h"
 #include "util/Prompts.h"
@@ -54,6 +55,7 @@ frmImport::frmImport(AppState &state, QWidget *parent) : QDialog(parent), m_stat
 
     connect(cmdImport, &QPushButton::clicked, this, &frmImport::onImport);
     connect(cmdCancel, &QPushButton::clicked, this, &frmImport::reject);
+    LabelNamedComboBoxes(this);
 }
 
 void frmImport::S_Init(const ObjectId &table)

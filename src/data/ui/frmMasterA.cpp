@@ -1,5 +1,6 @@
 #include "data/ui/frmMasterA.h"
 
+#include "controls/AccessibleTexts.h"
 #include "controls/clsListViewEX.h"
 #include "data/BrowserStatements.h"
 #include "data/ConditionText.h"
@@ -100,6 +101,7 @@ frmMasterA::frmMasterA(AppState &state, QWidget *parent) : QMainWindow(parent), 
     connect(cmdOtherA[2], &QPushButton::clicked, this, [this] { frmImport(m_state, this).S_Init(m_table); });
     connect(cmdOtherA[3], &QPushButton::clicked, this, &frmMasterA::onCopyRow);
     connect(cmdEnd, &QPushButton::clicked, this, &QWidget::close);
+    LabelNamedComboBoxes(this);
 }
 
 frmMasterA::~frmMasterA()
@@ -145,10 +147,11 @@ void frmMasterA::buildControls()
     picLV->setObjectName(QStringLiteral("picLV"));
     lblDisp = new QLabel(QStringLiteral("0 / 0"), central);
     lblDisp->setObjectName(QStringLiteral("lblDisp"));
-    lblDisp->setAccessibleName(QStringLiteral("選択行 / 行数"));
+    // Their texts are the names a screen reader reads; the descriptions say what they count.
+    lblDisp->setAccessibleDescription(QStringLiteral("選択行 / 行数"));
     lblMatched = new QLabel(central);
     lblMatched->setObjectName(QStringLiteral("lblMatched"));
-    lblMatched->setAccessibleName(QStringLiteral("検索件数"));
+    lblMatched->setAccessibleDescription(QStringLiteral("検索件数"));
 
     auto *layout = new QVBoxLayout(central);
     layout->addWidget(lblSelect);

@@ -163,7 +163,11 @@ bool frmMasterB::buildLines()
         setTabOrder(line.nullBox, line.field);
         previous = line.field;
         connect(line.nullBox, &QCheckBox::clicked, this, [this, i] { onNullClicked(i); });
-        connect(line.field, &QLineEdit::textEdited, this, [this, i] { onFieldEdited(i); });
+        // Any change but the screen's own is the user's: typed, pasted, or set by assistive technology.
+        connect(line.field, &QLineEdit::textChanged, this, [this, i] {
+            if (!m_settingText)
+                onFieldEdited(i);
+        });
         m_lines.push_back(line);
     }
     if (previous)
@@ -210,6 +214,7 @@ void frmMasterB::S_ShowForm(const ObjectId &table, int mode, const DataRow &row,
                                 : QStringLiteral(" ビュー ： データ編集画面 【")) +
                    EditModeName(mode) + QStringLiteral("モード】"));
     cmdExe->setText(ExecuteCaption(mode));
+    cmdExe->setAccessibleName(ExecuteCaption(mode).remove(QStringLiteral("(&E)")));
     const EditorButtons buttons = EditorButtonState(mode, hasUnsupportedColumn);
     cmdExe->setEnabled(buttons.execute);
     cmdClear->setEnabled(buttons.clear);
@@ -218,7 +223,7 @@ void frmMasterB::S_ShowForm(const ObjectId &table, int mode, const DataRow &row,
     for (Line &l : m_lines) {
         l.nullBox->setChecked(false);
         l.nullBox->setText(QString());
-        l.field->clear();
+        setFieldText(l.field, QString());
     }
     if (mode != kModeInsert && !fetchRow(row)) {
         hide();
@@ -291,6 +296,13 @@ bool frmMasterB::fetchRow(const DataRow &row)
     return true;
 }
 
+void frmMasterB::setFieldText(QLineEdit *field, const QString &text)
+{
+    m_settingText = true;
+    field->setText(text);
+    m_settingText = false;
+}
+
 void frmMasterB::fillLines()
 {
     const TableDefinition &def = CurrentTableDefinition(m_state);
@@ -300,7 +312,7 @@ void frmMasterB::fillLines()
         const bool isNull = v.isNull() || c.DataClass == kClassOther;
         m_lines[i].nullBox->setChecked(isNull);
         m_lines[i].nullBox->setText(isNull ? QStringLiteral("NULL") : QString());
-        m_lines[i].field->setText(isNull ? QString() : EditorFieldText(c, v, m_state.options.CommaNumbers));
+        setFieldText(m_lines[i].field, isNull ? QString() : EditorFieldText(c, v, m_state.options.CommaNumbers));
     }
 }
 
@@ -466,7 +478,7 @@ void frmMasterB::execute()
     const ExecuteCheck check = CheckBeforeExecute(def, in);
     for (std::size_t i = 0; i < m_lines.size(); ++i)
         if (m_lines[i].field->text() != in[i].text)
-            m_lines[i].field->setText(in[i].text);
+            setFieldText(m_lines[i].field, in[i].text);
     if (check.column >= 0) {
         QLineEdit *f = m_lines[std::size_t(check.column)].field;
         if (usable(f))
@@ -501,7 +513,7 @@ void frmMasterB::clearFields()
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         if (m_mode == kModeUpdate && def.Columns[i].IsPrimaryKey)
             continue;
-        m_lines[i].field->clear();
+        setFieldText(m_lines[i].field, QString());
         m_lines[i].nullBox->setChecked(false);
         m_lines[i].nullBox->setText(QString());
     }

@@ -65,6 +65,8 @@ private:
     };
     bool fetchRow(const DataRow &row);
     void fillLines();
+    // Sets a field's text as the screen's own doing, which is no edit of the user's.
+    void setFieldText(QLineEdit *field, const QString &text);
     void applyLineStates();
     void scrollTo(int value);
     void focusFirstField();
@@ -83,6 +85,7 @@ private:
     bool m_withRowId = false;
     bool m_closing = false;
     bool m_showing = false;
+    bool m_settingText = false;
     DataRow m_fetched;
     QString m_rowCondition;
     std::vector<Line> m_lines;

@@ -1,5 +1,6 @@
 #include "ddl/ui/frmBulkOutput.h"
 
+#include "controls/AccessibleTexts.h"
 #include "ddl/BulkOutput.h"
 #include "ddl/ui/OutputControls.h"
 #include "util/Prompts.h"
@@ -106,6 +107,7 @@ frmBulkOutput::frmBulkOutput(AppState &state, QWidget *parent) : QDialog(parent)
     connect(cmdStop, &QPushButton::clicked, this, [this] { m_running = false; });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
     resize(520, 600);
+    LabelNamedComboBoxes(this);
 }
 
 void frmBulkOutput::prepare()

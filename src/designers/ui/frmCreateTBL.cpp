@@ -1,5 +1,6 @@
 #include "designers/ui/frmCreateTBL.h"
 
+#include "controls/AccessibleTexts.h"
 #include "controls/clsListViewEX.h"
 #include "ddl/ui/frmSQLView.h"
 #include "designers/ColumnDictionary.h"
@@ -79,6 +80,7 @@ frmCreateTBL::frmCreateTBL(AppState &state, QWidget *parent) : QMainWindow(paren
     onPrimaryKeyToggled(false);
     showPage(0);
     resize(720, 520);
+    LabelNamedComboBoxes(this);
 }
 
 frmCreateTBL::~frmCreateTBL() = default;

@@ -2,6 +2,7 @@
 
 #include "browser/CatalogueLists.h"
 #include "browser/ObjectKinds.h"
+#include "controls/AccessibleTexts.h"
 #include "controls/TextBoxEdit.h"
 #include "ddl/ui/frmSQLView.h"
 #include "designers/IdentifierCheck.h"
@@ -73,6 +74,7 @@ frmCreateVW::frmCreateVW(AppState &state, std::function<void(int)> refreshList, 
     }
     setPage(0);
     resize(560, 460);
+    LabelNamedComboBoxes(this);
 }
 
 void frmCreateVW::buildPages()

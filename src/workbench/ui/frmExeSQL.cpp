@@ -1,5 +1,6 @@
 #include "workbench/ui/frmExeSQL.h"
 
+#include "controls/AccessibleTexts.h"
 #include "controls/TextBoxEdit.h"
 #include "startup/ui/WindowPlacementUi.h"
 #include "util/Prompts.h"
@@ -41,6 +42,7 @@ frmExeSQL::frmExeSQL(AppState &state, QWidget *parent) : QDialog(parent), m_stat
     setMinimumSize(kDesignWidth, kDesignHeight);
     RestoreWindowPlacement(*this, kSqlWindow, m_state.options.SavePositions, m_state.startup.SettingsFilePath);
     txtSQL->setFocus();
+    LabelNamedComboBoxes(this);
 }
 
 frmExeSQL::~frmExeSQL()

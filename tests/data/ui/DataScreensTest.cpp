@@ -211,6 +211,30 @@ private slots:
         VERIFY_PROMPTS(s.app.prompts);
     }
 
+    void anEditByAssistiveTechnologyCounts()
+    {
+        // A screen reader or a dictation tool sets a field's text through the
+        // accessibility interface, without key presses.
+        Sample s;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
+        browser.show();
+        setCondition(browser, QStringLiteral("EMPNO = 7782"));
+        browser.search();
+        browser.openEditor(2);
+        frmMasterB *editor = browser.editor();
+        QVERIFY(editor);
+        VERIFY_NAMED_CONTROLS(*editor);
+        QCOMPARE(test::child<QPushButton>(*editor, "cmdExe")->accessibleName(), QStringLiteral("修正実行"));
+        QAccessible::queryAccessibleInterface(editor->field(1))->setText(QAccessible::Value, QStringLiteral("KING2"));
+        s.app.prompts.expectMessage(PromptIcon::Question, QStringLiteral("このデータを修正登録しても良いですか？"),
+                                    PromptAnswer::Ok);
+        s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("修正登録完了"));
+        editor->execute();
+        QCOMPARE(s.rows(QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7782")), QStringList{"KING2"});
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
     void editsOneOfTwoEqualRowsOfATableWithoutPrimaryKey()
     {
         Sample s;
@@ -356,6 +380,7 @@ private slots:
         const QDateTime now(QDate(2024, 5, 6), QTime(7, 8, 9));
         {
             frmDateTime dialog(QStringLiteral(" 2010/06/28 "), now);
+            VERIFY_NAMED_CONTROLS(dialog);
             QCOMPARE(dialog.datePicker().Value().date(), QDate(2010, 6, 28));
             QCOMPARE(dialog.timePicker().Value().time(), QTime(0, 0));
             test::click(dialog, "cmdExe0");

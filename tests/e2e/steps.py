@@ -1,0 +1,377 @@
+"""The steps of the walk, on the sample database beside the program."""
+
+import os
+import re
+import time
+import traceback
+
+import pyatspi
+
+import tree
+from tree import Failure
+
+BUTTON = pyatspi.ROLE_PUSH_BUTTON
+TEXT = pyatspi.ROLE_TEXT
+PASSWORD = pyatspi.ROLE_PASSWORD_TEXT
+COMBO = pyatspi.ROLE_COMBO_BOX
+TABLE = pyatspi.ROLE_TABLE
+LIST = pyatspi.ROLE_LIST
+LABEL = pyatspi.ROLE_LABEL
+
+TITLE = "VELD for Oracle"
+
+
+class Walk:
+    def __init__(self, process, out, program_folder, screenshot):
+        self.process = process
+        self.out = out
+        self.program_folder = program_folder
+        self.screenshot = screenshot
+        self.app = None
+        self.current = "start"
+        self.screens_seen = set()
+
+    # --- plumbing ---------------------------------------------------------------------------
+
+    def connect(self):
+        def find_app():
+            if self.process.poll() is not None:
+                raise Failure("the program running", f"it ended with status {self.process.returncode}")
+            desk = pyatspi.Registry.getDesktop(0)
+            for a in tree.children(desk):
+                try:
+                    if a.get_process_id() == self.process.pid:
+                        return a
+                except Exception:
+                    continue
+            return None
+
+        self.app = tree.wait_for("the program in the accessibility tree", find_app, timeout=30,
+                                 seen=lambda: ", ".join(tree.name(a) for a in
+                                                        tree.children(pyatspi.Registry.getDesktop(0))) or "no program")
+
+    def run(self):
+        started = time.monotonic()
+        steps = [getattr(self, n) for n in STEP_ORDER]
+        try:
+            self.current = "find the program"
+            self.connect()
+            for fn in steps:
+                self.current = fn.__doc__.strip().splitlines()[0]
+                print(f"[e2e] {self.current}", end="", flush=True)
+                began = time.monotonic()
+                fn()
+                print(f" ({time.monotonic() - began:.1f} s)")
+        except Failure as f:
+            self.fail(f)
+            raise
+        except Exception as e:
+            traceback.print_exc()
+            self.fail(Failure("the step to run", f"{type(e).__name__}: {e}"))
+            raise Failure("the step to run", str(e))
+        print(f"[e2e] all steps passed in {time.monotonic() - started:.1f} s")
+        return 0
+
+    def fail(self, failure):
+        print(f"\nFAIL at step: {self.current}")
+        print(f"  expected: {failure.expected}")
+        print(f"  seen:     {failure.seen}")
+        if self.process.poll() is not None:
+            print(f"  the program had ended with status {self.process.returncode}")
+        path = os.path.join(self.out, "failure.png")
+        try:
+            self.screenshot(path)
+            print(f"  screenshot: {path}")
+        except Exception as e:
+            print(f"  no screenshot: {e}")
+        if self.app is not None:
+            dump = os.path.join(self.out, "failure-tree.txt")
+            try:
+                with open(dump, "w", encoding="utf-8") as f:
+                    for w in tree.windows(self.app):
+                        f.write(tree.dump(w) + "\n\n")
+                print(f"  tree of the windows on view: {dump}")
+            except Exception as e:
+                print(f"  no tree dump: {e}")
+        print(f"  program output: {os.path.join(self.out, 'program.log')}")
+
+    def screen(self, title, roles=tree.WINDOW_ROLES, timeout=15.0):
+        """The window titled `title`; the first time a screen is seen its tree is
+        saved and every control in it must have a name."""
+        win = tree.window(self.app, title, timeout, roles)
+        key = re.sub(r"[\s/\\]+", "_", title)
+        if key not in self.screens_seen:
+            self.screens_seen.add(key)
+            folder = os.path.join(self.out, "trees")
+            os.makedirs(folder, exist_ok=True)
+            with open(os.path.join(folder, f"{len(self.screens_seen):02d}-{key}.txt"), "w", encoding="utf-8") as f:
+                f.write(tree.dump(win) + "\n")
+            unnamed = tree.unnamed_controls(win)
+            if unnamed:
+                raise Failure(f"every control of '{title}' named", "unnamed: " + "; ".join(unnamed))
+        return win
+
+    def message(self, expected_text, timeout=15.0):
+        """The message box now on view, whose text must contain `expected_text`; returns (box, text)."""
+
+        def box():
+            for w in tree.windows(self.app):
+                if tree.role(w) in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and tree.name(w) == TITLE:
+                    return w
+            return None
+
+        win = tree.wait_for(f"a message saying '{expected_text}'", box, timeout,
+                            seen=lambda: tree.describe_windows(self.app))
+        self.screen(TITLE)
+        shown = tree.wait_for(f"the message's text", lambda: " / ".join(
+            tree.name(a) for a in tree.descendants(win) if tree.role(a) == LABEL and tree.name(a)), 5)
+        if expected_text not in shown:
+            raise Failure(f"a message saying '{expected_text}'", f"'{shown}'")
+        return win, shown
+
+    def answer(self, expected_text, button, timeout=15.0):
+        """Answers the message box that says `expected_text` with `button`, and waits for it to close."""
+        win, shown = self.message(expected_text, timeout)
+        tree.press(tree.control(win, BUTTON, button))
+        tree.window_gone(self.app, win)
+        return shown
+
+    def no_message(self):
+        for w in tree.windows(self.app):
+            if tree.role(w) in (pyatspi.ROLE_ALERT, pyatspi.ROLE_DIALOG) and tree.name(w) == TITLE:
+                text = " / ".join(tree.name(a) for a in tree.descendants(w) if tree.role(a) == LABEL)
+                raise Failure("no message", f"the message '{text}'")
+
+    # --- the walk ---------------------------------------------------------------------------
+
+    def login_refused(self):
+        """login with a wrong password: the server's refusal is shown and the login screen stays"""
+        login = self.screen(TITLE, roles={pyatspi.ROLE_FRAME})
+        tree.set_text(tree.control(login, TEXT, "ユーザー名"), "SHOP")
+        tree.set_text(tree.control(login, PASSWORD, "パスワード"), "wrong")
+        tree.set_text(tree.control(login, TEXT, "ホスト文字列"), "embedded")
+        tree.press(tree.control(login, BUTTON, "接続"))
+        self.answer("ORA-01017", "OK")
+        tree.wait_for("the login screen still on view", lambda: tree.showing(login), 5)
+
+    def login(self):
+        """login as SHOP: the main screen opens in place of the login screen"""
+        login = self.screen(TITLE, roles={pyatspi.ROLE_FRAME})
+        tree.set_text(tree.control(login, PASSWORD, "パスワード"), "shop")
+        tree.press(tree.control(login, BUTTON, "接続"))
+        self.main = self.screen("メイン画面　　SHOP@embedded")
+        tree.window_gone(self.app, login)
+
+    # --- the main screen ---
+
+    def object_list(self):
+        return tree.control(self.main, TABLE, "オブジェクト一覧")
+
+    def listed(self):
+        return tree.table_rows(self.object_list())
+
+    def show_kind(self, kind, user=None):
+        tree.choose(tree.control(self.main, COMBO, "オブジェクトの種類"), kind)
+        if user:
+            tree.choose(tree.control(self.main, COMBO, "ユーザ"), user)
+        count = tree.described(self.main, LABEL, "オブジェクト数")
+
+        def consistent():
+            rows = self.listed()
+            return rows if tree.name(count) == f"[{len(rows):05d}件]" else None
+
+        return tree.wait_for(f"the count label to match the rows of the {kind} list", consistent, 10,
+                             seen=lambda: f"{len(self.listed())} rows, label '{tree.name(count)}'")
+
+    def select(self, kind, object_name, column=0, user=None):
+        """Selects the object in the main list; returns its row."""
+        rows = self.show_kind(kind, user)
+        for i, row in enumerate(rows):
+            if bare(row[column]) == object_name:
+                tree.select_row(self.object_list(), i)
+                return row
+        raise Failure(f"{object_name} in the {kind} list", ", ".join(r[column] for r in rows) or "an empty list")
+
+    def menu(self, win, path):
+        """Opens the menu bar's menu and clicks its item: path is (menu, item)."""
+        top = tree.wait_for(f"the menu '{path[0]}' in '{tree.name(win)}'",
+                            lambda: next((m for m in tree.descendants(win) if tree.role(m) == pyatspi.ROLE_MENU_ITEM
+                                          and tree.name(m) == path[0]), None), 5,
+                            seen=lambda: tree.describe_controls(win, pyatspi.ROLE_MENU_ITEM))
+        tree.click(top)
+
+        def item():
+            for m in tree.descendants(top):
+                if tree.role(m) == pyatspi.ROLE_MENU_ITEM and tree.name(m) == path[1] and tree.showing(m):
+                    return m
+            return None
+
+        entry = tree.wait_for(f"the item '{path[1]}' in the open menu '{path[0]}'", item, 5,
+                              seen=lambda: ", ".join(f"'{tree.name(m)}'" for m in tree.descendants(top)
+                                                     if tree.role(m) == pyatspi.ROLE_MENU_ITEM and tree.showing(m))
+                              or "a closed menu")
+        tree.click(entry)
+
+    # --- the steps, in order ---
+
+    def kinds(self):
+        """the main list for each kind of object, its count label matching"""
+        for kind, column, expected in KIND_LISTS:
+            rows = self.show_kind(kind)
+            names = [bare(r[column]) for r in rows]
+            if not names:
+                raise Failure(f"the {kind} list holding SHOP's objects", "an empty list")
+            if expected and expected[0] == "=":
+                if sorted(names) != sorted(expected[1:]):
+                    raise Failure(f"the {kind} list holding exactly {', '.join(expected[1:])}", ", ".join(names))
+            else:
+                missing = [e for e in expected if e not in names]
+                if missing:
+                    raise Failure(f"the {kind} list holding {', '.join(expected)}", ", ".join(names) or "nothing")
+
+    def all_users(self):
+        """"全ユーザ" lists the tables of every user, with their owners"""
+        rows = self.show_kind("テーブル", "全ユーザ")
+        names = [r[0].strip() for r in rows]
+        for expected in ("SCOTT.EMP", "SHOP.ITEM"):
+            if expected not in names:
+                raise Failure(f"{expected} in the list of all users' tables", ", ".join(names[:20]))
+        self.show_kind("テーブル", "SHOP")
+
+    def create_sql(self):
+        """CREATE SQL of a table, a view and a sequence"""
+        for kind, object_name, title, fragments in CREATE_SQL:
+            self.select(kind, object_name)
+            tree.press(tree.control(self.main, BUTTON, "SQL"))
+            view = self.screen(title)
+            shown = tree.text(tree.control(view, TEXT, "SQL文"))
+            for fragment in fragments:
+                if fragment not in shown:
+                    raise Failure(f"the CREATE script of {object_name} holding '{fragment}'", shown[:400])
+            tree.press(tree.control(view, BUTTON, "戻る"))
+            tree.window_gone(self.app, view)
+
+    def sql_screen(self):
+        """the SQL screen runs a query, and a CREATE TABLE for the next step"""
+        tree.press(tree.control(self.main, BUTTON, "SQL実行"))
+        screen = self.screen("SQL文実行画面")
+        sql = tree.control(screen, TEXT, "SQL文")
+        result = tree.control(screen, TEXT, "実行結果")
+        tree.set_text(sql, "SELECT ITEM_NAME, UNIT_PRICE FROM ITEM WHERE ITEM_CODE = 'B-002'")
+        tree.press(tree.control(screen, BUTTON, "実行"))
+        tree.wait_for("the query's row (水筒 1980) in 実行結果", lambda: "水筒" in tree.text(result) and
+                      "1980" in tree.text(result), 10, seen=lambda: repr(tree.text(result)[:300]))
+        tree.set_text(sql, "CREATE TABLE E2E_SCRATCH (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(20))")
+        tree.press(tree.control(screen, BUTTON, "実行"))
+        tree.wait_for("the table created (実行結果)", lambda: "E2E_SCRATCH" not in tree.text(result) and
+                      tree.text(result).strip() and "ORA-" not in tree.text(result), 10,
+                      seen=lambda: repr(tree.text(result)[:300]))
+        tree.press(tree.control(screen, BUTTON, "終了"))
+        tree.window_gone(self.app, screen)
+        tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+    def rename_and_drop(self):
+        """rename and drop of a scratch table, answering the questions"""
+        self.show_kind("ビュー")
+        self.select("テーブル", "E2E_SCRATCH")
+        self.menu(self.main, ("オブジェクト操作(M)", "オブジェクト名の変更"))
+        dialog = self.screen("オブジェクト名の変更")
+        tree.set_text(tree.control(dialog, TEXT, "変更後オブジェクト名"), "E2E_RENAMED")
+        tree.press(tree.control(dialog, BUTTON, "変更"))
+        self.answer("本当に変更しても良いですか？", "Yes")
+        self.answer("[E2E_SCRATCH]を[E2E_RENAMED]に変更しました", "OK")
+        tree.window_gone(self.app, dialog)
+        names = [bare(r[0]) for r in self.show_kind("テーブル")]
+        if "E2E_RENAMED" not in names or "E2E_SCRATCH" in names:
+            raise Failure("E2E_RENAMED in place of E2E_SCRATCH in the table list", ", ".join(names))
+
+        self.select("テーブル", "E2E_RENAMED")
+        tree.press(tree.control(self.main, BUTTON, "削除"))
+        self.answer("[SHOP.E2E_RENAMED]を本当に削除しても良いですか？", "No")
+        names = [bare(r[0]) for r in self.show_kind("テーブル")]
+        if "E2E_RENAMED" not in names:
+            raise Failure("E2E_RENAMED kept after answering No", ", ".join(names))
+        self.select("テーブル", "E2E_RENAMED")
+        tree.press(tree.control(self.main, BUTTON, "削除"))
+        self.answer("[SHOP.E2E_RENAMED]を本当に削除しても良いですか？", "Yes")
+        self.answer("SHOP.E2E_RENAMED を削除しました", "OK")
+        self.answer("テーブル[SHOP.E2E_RENAMED]を削除しました", "OK")
+        # The count label follows a refresh of the list, not the removal of one row.
+        self.show_kind("ビュー")
+        names = [bare(r[0]) for r in self.show_kind("テーブル")]
+        if "E2E_RENAMED" in names:
+            raise Failure("E2E_RENAMED gone from the table list", ", ".join(names))
+
+    def data_browser(self):
+        """the data browser searches ITEM and edits a row's price"""
+        self.select("テーブル", "ITEM")
+        tree.press(tree.control(self.main, BUTTON, "開く"))
+        browser = self.screen("SHOP.ITEM テーブル ： データ編集前画面（検索 ・ 一覧）")
+        tree.set_text(tree.control(browser, TEXT, "WHERE 条件"), "CATEGORY = 'KITCHEN'")
+        tree.press(tree.control(browser, BUTTON, "データ検索"))
+        data = tree.control(browser, TABLE, "データ一覧")
+        rows = tree.wait_for("the two KITCHEN items in データ一覧", lambda: len(tree.table_rows(data)) == 2 and
+                             tree.table_rows(data), 10, seen=lambda: str(tree.table_rows(data)))
+        codes = [r[0].strip() for r in rows]
+        if sorted(codes) != ["B-001", "B-002"]:
+            raise Failure("B-001 and B-002 found", ", ".join(codes))
+        tree.select_row(data, codes.index("B-002"))
+        tree.press(tree.control(browser, BUTTON, "修正登録"))
+        editor = self.screen("SHOP.ITEM テーブル ： データ編集画面 【修正登録モード】")
+        price = tree.control(editor, TEXT, "UNIT_PRICE")
+        tree.wait_for("the row's price 1980 in UNIT_PRICE", lambda: tree.text(price).strip() == "1980", 5,
+                      seen=lambda: repr(tree.text(price)))
+        tree.set_text(price, "2100")
+        tree.press(tree.control(editor, BUTTON, "修正実行"))
+        self.answer("このデータを修正登録しても良いですか？", "OK")
+        self.answer("修正登録完了", "OK")
+        tree.window_gone(self.app, editor)
+        tree.wait_for("B-002 at the new price 2100 in the browser's list", lambda: any(
+            r[0].strip() == "B-002" and "2100" in [c.strip() for c in r] for r in tree.table_rows(data)), 10,
+            seen=lambda: str(tree.table_rows(data)))
+        tree.press(tree.control(browser, BUTTON, "終了"))
+        tree.window_gone(self.app, browser)
+        tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+    def logout(self):
+        """logout: the login screen returns; closing it ends the program cleanly"""
+        tree.press(tree.control(self.main, BUTTON, "終了(切断)"))
+        login = self.screen(TITLE, roles={pyatspi.ROLE_FRAME})
+        self.menu(login, ("ファイル(F)", "終了(X)"))
+        try:
+            status = self.process.wait(timeout=15)
+        except Exception:
+            raise Failure("the program ended after closing the login screen", "still running")
+        if status != 0:
+            raise Failure("the program ended with status 0", f"status {status} (see program.log)")
+
+
+def bare(listed_name):
+    """The object's name without its owner, as the main list shows it for one user."""
+    return listed_name.strip().split(".")[-1]
+
+
+# Each kind's list for SHOP: the column of the name, and the names, "=" first
+# meaning exactly these, else at least these.
+KIND_LISTS = [
+    ("テーブル", 0, ["=", "ITEM", "MEMBER", "ORDER_HEAD", "ORDER_LINE"]),
+    ("ビュー", 0, ["=", "V_MEMBER_LIST", "V_ORDER_TOTAL"]),
+    ("インデックス", 0, ["IX_ORDER_HEAD_DATE", "IX_ITEM_CATEGORY", "IX_MEMBER_KANA", "IX_ORDER_LINE_ITEM", "PK_ITEM"]),
+    ("制約", 1, ["PK_ITEM", "FK_ORDER_LINE_ITEM", "CK_ITEM_PRICE", "UQ_MEMBER_EMAIL"]),
+    ("プロシージャ", 0, ["=", "CANCEL_ORDER"]),
+    ("ファンクション", 0, ["=", "ORDER_TOTAL"]),
+    ("パッケージ", 0, ["=", "SHOP_PKG"]),
+    ("パッケージボディ", 0, ["=", "SHOP_PKG"]),
+    ("トリガー", 0, ["=", "TRG_ORDER_HEAD_AUDIT", "TRG_ORDER_LINE_NOTE"]),
+    ("シーケンス", 0, ["=", "SEQ_MEMBER_NO", "SEQ_ORDER_NO"]),
+    ("シノニム", 0, ["=", "ITEMS"]),
+]
+
+CREATE_SQL = [
+    ("テーブル", "ITEM", "SQL文", ["CREATE TABLE", "ITEM_CODE", "UNIT_PRICE"]),
+    ("ビュー", "V_MEMBER_LIST", "SQL文", ["CREATE VIEW", "V_MEMBER_LIST", "FROM MEMBER"]),
+    ("シーケンス", "SEQ_ORDER_NO", "シーケンス作成用SQL", ["CREATE SEQUENCE", "SEQ_ORDER_NO", "INCREMENT BY 1"]),
+]
+
+STEP_ORDER = ["login_refused", "login", "kinds", "all_users", "create_sql", "sql_screen", "rename_and_drop",
+              "data_browser", "logout"]
