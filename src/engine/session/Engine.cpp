@@ -73,6 +73,8 @@ Engine::~Engine()
     clearShared();
     for (sqlite3_stmt *stmt : std::as_const(m_cached))
         sqlite3_finalize(stmt);
+    for (sqlite3_stmt *stmt : std::as_const(m_literal))
+        sqlite3_finalize(stmt);
     if (m_dataVersionStmt)
         sqlite3_finalize(m_dataVersionStmt);
     if (m_db)
