@@ -73,6 +73,8 @@ Engine::~Engine()
     clearShared();
     for (sqlite3_stmt *stmt : std::as_const(m_cached))
         sqlite3_finalize(stmt);
+    for (sqlite3_stmt *stmt : std::as_const(m_literal))
+        sqlite3_finalize(stmt);
     if (m_dataVersionStmt)
         sqlite3_finalize(m_dataVersionStmt);
     if (m_db)
@@ -1182,8 +1184,8 @@ namespace
 // Errors of a statement that did not parse: Oracle commits nothing for them.
 bool isParseError(int number)
 {
-    static const QSet<int> parse = {900, 901, 902, 903, 905, 906, 907, 908, 909, 917,
-                                    921, 922, 924, 925, 926, 927, 928, 931, 933, 936};
+    static const QSet<int> parse = {900, 901, 902, 903, 905, 906, 907, 908, 909, 910, 917,  921, 922,
+                                    924, 925, 926, 927, 928, 931, 933, 936, 969, 988, 1735, 1780};
     return parse.contains(number);
 }
 
@@ -1195,6 +1197,10 @@ void Engine::runDdl(const QVector<Token> &tokens, const QString &sql)
     if ((tokens[0].is("ALTER") && tokens[1].is("SESSION")) || tokens[0].is("LOCK")) {
         DdlRunner runner(*this, sql, tokens);
         runner.run();
+        // A table lock lasts until the transaction ends; here it is the
+        // file's write lock.
+        if (tokens[0].is("LOCK") && !commitsEachStatement() && !m_readOnly)
+            openTransaction();
         return;
     }
     // The DDL runs in the open transaction under a savepoint, so that the

@@ -184,8 +184,10 @@ private:
     void endWorkInsideStatement(bool commit);
     bool commitsEachStatement() const { return m_commitMode == CommitMode::EachStatement && !m_callerTransaction; }
     void restoreSequences();
-    // Runs a statement without result through a cached prepared statement.
-    void run(const char *sql);
+    // Runs a statement without result, prepared once per connection; `literal`
+    // must be a string literal (its address is the key).
+    void run(const char *literal);
+    QHash<const char *, sqlite3_stmt *> m_literal;
 
     // Statement kinds.
     qint64 runDml(const QString &sql);

@@ -23,13 +23,20 @@ QByteArray savepointName(int serial)
 
 } // namespace
 
-void Engine::run(const char *sql)
+void Engine::run(const char *literal)
 {
-    sqlite3_stmt *stmt = cached(sql);
+    sqlite3_stmt *&stmt = m_literal[literal];
+    if (!stmt) {
+        const int rc = sqlite3_prepare_v2(m_db, literal, -1, &stmt, nullptr);
+        if (rc != SQLITE_OK) {
+            m_literal.remove(literal);
+            fail(rc, QString::fromUtf8(literal));
+        }
+    }
     const int rc = sqlite3_step(stmt);
     sqlite3_reset(stmt);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(rc, QString::fromUtf8(sql));
+        fail(rc, QString::fromUtf8(literal));
 }
 
 void Engine::setCommitMode(CommitMode mode)
@@ -195,7 +202,7 @@ void Engine::savepoint(const QString &name)
                                            "ONLY transaction"));
     openTransaction();
     const int serial = ++m_savepointSerial;
-    run(QByteArray("SAVEPOINT " + savepointName(serial)).constData());
+    exec(QString::fromLatin1("SAVEPOINT " + savepointName(serial)));
     // A name used again moves to the newer place.
     m_savepoints.removeIf([&](const Savepoint &s) { return s.name == name; });
     m_savepoints.push_back({name, serial});
@@ -211,7 +218,7 @@ void Engine::rollbackToSavepoint(const QString &name)
         throw DbError(
             1086,
             QStringLiteral("ORA-01086: savepoint '%1' never established in this session or is invalid").arg(name));
-    run(QByteArray("ROLLBACK TO " + savepointName(m_savepoints[at].serial)).constData());
+    exec(QString::fromLatin1("ROLLBACK TO " + savepointName(m_savepoints[at].serial)));
     restoreSequences();
     // Later savepoints are gone; this one stays.
     m_savepoints.resize(at + 1);

@@ -102,6 +102,7 @@ const TransactionCase kCases[] = {
       {"INSERT INTO t VALUES (4)", nullptr, "1,3,4", "1,3"},
       {"CREATE TABLE v (x NUMBER", "ORA-00907", "1,3,4", "1,3"},
       {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'", nullptr, "1,3,4", "1,3"},
+      {"LOCK TABLE t IN EXCLUSIVE MODE", nullptr, "1,3,4", "1,3"},
       {"ROLLBACK", nullptr, "1,3", "1,3"}}},
     {"ReadOnlyTransactionRefusesChanges",
      kOnRequest,
