@@ -924,6 +924,13 @@ int shapeToStatement(const QVector<int> &places, int position)
 
 } // namespace
 
+// The name of the placeholder for literal token `t`, the `number`th literal.
+static QString parameterName(const Token &t, qsizetype number)
+{
+    const char *kind = t.kind == Token::Number ? "P" : t.text.isEmpty() ? "E" : "S";
+    return QLatin1String(kind) + QString::number(number);
+}
+
 qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
 {
     // INSERT ... VALUES (literals): statements of one shape share their
@@ -943,6 +950,8 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         // Per literal: where its placeholder starts and ends in the shape, and
         // where the literal starts and ends in the statement.
         QVector<int> places;
+        // The literals' types, which their placeholders no longer show.
+        QHash<QString, ExprType> parameterTypes;
         int copied = 0;
         for (int k = 0; k < tokens.size(); ++k) {
             const Token &t = tokens[k];
@@ -955,11 +964,18 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
             const int from = t.kind == Token::Number && isUnaryMinus(tokens, k - 1) ? tokens[k - 1].pos : t.pos;
             shape.append(QStringView(sql).mid(copied, from - copied));
             places << int(shape.size());
-            shape.append(QLatin1String(" :P"));
-            shape.append(QString::number(literals.size() + 1));
+            // The placeholder's name tells numbers, texts and '' apart: the
+            // translation depends on the literal's type.
+            const QString name = parameterName(t, literals.size() + 1);
+            shape.append(QLatin1String(" :"));
+            shape.append(name);
             shape.append(u' ');
             places << int(shape.size()) << from << t.end;
             copied = t.end;
+            const ExprType type = t.kind == Token::Number ? ExprType::Number
+                                  : t.text.isEmpty()      ? ExprType::Null
+                                                          : ExprType::Text;
+            parameterTypes.insert(name, type);
             literals << k;
         }
         shape.append(QStringView(sql).mid(copied));
@@ -970,6 +986,7 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         } else {
             QVector<Token> shapeTokens = tokenize(shape);
             Rewriter rw(*this, shape, shapeTokens, m_schema);
+            rw.setParameterTypes(parameterTypes);
             QString translated;
             try {
                 translated = rw.dml();
@@ -983,7 +1000,7 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
                 fail(rc, translated);
             }
             for (int n = 0; n < literals.size(); ++n) {
-                const QByteArray name = ":P" + QByteArray::number(n + 1);
+                const QByteArray name = ':' + parameterName(tokens[literals[n]], n + 1).toUtf8();
                 shared.parameters << sqlite3_bind_parameter_index(shared.stmt, name.constData());
             }
             if (m_shared.size() >= 64)

@@ -320,6 +320,8 @@ ExprType Rewriter::primaryType(int from, int to)
     }
     if (t.kind == Token::String)
         return t.text.isEmpty() ? ExprType::Null : ExprType::Text;
+    if (t.isOp(":") && from + 1 < to)
+        return m_parameterTypes.value(m_t[from + 1].text, ExprType::Unknown);
     if (!t.isName())
         return ExprType::Unknown;
     const bool word = t.kind == Token::Word;

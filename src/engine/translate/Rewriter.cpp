@@ -4,6 +4,7 @@
 #include "startup/ObjectNames.h"
 #include "engine/session/Engine.h"
 #include "engine/translate/LegacySyntax.h"
+#include "engine/translate/NumberOperators.h"
 #include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
@@ -135,9 +136,13 @@ int Rewriter::operandStart(int j) const
             --s;
     } else if (t.kind == Token::String && j > 0 && (m_t[j - 1].is("DATE") || m_t[j - 1].is("TIMESTAMP"))) {
         s = j - 1;
+    } else if (j > 0 && m_t[j - 1].isOp(":") && m_t[j - 1].end == t.pos) {
+        return j - 1; // a bind variable
     }
     while (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
         s -= 2;
+    if (isUnaryMinus(m_t, s - 1))
+        --s;
     return s;
 }
 
@@ -153,6 +158,8 @@ int Rewriter::operandEnd(int j) const
         return m_match[j];
     if ((t.is("DATE") || t.is("TIMESTAMP")) && m_t[j + 1].kind == Token::String)
         return j + 1;
+    if (t.isOp(":") && m_t[j + 1].pos == t.end && (m_t[j + 1].kind == Token::Word || m_t[j + 1].kind == Token::Number))
+        return j + 1; // a bind variable
     if (t.isName()) {
         int e = j;
         while (e + 2 < n && m_t[e + 1].isOp(".") && m_t[e + 2].isName())
@@ -175,10 +182,12 @@ void Rewriter::concatWraps(int from, int to)
         if (!(ls > 0 && m_t[ls - 1].isOp("||"))) {
             m_open[ls]++;
             m_close[le]++;
+            m_concatOperands.insert(ls, le);
         }
         int re = operandEnd(k + 1);
         m_open[k + 1]++;
         m_close[re]++;
+        m_concatOperands.insert(k + 1, re);
     }
 }
 
@@ -566,10 +575,13 @@ void Rewriter::finishOrderTerm(Level &level)
 void Rewriter::closeWrappers(int first, int last)
 {
     for (int k = first; k <= last; ++k) {
+        for (int c = m_convertClose.value(k); c > 0; --c)
+            m_out += u')';
         for (int c = 0; c < m_close[k]; ++c)
             m_out += QStringLiteral(",'')");
         for (int c = m_diffClose.value(k); c > 0; --c)
             m_out += u')';
+        m_out += m_after.value(k);
     }
 }
 
@@ -580,6 +592,8 @@ void Rewriter::emitToken(int &i, int to)
     m_outGen[i] = m_gen;
     for (int k = 0; k < m_open[i]; ++k)
         m_out += QStringLiteral(" IFNULL(");
+    if (m_open[i] > 0)
+        convertConcatOperand(i);
     switch (t.kind) {
     case Token::Op: emitOperator(i, to); return;
     case Token::String: emitString(i); return;
@@ -638,6 +652,8 @@ void Rewriter::emitOperator(int &i, int to)
     if (t.text == QLatin1String("-") && emitDateDifference(i, to))
         return;
     if (t.text == QLatin1String("/") && emitDivision(i, to))
+        return;
+    if (emitComparison(i, to) || emitArithmetic(i, to))
         return;
     if (t.text == QLatin1String("!=") || t.text == QLatin1String("^="))
         m_out += QStringLiteral(" <>");
@@ -724,7 +740,13 @@ bool Rewriter::emitDivision(int &i, int to)
                                                             : -1;
     if (!(left >= 0 && left < i && right > i && right < to && at >= 0 && at <= m_out.size()))
         return false;
-    m_out.insert(at, QStringLiteral(" ora_divide("));
+    // Two NUMBER operands divide exactly where such a function is plugged in.
+    QString function = QStringLiteral("ora_divide");
+    const QString exact = numberOperatorFunction(QStringLiteral("/"));
+    if (!exact.isEmpty() && typeOf(left, i).kind == ExprType::Number &&
+        typeOf(i + 1, right + 1).kind == ExprType::Number)
+        function = exact;
+    m_out.insert(at, u' ' + function + u'(');
     m_divisionStart.insert(right, at);
     m_out += u',';
     m_diffClose[right]++;

@@ -32,6 +32,10 @@ class Rewriter
 public:
     Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tokens, const QString &schema);
 
+    // The types of bind variables whose values the caller knows (a literal
+    // taken out of the statement), by name without the colon.
+    void setParameterTypes(const QHash<QString, ExprType> &types) { m_parameterTypes = types; }
+
     QString query(QueryShape *shape);
     QString dml();
     // An expression over the columns of one table (CHECK conditions, DEFAULT
@@ -93,6 +97,24 @@ private:
     // Checks a finished branch of a set operation against the earlier ones
     // (ORA-01790) and keeps the column types.
     void finishSetBranch(Level &level);
+
+    // Implicit conversions and exact operators (RewriterOperators.cpp).
+    bool emitComparison(int &i, int to);
+    bool emitArithmetic(int &i, int to);
+    // Opens the conversion to text of a number or date operand of || that
+    // starts at token `i`.
+    void convertConcatOperand(int i);
+    // Whether token `k` ends an operand (a clause word, a comparison, a comma).
+    bool operandBoundary(int k) const;
+    // The first token of the left operand of the operator at `op`, and the
+    // last token of its right operand, for an operator of precedence
+    // `weakest` (0 comparison, 1 + - ||, 2 * /).
+    int operandBegin(int op, int weakest) const;
+    int operandFinish(int op, int to, int weakest) const;
+    // Whether the translation of token `start` is in the current output.
+    bool emitted(int start) const;
+    // Wraps the output from token `start` on in function(...).
+    void wrapEmitted(int start, const QString &function);
 
     QString emitRange(int from, int to);
     // Translates the token at `i` (and whatever construct it starts).
@@ -182,6 +204,14 @@ private:
     QVector<int> m_outGen;
     int m_gen = 0;
     QHash<int, int> m_diffClose;
+    // || operands by their first token, with their last one; conversions to
+    // text that end on a token (closed before the operand's IFNULL); text
+    // written after a token's wrappers are closed (an exact comparison's
+    // ") op 0").
+    QHash<int, int> m_concatOperands;
+    QHash<int, int> m_convertClose;
+    QHash<int, QString> m_after;
+    QHash<QString, ExprType> m_parameterTypes;
     // The output position where a division's left operand starts, by the
     // token that ends its right operand.
     QHash<int, int> m_divisionStart;

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QDate>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <ostream>
 
@@ -126,6 +128,35 @@ TEST(VeldSqlEngine, ShowsWhereAStatementWentWrong)
                                                   "ERROR at line 5 of test.sql:\n"
                                                   "ORA-00907: missing right parenthesis\n\n")))
         << h.errText.toStdString();
+}
+
+// The first statement most people type: headed SYSDATE, shown as a date in
+// NLS_DATE_FORMAT.
+TEST(VeldSqlEngine, ShowsSysdateAsADate)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("new.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error));
+    EngineHarness h(folder.path(), false);
+    EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
+                                     "alter session set nls_date_format = 'YYYY-MM-DD';\n"
+                                     "select sysdate from dual;\n"
+                                     "select sysdate || '' today from dual;\n")
+                          .arg(path)));
+    auto shows = [&](const QString &heading) {
+        // Today, whichever clock (local or UTC) the engine reads.
+        for (int offset = -1; offset <= 1; ++offset) {
+            const QString day = QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
+            const QString table = QStringLiteral("%1\\s*\\n-+\\s*\\n%2\\s*\\n").arg(heading, day);
+            if (QRegularExpression(table).match(h.outText).hasMatch())
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(shows(QStringLiteral("SYSDATE"))) << h.outText.toStdString();
+    EXPECT_TRUE(shows(QStringLiteral("TODAY"))) << h.outText.toStdString();
+    EXPECT_TRUE(h.errText.isEmpty()) << h.errText.toStdString();
 }
 
 #ifdef VELDSQL_PROGRAM
