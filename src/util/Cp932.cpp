@@ -149,31 +149,39 @@ QString escapeUnencodable(QStringView text)
 
 bool encode(QStringView text, QByteArray &out, EncodeFailure *failure)
 {
-    out.clear();
-    out.reserve(text.size() * 2);
+    // At most two bytes per UTF-16 unit; written through a pointer and cut to
+    // size at the end (this runs over every byte of every exported file).
+    out.resize(text.size() * 2);
+    char *p = out.data();
     int line = 1, column = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t ch = text[i].unicode();
+        ++column;
+        if (ch < 0x80) {
+            *p++ = static_cast<char>(ch);
+            if (ch == '\n') {
+                ++line;
+                column = 0;
+            }
+            continue;
+        }
         qsizetype start = i;
         if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        ++column;
         uint16_t code = codeFor(ch);
-        if (code == 0 && ch != 0) {
+        if (code == 0) {
             if (failure)
                 *failure = {start, ch, line, column};
+            out.truncate(p - out.constData());
             return false;
         }
         if (code > 0xFF)
-            out.append(static_cast<char>(code >> 8));
-        out.append(static_cast<char>(code & 0xFF));
-        if (ch == '\n') {
-            ++line;
-            column = 0;
-        }
+            *p++ = static_cast<char>(code >> 8);
+        *p++ = static_cast<char>(code & 0xFF);
     }
+    out.truncate(p - out.constData());
     return true;
 }
 
