@@ -152,7 +152,10 @@ bool Reader::decodeBlock(const QByteArray &bytes)
                       .arg(base + (view.data() - bytes.constData()) + bad + 1);
         return false;
     }
-    m_text += text;
+    if (m_text.isEmpty())
+        m_text = text; // the usual case: the previous block was read to its end
+    else
+        m_text += text;
     return true;
 }
 
