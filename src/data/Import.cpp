@@ -11,19 +11,61 @@ namespace veld
 namespace
 {
 
-const char *const kDateForms[] = {
-    "yyyy/MM/dd HH:mm:ss", "yyyy/M/d H:mm:ss",    "yyyy/MM/dd HH:mm", "yyyy/M/d H:mm", "yyyy/MM/dd", "yyyy/M/d",
-    "yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd",
-};
-
-QDateTime readDate(const QString &text)
+// Reads `min` to `max` digits at `pos`; false when fewer are there.
+bool digits(QStringView text, qsizetype &pos, int min, int max, int &value)
 {
-    for (const char *form : kDateForms) {
-        QDateTime d = QDateTime::fromString(text, QLatin1String(form));
-        if (d.isValid())
-            return d;
+    value = 0;
+    int n = 0;
+    while (n < max && pos < text.size() && text[pos] >= u'0' && text[pos] <= u'9') {
+        value = value * 10 + (text[pos].unicode() - u'0');
+        ++pos;
+        ++n;
     }
-    return {};
+    return n >= min;
+}
+
+bool expect(QStringView text, qsizetype &pos, QChar c)
+{
+    if (pos >= text.size() || text[pos] != c)
+        return false;
+    ++pos;
+    return true;
+}
+
+// The date forms the import accepts: yyyy/M/d [H:mm[:ss]] (the program's own
+// export writes yyyy/MM/dd HH:mm:ss) and yyyy-MM-dd [HH:mm[:ss]] with a blank
+// or "T" before the time. A DATE is a clock reading without a zone, so the
+// value is made in UTC: no local daylight-saving gap can refuse a time.
+QDateTime readDate(QStringView text)
+{
+    qsizetype pos = 0;
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!digits(text, pos, 4, 4, year) || pos >= text.size())
+        return {};
+    const QChar sep = text[pos];
+    const bool slash = sep == u'/';
+    if (!slash && sep != u'-')
+        return {};
+    ++pos;
+    const int minDigits = slash ? 1 : 2;
+    if (!digits(text, pos, minDigits, 2, month) || !expect(text, pos, sep) || !digits(text, pos, minDigits, 2, day))
+        return {};
+    if (pos < text.size()) {
+        if (!(text[pos] == u' ' || (!slash && text[pos] == u'T')))
+            return {};
+        ++pos;
+        if (!digits(text, pos, minDigits, 2, hour) || !expect(text, pos, u':') || !digits(text, pos, 2, 2, minute))
+            return {};
+        if (pos < text.size() && (!expect(text, pos, u':') || !digits(text, pos, 2, 2, second)))
+            return {};
+        if (pos != text.size())
+            return {};
+    }
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time, Qt::UTC);
 }
 
 class Importer

@@ -7,6 +7,8 @@
 #include "util/NumberText.h"
 #include "util/Prompts.h"
 
+#include <cstdio>
+
 namespace veld
 {
 namespace
@@ -15,7 +17,17 @@ namespace
 constexpr qsizetype kLiteralChars = 1000;
 // The longest RAW a SQL statement takes (a HEXTORAW literal of 4,000 characters).
 constexpr qsizetype kRawBytes = 2000;
-const QString kDateForm = QStringLiteral("yyyy/MM/dd HH:mm:ss");
+
+// yyyy/MM/dd HH:mm:ss, without QDateTime's format parser (once per date of every exported row).
+QString dateText(const QDateTime &value)
+{
+    const QDate d = value.date();
+    const QTime t = value.time();
+    char buffer[40];
+    const int n = std::snprintf(buffer, sizeof buffer, "%04d/%02d/%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                                t.hour(), t.minute(), t.second());
+    return QString::fromLatin1(buffer, n);
+}
 
 bool isBinary(int code)
 {
@@ -311,7 +323,7 @@ QString ExportFieldText(const ColumnDefinition &column, const Value &value)
     if (value.isNull() || column.DataClass == kClassOther)
         return {};
     if (value.isDate())
-        return csv::quoted(value.toDateTime().toString(kDateForm));
+        return csv::quoted(dateText(value.toDateTime()));
     if (column.DataClass == kClassCharacter)
         return csv::quoted(FixWaveDash(value.toText()));
     return csv::quoted(value.toText());
@@ -324,7 +336,7 @@ QString InsertValueText(const ColumnDefinition &column, const Value &value)
     if (isBinary(column.DataTypeCode))
         return QStringLiteral("HEXTORAW('") + value.toText() + QStringLiteral("')");
     if (value.isDate())
-        return QStringLiteral("TO_DATE('") + value.toDateTime().toString(kDateForm) +
+        return QStringLiteral("TO_DATE('") + dateText(value.toDateTime()) +
                QStringLiteral("','YYYY-MM-DD HH24:MI:SS')");
     if (column.DataClass == kClassNumeric) {
         const QString number = numberText(value);

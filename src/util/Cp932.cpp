@@ -149,31 +149,39 @@ QString escapeUnencodable(QStringView text)
 
 bool encode(QStringView text, QByteArray &out, EncodeFailure *failure)
 {
-    out.clear();
-    out.reserve(text.size() * 2);
+    // At most two bytes per UTF-16 unit; written through a pointer and cut to
+    // size at the end (this runs over every byte of every exported file).
+    out.resize(text.size() * 2);
+    char *p = out.data();
     int line = 1, column = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         char32_t ch = text[i].unicode();
+        ++column;
+        if (ch < 0x80) {
+            *p++ = static_cast<char>(ch);
+            if (ch == '\n') {
+                ++line;
+                column = 0;
+            }
+            continue;
+        }
         qsizetype start = i;
         if (QChar::isHighSurrogate(ch) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
             ch = QChar::surrogateToUcs4(text[i], text[i + 1]);
             ++i;
         }
-        ++column;
         uint16_t code = codeFor(ch);
-        if (code == 0 && ch != 0) {
+        if (code == 0) {
             if (failure)
                 *failure = {start, ch, line, column};
+            out.truncate(p - out.constData());
             return false;
         }
         if (code > 0xFF)
-            out.append(static_cast<char>(code >> 8));
-        out.append(static_cast<char>(code & 0xFF));
-        if (ch == '\n') {
-            ++line;
-            column = 0;
-        }
+            *p++ = static_cast<char>(code >> 8);
+        *p++ = static_cast<char>(code & 0xFF);
     }
+    out.truncate(p - out.constData());
     return true;
 }
 
@@ -201,21 +209,23 @@ QString decode(QByteArrayView bytes, qsizetype *badOffset)
 {
     if (badOffset)
         *badOffset = -1;
-    QString out;
-    out.reserve(bytes.size());
+    // At most one UTF-16 unit per byte; written through a pointer and cut to
+    // size at the end (this runs over every byte of every file read).
+    QString out(bytes.size(), Qt::Uninitialized);
+    QChar *o = out.data();
     const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
     const qsizetype n = bytes.size();
     auto bad = [&](qsizetype at) {
         if (badOffset && *badOffset < 0)
             *badOffset = at;
-        out.append(QChar(0xFFFD));
+        *o++ = QChar(0xFFFD);
     };
     for (qsizetype i = 0; i < n; ++i) {
         unsigned char b = p[i];
         if (b < 0x80) {
-            out.append(QChar(b));
+            *o++ = QChar(b);
         } else if (b >= 0xA1 && b <= 0xDF) {
-            out.append(QChar(0xFF61 + (b - 0xA1)));
+            *o++ = QChar(0xFF61 + (b - 0xA1));
         } else if (int li = leadIndex(b); li >= 0) {
             if (i + 1 >= n) {
                 bad(i);
@@ -226,7 +236,7 @@ QString decode(QByteArrayView bytes, qsizetype *badOffset)
                              ? kDoubleByte[li * kTrailCount + (t - kTrailFirst)]
                              : 0;
             if (u) {
-                out.append(QChar(u));
+                *o++ = QChar(u);
                 ++i;
             } else {
                 // An unassigned pair: the lead byte is bad; an ASCII trail byte
@@ -236,11 +246,12 @@ QString decode(QByteArrayView bytes, qsizetype *badOffset)
                     ++i;
             }
         } else if (char16_t u = singleByteExtra(b)) {
-            out.append(QChar(u));
+            *o++ = QChar(u);
         } else {
             bad(i);
         }
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

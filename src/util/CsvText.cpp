@@ -74,11 +74,13 @@ QString quoted(const QString &value)
     QString out;
     out.reserve(value.size() + 2);
     out += u'"';
-    for (QChar c : value) {
-        if (c == u'"')
-            out += u'"';
-        out += c;
+    qsizetype from = 0;
+    for (qsizetype at = value.indexOf(u'"'); at >= 0; at = value.indexOf(u'"', from)) {
+        out.append(value.constData() + from, at + 1 - from);
+        out += u'"';
+        from = at + 1;
     }
+    out.append(value.constData() + from, value.size() - from);
     out += u'"';
     return out;
 }
@@ -150,7 +152,10 @@ bool Reader::decodeBlock(const QByteArray &bytes)
                       .arg(base + (view.data() - bytes.constData()) + bad + 1);
         return false;
     }
-    m_text += text;
+    if (m_text.isEmpty())
+        m_text = text; // the usual case: the previous block was read to its end
+    else
+        m_text += text;
     return true;
 }
 
@@ -221,10 +226,14 @@ bool Reader::next(Record &record)
                         ++i;
                     }
                 } else {
-                    if (c == u'\n')
-                        ++breaks;
-                    current += c;
-                    ++i;
+                    // The run up to the next quote, in one piece.
+                    const qsizetype start = i;
+                    while (i < n && m_text[i] != u'"') {
+                        if (m_text[i] == u'\n')
+                            ++breaks;
+                        ++i;
+                    }
+                    current.append(m_text.constData() + start, i - start);
                 }
                 continue;
             }
@@ -250,8 +259,16 @@ bool Reader::next(Record &record)
                     record.quotedFirst = true;
                 ++i;
             } else {
-                current += c;
-                ++i;
+                // The run up to the next separator or line end, in one piece
+                // (a quote inside an unquoted field is text).
+                const qsizetype start = i++;
+                while (i < n) {
+                    const QChar d = m_text[i];
+                    if (d == m_sep || d == u'\n' || d == u'\r')
+                        break;
+                    ++i;
+                }
+                current.append(m_text.constData() + start, i - start);
             }
         }
         if (outcome == End)

@@ -57,6 +57,45 @@ TEST(CsvReader, RefusesTheWrongEncodingWithTheOffset)
     EXPECT_EQ(readAll("\xEF\xBB\xBFid\n", u',', csv::Encoding::Utf8, &error), (QList<QStringList>{{"id"}}));
 }
 
+// The date forms a field may take; a time is a clock reading, so one that a
+// local daylight-saving change skips is read as written.
+TEST(ImportFieldValue, DateForms)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "America/New_York");
+    ColumnDefinition born;
+    bool unsupported = false;
+    DescribeColumnType(born, OraType::Date, 7, 0, 0, unsupported);
+    born.IsNullable = true;
+    const std::pair<const char *, const char *> cases[] = {
+        {"2001/02/03 04:05:06", "2001/02/03 04:05:06"},
+        {"2001/2/3 4:05:06", "2001/02/03 04:05:06"},
+        {"2001/02/03 14:05", "2001/02/03 14:05:00"},
+        {" 2001/2/3 ", "2001/02/03"},
+        {"2001-02-03T04:05:06", "2001/02/03 04:05:06"},
+        {"2001-02-03 04:05", "2001/02/03 04:05:00"},
+        {"2001-02-03", "2001/02/03"},
+        {"2021/03/14 02:30:00", "2021/03/14 02:30:00"}, // skipped in New York
+        {"2001/02/30", nullptr},
+        {"2001-2-3", nullptr},
+        {"2001/02/03T04:05", nullptr},
+        {"2001/02/03 4:5", nullptr},
+        {"2001/02/03 04:05:06x", nullptr},
+        {"01/02/03", nullptr},
+        {"2001.02.03", nullptr},
+    };
+    for (const auto &[field, expected] : cases) {
+        const ImportValue v = ImportFieldValue(born, QString::fromLatin1(field));
+        EXPECT_EQ(v.ok, expected != nullptr) << field;
+        if (expected)
+            EXPECT_EQ(v.value.toText(), QString::fromLatin1(expected)) << field;
+    }
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+}
+
 class ImportOnEngine : public EngineTestApp
 {
 protected:
