@@ -58,6 +58,8 @@ private:
         bool orderBy = false;
         bool orderDesc = false;
         bool orderNulls = false;
+        // Where a scalar subquery's "(" was written, to check its row count.
+        int scalarStart = -1;
     };
 
     // A handler translates the construct that starts at token `i` (before
@@ -72,6 +74,9 @@ private:
     void emitOpenParenthesis(int &i, int to);
     void emitCloseParenthesis(int &i, int to);
     void emitComma(int &i);
+    // Whether the "(" at `i` opens a one-column subquery whose value is used
+    // as a single value.
+    bool scalarSubquery(int i) const;
     bool emitDateDifference(int &i, int to);
     bool emitDivision(int &i, int to);
     void emitString(int &i);
@@ -139,6 +144,10 @@ private:
     QString defaultValue(qint64 tableId, int columnIndex);
     qint64 targetTable(int &i, QString *alias);
     QString nameAt(int i) const;
+    // ORA-00904 for a column name (token `k`, written from token `first`)
+    // that matches a column only when case is ignored: an unquoted name is
+    // upper case, and a quoted one is exact.
+    void checkColumnCase(int first, int k);
     [[noreturn]] void invalidIdentifier(const QString &name, int position = -1) const;
 
     Engine &m_engine;

@@ -6,6 +6,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 // The Oracle expression forms that SQLite writes differently or not at all:
 // date literals, pseudo-columns (ROWNUM, SYSDATE, USER), LISTAGG, EXTRACT,
 // TRIM with a set, FETCH FIRST, FOR UPDATE, and the ones the engine refuses
@@ -206,17 +208,28 @@ bool Rewriter::formDateLiteral(int &i, int to)
 bool Rewriter::formRownum(int &i, int to)
 {
     Level &level = m_levels.last();
+    const Token &op = m_t[qMin(i + 1, to)];
     if (level.clause == Level::Where && i + 2 < to && m_t[i + 2].kind == Token::Number &&
-        (m_t[i + 1].isOp("<=") || m_t[i + 1].isOp("<") || m_t[i + 1].isOp("="))) {
+        (op.isOp("<=") || op.isOp("<") || op.isOp("=") || op.isOp(">") || op.isOp(">="))) {
         if (!rownumLimits(i, to))
             throw DbError(900, QStringLiteral("ORA-00900: the embedded engine supports ROWNUM in a WHERE "
                                               "clause only as a condition joined to the others by AND"));
-        qint64 n = m_t[i + 2].text.toLongLong();
-        if (m_t[i + 1].isOp("<"))
-            --n;
-        if (m_t[i + 1].isOp("=") && n != 1)
-            n = 0;
-        level.limit = QString::number(qMax<qint64>(0, n));
+        // ROWNUM counts the rows that passed so far: a row numbered 2 needs a
+        // row 1 before it, so "ROWNUM > 1" and "ROWNUM = 2" keep none.
+        const double n = m_t[i + 2].text.toDouble();
+        qint64 limit = -1;
+        if (op.isOp("<="))
+            limit = qint64(std::floor(n));
+        else if (op.isOp("<"))
+            limit = qint64(std::ceil(n)) - 1;
+        else if (op.isOp("="))
+            limit = n == 1 ? 1 : 0;
+        else if (op.isOp(">"))
+            limit = n >= 1 ? 0 : -1;
+        else
+            limit = n > 1 ? 0 : -1;
+        if (limit >= 0 && (level.limit.isEmpty() || limit < level.limit.toLongLong()))
+            level.limit = QString::number(qMax<qint64>(0, limit));
         m_out += QStringLiteral(" 1 = 1");
         i += 3;
         return true;
@@ -360,15 +373,21 @@ bool Rewriter::formCast(int &i, int to)
         cast = QStringLiteral("ora_to_number(%1)").arg(value);
         // NUMBER(p, s) rounds to s places; INTEGER to whole numbers.
         int scale = type.is("NUMBER") || type.is("DECIMAL") || type.is("NUMERIC") || type.is("FLOAT") ? -1 : 0;
+        int precision = 0;
         if (scale < 0 && as + 2 < close && m_t[as + 2].isOp("(") && !type.is("FLOAT")) {
             const int typeClose = m_match[as + 2];
             scale = 0;
+            if (m_t[as + 3].kind == Token::Number)
+                precision = m_t[as + 3].text.toInt();
             for (int k = as + 3; k < typeClose; ++k)
                 if (m_t[k].isOp(",") && k + 1 < typeClose)
                     scale = (m_t[k + 1].isOp("-") && k + 2 < typeClose ? -m_t[k + 2].text.toInt()
                                                                        : m_t[k + 1].text.toInt());
         }
-        if (scale != -1)
+        // A value beyond the precision is ORA-01438, as when it is stored.
+        if (precision > 0)
+            cast = QStringLiteral("ora_check_number(%1, %2, %3, NULL)").arg(cast).arg(precision).arg(scale);
+        else if (scale != -1)
             cast = QStringLiteral("ora_round(%1, %2)").arg(cast).arg(scale);
     } else if (type.is("DATE") || type.is("TIMESTAMP")) {
         cast = QStringLiteral("veld_text_date(%1)").arg(value);

@@ -13,7 +13,8 @@ struct QueryCase {
     QStringList expected;
 };
 
-class Dialect : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
+// Two tables of departments and employees, and a sequence.
+class EmpDept : public EngineFixture
 {
 protected:
     void SetUp() override
@@ -30,6 +31,10 @@ protected:
                  "INSERT INTO emp VALUES (3, 'FORD', DATE '1981-12-03', 3000, 300, 20)",
                  "CREATE SEQUENCE s START WITH 5 INCREMENT BY 5"});
     }
+};
+
+class Dialect : public EmpDept, public ::testing::WithParamInterface<QueryCase>
+{
 };
 
 TEST_P(Dialect, Query)
@@ -114,6 +119,120 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT ename, SUM(sal * 1.1) OVER (ORDER BY empno ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM "
                   "emp ORDER BY empno",
                   {"KING|5500", "SMITH|6380", "FORD|4180"}}));
+
+// Queries Oracle answers in its own way where SQLite would answer otherwise.
+INSTANTIATE_TEST_SUITE_P(
+    Oracle, Dialect,
+    ::testing::Values(
+        // ROWNUM numbers the rows that passed: no row is numbered 2 without a row 1.
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM = 1", {"KING"}},
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM > 1", {}},
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM = 2", {}},
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM >= 1 AND ROWNUM < 3 AND deptno = 20", {"SMITH", "FORD"}},
+        QueryCase{"SELECT COUNT(*) FROM (SELECT ename FROM emp WHERE ROWNUM > 0)", {"3"}},
+        QueryCase{"SELECT ename FROM (SELECT ename FROM emp ORDER BY sal) WHERE ROWNUM <= 2", {"SMITH", "FORD"}},
+        // Grouped expressions, and columns of the enclosing query, are single values.
+        QueryCase{"SELECT deptno + 1, MAX(sal) FROM emp GROUP BY deptno + 1 ORDER BY 1", {"11|5000", "21|3000"}},
+        QueryCase{"SELECT e.deptno, d.dname, COUNT(*) FROM emp e JOIN dept d ON d.deptno = e.deptno GROUP BY "
+                  "e.deptno, d.dname ORDER BY 1",
+                  {"10|ACCOUNTING|1", "20|RESEARCH|2"}},
+        QueryCase{"SELECT d.dname, (SELECT COUNT(*) || d.loc FROM emp e WHERE e.deptno = d.deptno) FROM dept d WHERE "
+                  "deptno = 10",
+                  {"ACCOUNTING|1NEW YORK"}},
+        QueryCase{"SELECT ename, dname FROM emp JOIN dept USING (deptno) WHERE deptno = 10", {"KING|ACCOUNTING"}},
+        // A scalar subquery of one row is its value; of none, NULL.
+        QueryCase{"SELECT ename, (SELECT dname FROM dept d WHERE d.deptno = e.deptno) FROM emp e ORDER BY empno",
+                  {"KING|ACCOUNTING", "SMITH|RESEARCH", "FORD|RESEARCH"}},
+        QueryCase{"SELECT ename FROM emp WHERE sal = (SELECT MAX(sal) FROM emp) AND (SELECT deptno FROM dept WHERE "
+                  "deptno = 99) IS NULL",
+                  {"KING"}},
+        QueryCase{"SELECT CAST(123.456 AS NUMBER(5,2)), CAST(-99999 AS NUMBER(5)) FROM dual", {"123.46|-99999"}},
+        // An alias names the item only for ORDER BY.
+        QueryCase{"SELECT sal * 12 annual FROM emp WHERE sal * 12 > 40000 ORDER BY annual", {"60000"}}));
+
+struct RefusalCase {
+    const char *sql;
+    const char *error;
+    const char *at; // the (last) text the error points at; "" when it has no position, "$" for the end
+};
+
+class Refusals : public EmpDept, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+// Statements Oracle refuses are refused with Oracle's error, never answered.
+TEST_P(Refusals, Statement)
+{
+    const RefusalCase &c = GetParam();
+    const QString sql = QString::fromUtf8(c.sql);
+    const QString at = QString::fromUtf8(c.at);
+    try {
+        db->DbExecuteSQL(sql);
+        ADD_FAILURE() << "no error: " << c.sql;
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.error)) << c.sql;
+        EXPECT_EQ(e.position(), at.isEmpty()               ? -1
+                                : at == QLatin1String("$") ? int(sql.size())
+                                                           : sql.lastIndexOf(at))
+            << c.sql;
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM user_views"), QStringList({"0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Oracle, Refusals,
+    ::testing::Values(
+        RefusalCase{"SELECT deptno, ename, COUNT(*) FROM emp GROUP BY deptno", "ORA-00979: not a GROUP BY expression",
+                    "ename"},
+        RefusalCase{"SELECT d.dname, SUM(e.sal) FROM dept d JOIN emp e ON e.deptno = d.deptno GROUP BY d.deptno",
+                    "ORA-00979: not a GROUP BY expression", "d.dname"},
+        RefusalCase{"SELECT deptno, MAX(sal) OVER (ORDER BY sal) FROM emp GROUP BY deptno",
+                    "ORA-00979: not a GROUP BY expression", "sal) OVER"},
+        RefusalCase{"SELECT ename, COUNT(*) FROM emp", "ORA-00937: not a single-group group function", "ename"},
+        RefusalCase{"SELECT e.deptno FROM emp e JOIN dept d USING (deptno)",
+                    "ORA-25154: column part of USING clause cannot have qualifier", "e.deptno"},
+        RefusalCase{"SELECT sal * 12 annual FROM emp WHERE annual > 10000", "ORA-00904: \"ANNUAL\": invalid identifier",
+                    "annual"},
+        RefusalCase{"SELECT deptno dn, COUNT(*) FROM emp GROUP BY dn", "ORA-00904: \"DN\": invalid identifier", "dn"},
+        RefusalCase{"SELECT ename FROM emp AS e", "ORA-00933: SQL command not properly ended", "AS e"},
+        RefusalCase{"SELECT FROM emp", "ORA-00936: missing expression", "FROM"},
+        RefusalCase{"SELECT ename, FROM emp", "ORA-00936: missing expression", "FROM"},
+        RefusalCase{"SELECT 1", "ORA-00923: FROM keyword not found where expected", "$"},
+        RefusalCase{"SELECT (SELECT ename FROM emp WHERE deptno = 20) FROM dual",
+                    "ORA-01427: single-row subquery returns more than one row", ""},
+        RefusalCase{"SELECT ename FROM emp WHERE sal > (SELECT sal FROM emp WHERE deptno = 20)",
+                    "ORA-01427: single-row subquery returns more than one row", ""},
+        RefusalCase{"UPDATE emp SET comm = (SELECT sal FROM emp WHERE deptno = 20)",
+                    "ORA-01427: single-row subquery returns more than one row", ""},
+        RefusalCase{"SELECT CAST(12345.6 AS NUMBER(5,2)) FROM dual",
+                    "ORA-01438: value larger than specified precision allowed for this column", ""},
+        RefusalCase{"SELECT ename FROM emp WHERE empno IN (SELECT s.NEXTVAL FROM dual)",
+                    "ORA-02287: sequence number not allowed here", "s.NEXTVAL"},
+        RefusalCase{"SELECT DISTINCT s.NEXTVAL FROM emp", "ORA-02287: sequence number not allowed here", "s.NEXTVAL"},
+        RefusalCase{"SELECT s.NEXTVAL FROM emp ORDER BY ename", "ORA-02287: sequence number not allowed here",
+                    "s.NEXTVAL"},
+        RefusalCase{"SELECT deptno, s.CURRVAL FROM emp GROUP BY deptno", "ORA-02287: sequence number not allowed here",
+                    "s.CURRVAL"},
+        RefusalCase{"SELECT 1 FROM dual UNION ALL SELECT s.NEXTVAL FROM dual",
+                    "ORA-02287: sequence number not allowed here", "s.NEXTVAL"},
+        RefusalCase{"SELECT ename FROM emp WHERE empno = s.NEXTVAL", "ORA-02287: sequence number not allowed here",
+                    "s.NEXTVAL"},
+        RefusalCase{"CREATE VIEW sv AS SELECT s.NEXTVAL n FROM dual", "ORA-02287: sequence number not allowed here",
+                    "s.NEXTVAL"},
+        RefusalCase{"SELECT ename FROM emp WHERE ROWNUM <= 2 ORDER BY sal",
+                    "ORA-00900: the embedded engine supports ROWNUM in a WHERE clause only in a query without ORDER "
+                    "BY, GROUP BY, DISTINCT or aggregates; limit the rows in an outer query",
+                    "ROWNUM"}));
+
+// Names are exact: unquoted ones are upper case, quoted ones as written.
+TEST_F(EngineFixture, NamesMatchColumnsExactly)
+{
+    execAll({"CREATE TABLE q (\"Name\" VARCHAR2(5), id NUMBER)", "INSERT INTO q VALUES ('a', 1)"});
+    EXPECT_EQ(rows("SELECT \"Name\", \"ID\", id FROM q WHERE \"Name\" = 'a'"), QStringList({"a|1|1"}));
+    EXPECT_EQ(error("SELECT name FROM q"), QStringLiteral("ORA-00904: \"NAME\": invalid identifier"));
+    EXPECT_EQ(error("SELECT id FROM q WHERE q.name = 'a'"), QStringLiteral("ORA-00904: \"NAME\": invalid identifier"));
+    EXPECT_EQ(error("SELECT \"id\" FROM q"), QStringLiteral("ORA-00904: \"id\": invalid identifier"));
+}
 
 // Oracle's older forms: the (+) outer join and hierarchical queries.
 class LegacySyntax : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
