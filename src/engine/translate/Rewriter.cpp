@@ -737,8 +737,15 @@ void Rewriter::emitOpenParenthesis(int &i, int to)
     m_out += QStringLiteral(" (");
     m_levels.push_back(Level());
     m_levels.last().aliasAllowed = tableSubquery;
-    if (!tableSubquery && scalarSubquery(i))
+    if (m_quantifiedPending) {
+        Level &sub = m_levels.last();
+        sub.quantifiedStart = start;
+        sub.quantifiedLeft = m_quantifiedLeft;
+        sub.quantifiedAll = m_quantifiedAll;
+        m_quantifiedPending = false;
+    } else if (!tableSubquery && scalarSubquery(i)) {
         m_levels.last().scalarStart = start;
+    }
     ++i;
 }
 
@@ -800,6 +807,16 @@ void Rewriter::emitCloseParenthesis(int &i, int to)
         const QString query = m_out.mid(done.scalarStart);
         m_out.truncate(done.scalarStart);
         m_out += QStringLiteral(" ora_single_row((SELECT COUNT(*) FROM (SELECT 1 FROM%1 LIMIT 2)),%1)").arg(query);
+    } else if (done.quantifiedStart >= 0) {
+        // Each row's comparison is 1, 0 or NULL (held as 0.5): ALL is the
+        // least of them (true over no rows), ANY the greatest (false over
+        // no rows), NULL when the deciding one is unknown.
+        const QString query = m_out.mid(done.quantifiedStart);
+        m_out.truncate(done.quantifiedStart);
+        m_out += QStringLiteral(" (WITH \"veld$s\"(\"veld$q\") AS%1 SELECT NULLIF(COALESCE(%2(COALESCE(%3 "
+                                "\"veld$q\", 0.5)), %4), 0.5) FROM \"veld$s\")")
+                     .arg(query, done.quantifiedAll ? QStringLiteral("MIN") : QStringLiteral("MAX"),
+                          done.quantifiedLeft, done.quantifiedAll ? QStringLiteral("1") : QStringLiteral("0"));
     }
     closeWrappers(i, i);
     ++i;

@@ -60,6 +60,11 @@ private:
         bool orderNulls = false;
         // Where a scalar subquery's "(" was written, to check its row count.
         int scalarStart = -1;
+        // A subquery compared with ANY, SOME or ALL: where its "(" was
+        // written, and the translated left operand with its operator.
+        int quantifiedStart = -1;
+        QString quantifiedLeft;
+        bool quantifiedAll = false;
     };
 
     // A handler translates the construct that starts at token `i` (before
@@ -118,6 +123,10 @@ private:
     bool formCast(int &i, int to);
     bool formExtract(int &i, int to);
     bool formTrim(int &i, int to);
+    // x op ANY | SOME | ALL (subquery or list), with Oracle's NULL semantics.
+    bool formQuantified(int &i, int to);
+    bool formRatioToReport(int &i, int to);
+    bool formYearMonthInterval(int &i, int to);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
@@ -170,6 +179,10 @@ private:
     QSet<QString> m_cte;
     QSet<int> m_cteDefinitions; // tokens that name a subquery in a WITH clause
     QueryShape *m_shape = nullptr;
+    // Set by formQuantified for the subquery whose "(" comes next.
+    QString m_quantifiedLeft;
+    bool m_quantifiedAll = false;
+    bool m_quantifiedPending = false;
     qint64 m_exprTable = 0;
     int m_depth = 0;
 };

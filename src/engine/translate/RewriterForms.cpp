@@ -54,6 +54,11 @@ const QHash<QString, Rewriter::Handler> &Rewriter::formHandlers()
         {QStringLiteral("CAST"), &Rewriter::formCast},
         {QStringLiteral("EXTRACT"), &Rewriter::formExtract},
         {QStringLiteral("TRIM"), &Rewriter::formTrim},
+        {QStringLiteral("ANY"), &Rewriter::formQuantified},
+        {QStringLiteral("SOME"), &Rewriter::formQuantified},
+        {QStringLiteral("ALL"), &Rewriter::formQuantified},
+        {QStringLiteral("RATIO_TO_REPORT"), &Rewriter::formRatioToReport},
+        {QStringLiteral("NUMTOYMINTERVAL"), &Rewriter::formYearMonthInterval},
     };
     return table;
 }
@@ -402,11 +407,15 @@ bool Rewriter::formCast(int &i, int to)
 
 bool Rewriter::formExtract(int &i, int to)
 {
-    // EXTRACT(unit FROM value) is ora_extract('UNIT', value).
+    // EXTRACT(unit FROM value) is ora_extract('UNIT', value), or
+    // ora_extract_interval for a day-to-second interval.
     if (!(i + 3 < to && m_t[i + 1].isOp("(") && m_t[i + 3].is("FROM")))
         return false;
     const int close = m_match[i + 1];
-    m_out += QStringLiteral(" ora_extract('%1',%2)").arg(m_t[i + 2].text, emitRange(i + 4, close));
+    const bool interval = m_t[i + 4].is("INTERVAL") || m_t[i + 4].is("NUMTODSINTERVAL");
+    m_out += QStringLiteral(" %1('%2',%3)")
+                 .arg(interval ? QStringLiteral("ora_extract_interval") : QStringLiteral("ora_extract"),
+                      m_t[i + 2].text, emitRange(i + 4, close));
     closeWrappers(i, close);
     i = close + 1;
     return true;
@@ -441,6 +450,75 @@ bool Rewriter::formTrim(int &i, int to)
     closeWrappers(i, close);
     i = close + 1;
     return true;
+}
+
+bool Rewriter::formQuantified(int &i, int to)
+{
+    static const QSet<QString> comparisons = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("!="),
+                                              QStringLiteral("^="), QStringLiteral("<"),  QStringLiteral(">"),
+                                              QStringLiteral("<="), QStringLiteral(">=")};
+    if (!(i >= 2 && i + 1 < to && m_t[i + 1].isOp("(") && m_t[i - 1].kind == Token::Op &&
+          comparisons.contains(m_t[i - 1].text)))
+        return false;
+    const int left = operandStart(i - 2);
+    if (!(left >= 0 && m_outGen[left] == m_gen && m_outGen[i - 1] == m_gen && m_outPos[left] >= 0 &&
+          m_outPos[left] <= m_outPos[i - 1] && m_outPos[i - 1] <= m_out.size()))
+        throw DbError(
+            900, QStringLiteral("ORA-00900: the embedded engine does not support this operand of %1").arg(m_t[i].text),
+            m_t[i].pos);
+    const QString op = m_t[i - 1].isOp("!=") || m_t[i - 1].isOp("^=") ? QStringLiteral("<>") : m_t[i - 1].text;
+    const QString operand = m_out.mid(m_outPos[left], m_outPos[i - 1] - m_outPos[left]);
+    const bool all = m_t[i].is("ALL");
+    m_out.truncate(m_outPos[left]);
+    const int open = i + 1;
+    const int close = m_match[open];
+    if (m_t[open + 1].is("SELECT") || m_t[open + 1].is("WITH")) {
+        m_quantifiedLeft = QStringLiteral("(%1) %2").arg(operand, op);
+        m_quantifiedAll = all;
+        m_quantifiedPending = true;
+        i = open;
+        return true;
+    }
+    // A list compares with each value: ALL joins the comparisons by AND, ANY by OR.
+    QStringList terms;
+    for (int s = open + 1; s < close;) {
+        const int e = argumentEnd(s, close);
+        if (e == s)
+            throw DbError(936, QStringLiteral("ORA-00936: missing expression"), m_t[s].pos);
+        terms << QStringLiteral("(%1) %2 (%3)").arg(operand, op, emitRange(s, e));
+        s = e + 1;
+    }
+    if (terms.isEmpty())
+        throw DbError(936, QStringLiteral("ORA-00936: missing expression"), m_t[close].pos);
+    m_out += QStringLiteral(" (") + terms.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + u')';
+    closeWrappers(close, close);
+    i = close + 1;
+    return true;
+}
+
+bool Rewriter::formRatioToReport(int &i, int to)
+{
+    // RATIO_TO_REPORT(x) OVER (...) is x over the SUM of x in the window;
+    // NULL when that sum is 0.
+    if (!(i + 1 < to && m_t[i + 1].isOp("(")))
+        return false;
+    const int close = m_match[i + 1];
+    if (!(close + 2 < to && m_t[close + 1].is("OVER") && m_t[close + 2].isOp("(")))
+        throw DbError(30484, QStringLiteral("ORA-30484: missing window specification for this function"), m_t[i].pos);
+    const int overClose = m_match[close + 2];
+    const QString value = emitRange(i + 2, close);
+    const QString window = emitRange(close + 2, overClose + 1);
+    m_out += QStringLiteral(" ora_divide((%1), NULLIF(veld_sum(%1) OVER%2, 0))").arg(value, window);
+    closeWrappers(overClose, overClose);
+    i = overClose + 1;
+    return true;
+}
+
+bool Rewriter::formYearMonthInterval(int &i, int)
+{
+    throw DbError(
+        900, QStringLiteral("ORA-00900: the embedded engine does not support year-month intervals; use ADD_MONTHS"),
+        m_t[i].pos);
 }
 
 } // namespace veld::engine

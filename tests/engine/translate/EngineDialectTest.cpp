@@ -148,7 +148,37 @@ INSTANTIATE_TEST_SUITE_P(
                   {"KING"}},
         QueryCase{"SELECT CAST(123.456 AS NUMBER(5,2)), CAST(-99999 AS NUMBER(5)) FROM dual", {"123.46|-99999"}},
         // An alias names the item only for ORDER BY.
-        QueryCase{"SELECT sal * 12 annual FROM emp WHERE sal * 12 > 40000 ORDER BY annual", {"60000"}}));
+        QueryCase{"SELECT sal * 12 annual FROM emp WHERE sal * 12 > 40000 ORDER BY annual", {"60000"}},
+        // Comparisons with ANY, SOME and ALL: over no rows ALL is true and
+        // ANY false; a NULL leaves the answer unknown unless another row decides.
+        QueryCase{"SELECT ename FROM emp WHERE sal > ALL (SELECT sal FROM emp WHERE deptno = 20)", {"KING"}},
+        QueryCase{"SELECT ename FROM emp WHERE sal < ANY (SELECT sal FROM emp WHERE deptno = 20)", {"SMITH"}},
+        QueryCase{"SELECT ename FROM emp e WHERE sal >= ALL (SELECT sal FROM emp x WHERE x.deptno = e.deptno) ORDER "
+                  "BY empno",
+                  {"KING", "FORD"}},
+        QueryCase{"SELECT ename FROM emp WHERE deptno = SOME (10, 30)", {"KING"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ALL (SELECT sal FROM emp WHERE deptno = 99)", {"3"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ANY (SELECT sal FROM emp WHERE deptno = 99)", {"0"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ALL (1, NULL) OR NOT (sal > ALL (1, NULL))", {"0"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ANY (1, NULL)", {"3"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ALL (SELECT comm FROM emp) OR NOT (sal > ALL (SELECT comm "
+                  "FROM emp))",
+                  {"0"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE NOT (sal < ALL (SELECT comm FROM emp))", {"3"}},
+        QueryCase{"SELECT ename, ROUND(RATIO_TO_REPORT(sal) OVER (PARTITION BY deptno), 4) FROM emp ORDER BY empno",
+                  {"KING|1", "SMITH|0.2105", "FORD|0.7895"}},
+        QueryCase{"SELECT RATIO_TO_REPORT(comm) OVER () FROM emp WHERE empno = 2", {"<null>"}},
+        // Byte lengths and positions count UTF-8, the database character set.
+        QueryCase{"SELECT SUBSTRB('日本語abc', 4, 3), SUBSTRB('日本語', 1, 4) || '|', LENGTHB('日本語a'), "
+                  "INSTRB('日本語日本', '本', 1, 2), INSTRB('abcabc', 'c', -1) FROM dual",
+                  {"本|日 ||10|13|6"}},
+        QueryCase{"SELECT TO_CHAR(hiredate + NUMTODSINTERVAL(90, 'MINUTE'), 'YYYY-MM-DD HH24:MI') FROM emp WHERE "
+                  "empno = 1",
+                  {"1981-11-17 01:30"}},
+        QueryCase{"SELECT EXTRACT(DAY FROM INTERVAL '3 04:05:06' DAY TO SECOND), EXTRACT(HOUR FROM INTERVAL '3 "
+                  "04:05:06' DAY TO SECOND), EXTRACT(MINUTE FROM NUMTODSINTERVAL(-90, 'MINUTE')), EXTRACT(SECOND "
+                  "FROM INTERVAL '1.5' SECOND) FROM dual",
+                  {"3|4|-30|1.5"}}));
 
 struct RefusalCase {
     const char *sql;
@@ -222,7 +252,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SELECT ename FROM emp WHERE ROWNUM <= 2 ORDER BY sal",
                     "ORA-00900: the embedded engine supports ROWNUM in a WHERE clause only in a query without ORDER "
                     "BY, GROUP BY, DISTINCT or aggregates; limit the rows in an outer query",
-                    "ROWNUM"}));
+                    "ROWNUM"},
+        RefusalCase{"SELECT NUMTOYMINTERVAL(1, 'YEAR') FROM dual",
+                    "ORA-00900: the embedded engine does not support year-month intervals; use ADD_MONTHS",
+                    "NUMTOYMINTERVAL"},
+        RefusalCase{"SELECT EXTRACT(YEAR FROM INTERVAL '1' DAY) FROM dual",
+                    "ORA-30076: invalid extract field for extract source", ""},
+        RefusalCase{"SELECT NUMTODSINTERVAL(1, 'WEEK') FROM dual", "ORA-01760: illegal argument for function", ""}));
 
 // Names are exact: unquoted ones are upper case, quoted ones as written.
 TEST_F(EngineFixture, NamesMatchColumnsExactly)
@@ -651,6 +687,36 @@ TEST_F(EngineFixture, DataManipulationThroughViews)
         EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
     EXPECT_EQ(rows("SELECT id, name, sal, dept FROM t ORDER BY id"),
               QStringList({"1|A|100|10", "2|b|200|20", "4|dd|<null>|10"}));
+}
+
+// A view joining tables takes UPDATE and DELETE on its key-preserved table:
+// the one whose rows each appear once, the others joined on their keys.
+TEST_F(EngineFixture, DataManipulationThroughJoinViews)
+{
+    execAll({"CREATE TABLE d (id NUMBER(2) PRIMARY KEY, name VARCHAR2(10))",
+             "CREATE TABLE e (id NUMBER(3) PRIMARY KEY, name VARCHAR2(10), sal NUMBER(5), d_id NUMBER(2))",
+             "INSERT INTO d VALUES (10, 'ten')", "INSERT INTO d VALUES (20, 'twenty')",
+             "INSERT INTO e VALUES (1, 'a', 100, 10)", "INSERT INTO e VALUES (2, 'b', 200, 20)",
+             "INSERT INTO e VALUES (3, 'c', 300, 20)",
+             "CREATE VIEW ed AS SELECT e.id, e.name, e.sal, d.name dname FROM e, d WHERE e.d_id = d.id",
+             "CREATE VIEW ej AS SELECT e.id, e.sal * 2 twice, d.name dname FROM e JOIN d ON d.id = e.d_id",
+             "CREATE VIEW nn AS SELECT d.name, e.sal FROM d, e WHERE d.name = e.name"});
+    const struct {
+        const char *sql;
+        const char *error;
+    } steps[] = {
+        {"UPDATE ed SET sal = sal + 1 WHERE dname = 'twenty'", ""},
+        {"UPDATE ed v SET v.name = 'B' WHERE v.id = 2", ""},
+        {"UPDATE ed SET dname = 'x'", "ORA-01779: cannot modify a column which maps to a non key-preserved table"},
+        {"UPDATE ed SET sal = 0, dname = 'x'", "ORA-01776: cannot modify more than one base table through a join view"},
+        {"UPDATE ej SET twice = 1", "ORA-01733: virtual column not allowed here"},
+        {"DELETE FROM nn", "ORA-01752: cannot delete from view without exactly one key-preserved table"},
+        {"DELETE FROM ej WHERE dname = 'ten'", ""},
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
+    EXPECT_EQ(rows("SELECT id, name, sal, d_id FROM e ORDER BY id"), QStringList({"2|B|201|20", "3|c|301|20"}));
+    EXPECT_EQ(rows("SELECT id, name FROM d ORDER BY id"), QStringList({"10|ten", "20|twenty"}));
 }
 
 // A foreign key within one table is checked when the statement ends, as Oracle
