@@ -3,6 +3,8 @@
 #include "engine/functions/FunctionSupport.h"
 #include "engine/functions/NumberFormat.h"
 
+#include <QHash>
+
 #include <cmath>
 
 namespace veld::engine::fn
@@ -315,12 +317,57 @@ void extract(sqlite3_context *ctx, int, sqlite3_value **a)
         resultError(ctx, QStringLiteral("ORA-00907: missing right parenthesis"));
 }
 
+// NUMTODSINTERVAL(n, 'DAY' | 'HOUR' | 'MINUTE' | 'SECOND'): a day-to-second
+// interval, held as a number of days as date arithmetic counts.
+void numToDsInterval(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    double n = 0;
+    if (!getDouble(ctx, a[0], n))
+        return;
+    const QString unit = text(ctx, a[1]).trimmed().toUpper();
+    static const QHash<QString, double> perDay = {{QStringLiteral("DAY"), 1},
+                                                  {QStringLiteral("HOUR"), 24},
+                                                  {QStringLiteral("MINUTE"), 1440},
+                                                  {QStringLiteral("SECOND"), 86400}};
+    const auto found = perDay.constFind(unit);
+    if (found == perDay.constEnd()) {
+        resultError(ctx, QStringLiteral("ORA-01760: illegal argument for function"));
+        return;
+    }
+    resultDouble(ctx, n / *found);
+}
+
+// EXTRACT(DAY | HOUR | MINUTE | SECOND FROM interval), the interval a
+// number of days; each field carries the interval's sign.
+void extractInterval(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    double days = 0;
+    if (!getDouble(ctx, a[1], days))
+        return;
+    const QString unit = text(ctx, a[0]).trimmed().toUpper();
+    const double sign = days < 0 ? -1 : 1;
+    const qint64 micros = qint64(std::llround(std::fabs(days) * 86400e6));
+    const qint64 seconds = micros / 1000000;
+    if (unit == QLatin1String("DAY"))
+        resultDouble(ctx, sign * double(seconds / 86400));
+    else if (unit == QLatin1String("HOUR"))
+        resultDouble(ctx, sign * double(seconds / 3600 % 24));
+    else if (unit == QLatin1String("MINUTE"))
+        resultDouble(ctx, sign * double(seconds / 60 % 60));
+    else if (unit == QLatin1String("SECOND"))
+        resultDouble(ctx, sign * (double(seconds % 60) + double(micros % 1000000) / 1e6));
+    else
+        resultError(ctx, QStringLiteral("ORA-30076: invalid extract field for extract source"));
+}
+
 const Entry kDate[] = {
     {"to_char", 1, 3, toChar, false, NullArgs::FirstTwo},
     {"to_char_date", 1, 3, toCharDate, false, NullArgs::FirstTwo},
     {"to_date", 1, 3, toDate, false, NullArgs::FirstTwo},
     {"to_timestamp", 1, 3, toTimestamp, false, NullArgs::FirstTwo},
     {"extract", 2, 2, extract, false, NullArgs::Any},
+    {"extract_interval", 2, 2, extractInterval, true, NullArgs::Any},
+    {"numtodsinterval", 2, 2, numToDsInterval, true, NullArgs::Any},
     {"as_date", 1, 1, asDate, false, NullArgs::First},
     {"add_months", 2, 2, addMonths, false, NullArgs::Any},
     {"months_between", 2, 2, monthsBetween, false, NullArgs::Any},

@@ -315,6 +315,15 @@ void listaggFinal(sqlite3_context *ctx)
     sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
 }
 
+void singleRow(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    if (sqlite3_value_int64(a[0]) > 1) {
+        resultError(ctx, QStringLiteral("ORA-01427: single-row subquery returns more than one row"));
+        return;
+    }
+    sqlite3_result_value(ctx, a[1]);
+}
+
 const Entry kGeneral[] = {
     {"nvl", 2, 2, nvl, true, NullArgs::None},
     {"nvl2", 3, 3, nvl2, true, NullArgs::None},
@@ -326,6 +335,7 @@ const Entry kGeneral[] = {
     {"check_number", 4, 4, checkNumber, true, NullArgs::First},
     {"check_length", 4, 4, checkLength, true, NullArgs::First},
     {"char_pad", 3, 3, charPad, true, NullArgs::First},
+    {"single_row", 2, 2, singleRow, true, NullArgs::None},
 };
 
 } // namespace

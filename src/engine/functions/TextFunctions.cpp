@@ -1,5 +1,5 @@
 // Character functions. Positions and lengths count characters (code points),
-// LENGTHB counts UTF-8 bytes, as an AL32UTF8 database does.
+// LENGTHB, SUBSTRB and INSTRB count UTF-8 bytes, as an AL32UTF8 database does.
 
 #include "engine/functions/FunctionSupport.h"
 
@@ -95,6 +95,78 @@ void lengthb(sqlite3_context *ctx, int, sqlite3_value **a)
         sqlite3_result_int(ctx, sqlite3_value_bytes(a[0]));
     else
         sqlite3_result_int64(ctx, text(ctx, a[0]).toUtf8().size());
+}
+
+// SUBSTRB(s, position [, length]) over the UTF-8 bytes of s: a character
+// cut by either end becomes one blank per byte kept, so the result has the
+// bytes asked for.
+void substrb(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    const QByteArray s = text(ctx, a[0]).toUtf8();
+    qint64 pos = 0, len = 0;
+    if (!getInteger(ctx, a[1], pos))
+        return;
+    if (n > 2 && !getInteger(ctx, a[2], len))
+        return;
+    const qint64 size = s.size();
+    const qint64 start = pos > 0 ? pos - 1 : (pos == 0 ? 0 : size + pos);
+    if (start < 0 || start >= size || (n > 2 && len < 1)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const qint64 end = n > 2 ? std::min(size, start + len) : size;
+    auto continuation = [&](qint64 k) { return (uchar(s[k]) & 0xC0) == 0x80; };
+    QByteArray out;
+    qint64 k = start;
+    for (; k < end && continuation(k); ++k)
+        out += ' ';
+    while (k < end) {
+        qint64 next = k + 1;
+        while (next < size && continuation(next))
+            ++next;
+        if (next > end) {
+            out += QByteArray(int(end - k), ' ');
+            break;
+        }
+        out += s.mid(k, next - k);
+        k = next;
+    }
+    resultText(ctx, QString::fromUtf8(out));
+}
+
+// INSTRB(s, sub [, position [, occurrence]]): INSTR over UTF-8 bytes.
+void instrb(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    const QByteArray s = text(ctx, a[0]).toUtf8();
+    const QByteArray sub = text(ctx, a[1]).toUtf8();
+    qint64 pos = 1, occurrence = 1;
+    if (n > 2 && !getInteger(ctx, a[2], pos))
+        return;
+    if (n > 3 && !getInteger(ctx, a[3], occurrence))
+        return;
+    if (occurrence < 1) {
+        resultOutOfRange(ctx, occurrence);
+        return;
+    }
+    if (pos == 0 || sub.isEmpty()) {
+        sqlite3_result_int(ctx, 0);
+        return;
+    }
+    qint64 found = 0;
+    if (pos > 0) {
+        for (qsizetype i = s.indexOf(sub, pos - 1); i >= 0; i = s.indexOf(sub, i + 1))
+            if (++found == occurrence) {
+                sqlite3_result_int64(ctx, i + 1);
+                return;
+            }
+    } else {
+        for (qsizetype i = s.size() + pos; i >= 0; --i)
+            if (s.mid(i, sub.size()) == sub && ++found == occurrence) {
+                sqlite3_result_int64(ctx, i + 1);
+                return;
+            }
+    }
+    sqlite3_result_int(ctx, 0);
 }
 
 void upper(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -265,6 +337,8 @@ const Entry kText[] = {
     {"instr", 2, 4, instr, true, NullArgs::Any},
     {"length", 1, 1, length, true, NullArgs::First},
     {"lengthb", 1, 1, lengthb, true, NullArgs::First},
+    {"substrb", 2, 3, substrb, true, NullArgs::Any},
+    {"instrb", 2, 4, instrb, true, NullArgs::Any},
     {"upper", 1, 1, upper, true, NullArgs::First},
     {"lower", 1, 1, lower, true, NullArgs::First},
     {"initcap", 1, 1, initcap, true, NullArgs::First},

@@ -1,6 +1,7 @@
 #include "engine/schema/DdlRunner.h"
 
 #include "engine/session/Passwords.h"
+#include "engine/translate/QueryRules.h"
 #include "util/NumberText.h"
 #include "startup/DatabaseSession.h"
 
@@ -98,6 +99,7 @@ void DdlRunner::createView(bool orReplace, bool force)
             break;
         }
     }
+    checkViewQueryRules(m_t, start, end);
     const QString text = sourceBetween(m_sql, m_t[start], m_t[end - 1]);
     ObjectRef existing = ownObject(owner, name, {});
     if (existing.valid()) {

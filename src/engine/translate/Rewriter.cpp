@@ -5,6 +5,7 @@
 #include "engine/session/Engine.h"
 #include "engine/translate/LegacySyntax.h"
 #include "engine/translate/NumberOperators.h"
+#include "engine/translate/QueryRules.h"
 #include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
@@ -117,6 +118,38 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
 void Rewriter::invalidIdentifier(const QString &name, int position) const
 {
     throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name), position);
+}
+
+void Rewriter::checkColumnCase(int first, int k)
+{
+    if (first > 0) {
+        // An alias after its expression or after AS names nothing.
+        const Token &before = m_t[first - 1];
+        if (before.is("AS") || before.isOp(")") || before.kind == Token::String || before.kind == Token::Number ||
+            before.kind == Token::Quoted ||
+            (before.kind == Token::Word && !clauseWords().contains(before.text) && !before.is("SELECT") &&
+             !before.is("WHERE") && !before.is("SET")))
+            return;
+    }
+    const QString qualifier = first < k ? m_t[first].text : QString();
+    const QString &name = m_t[k].text;
+    bool folded = false;
+    auto scan = [&](qint64 id) {
+        for (const ColumnInfo &c : m_engine.columnsOf(id)) {
+            if (c.name == name)
+                return true;
+            folded = folded || c.name.compare(name, Qt::CaseInsensitive) == 0;
+        }
+        return false;
+    };
+    for (const Level &level : m_levels)
+        for (const TableRef &ref : level.tables)
+            if (ref.id && ref.dictionary.isEmpty() && (qualifier.isEmpty() || ref.alias == qualifier) && scan(ref.id))
+                return;
+    if (m_exprTable && scan(m_exprTable))
+        return;
+    if (folded)
+        invalidIdentifier(name, m_t[first].pos);
 }
 
 QString Rewriter::nameAt(int i) const
@@ -618,6 +651,7 @@ void Rewriter::emitToken(int &i, int to)
         return;
     }
     if (t.kind == Token::Quoted) {
+        checkColumnCase(i >= 2 && m_t[i - 1].isOp(".") && m_t[i - 2].isName() ? i - 2 : i, i);
         // A quoted name (an alias, a subquery's column) keeps its quotes.
         m_out += QStringLiteral(" \"") + QString(t.text).replace(u'"', QLatin1String("\"\"")) + u'"';
     } else {
@@ -671,10 +705,66 @@ void Rewriter::emitOpenParenthesis(int &i, int to)
     const bool tableSubquery = level.clause == Level::From && level.expectTable;
     if (tableSubquery)
         level.expectTable = false;
+    const int start = int(m_out.size());
     m_out += QStringLiteral(" (");
     m_levels.push_back(Level());
     m_levels.last().aliasAllowed = tableSubquery;
+    if (m_quantifiedPending) {
+        Level &sub = m_levels.last();
+        sub.quantifiedStart = start;
+        sub.quantifiedLeft = m_quantifiedLeft;
+        sub.quantifiedAll = m_quantifiedAll;
+        m_quantifiedPending = false;
+    } else if (!tableSubquery && scalarSubquery(i)) {
+        m_levels.last().scalarStart = start;
+    }
     ++i;
+}
+
+bool Rewriter::scalarSubquery(int i) const
+{
+    if (i == 0 || i + 1 >= int(m_t.size()) || !m_t[i + 1].is("SELECT"))
+        return false;
+    // One column: no "," before the query's FROM.
+    for (int k = i + 2; k < m_match[i]; ++k) {
+        if (m_t[k].isOp("("))
+            k = m_match[k];
+        else if (m_t[k].isOp(","))
+            return false;
+        else if (m_t[k].is("FROM"))
+            break;
+    }
+    static const QSet<QString> operators = {
+        QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("!="), QStringLiteral("^="), QStringLiteral("<"),
+        QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="), QStringLiteral("+"),  QStringLiteral("-"),
+        QStringLiteral("*"), QStringLiteral("/"),  QStringLiteral("||")};
+    static const QSet<QString> words = {QStringLiteral("SELECT"), QStringLiteral("WHEN"),    QStringLiteral("THEN"),
+                                        QStringLiteral("ELSE"),   QStringLiteral("WHERE"),   QStringLiteral("AND"),
+                                        QStringLiteral("OR"),     QStringLiteral("BETWEEN"), QStringLiteral("BY"),
+                                        QStringLiteral("HAVING"), QStringLiteral("ON")};
+    const Token &before = m_t[i - 1];
+    if (before.kind == Token::Op && operators.contains(before.text))
+        return true;
+    if (before.kind == Token::Word && words.contains(before.text))
+        return true;
+    if (before.isOp(",") && m_levels.last().clause == Level::SelectList)
+        return true;
+    if (!(before.isOp(",") || before.isOp("(")))
+        return false;
+    // An argument of a function or a value of VALUES (...).
+    int open = i - 1;
+    for (int depth = 0; open >= 0; --open) {
+        if (m_t[open].isOp(")"))
+            ++depth;
+        else if (m_t[open].isOp("(") && depth-- == 0)
+            break;
+    }
+    if (open < 1 || m_t[open - 1].kind != Token::Word)
+        return false;
+    const Token &name = m_t[open - 1];
+    if (name.is("VALUES"))
+        return true;
+    return !clauseWords().contains(name.text) && !(open >= 2 && (m_t[open - 2].is("INTO") || m_t[open - 2].isOp(".")));
 }
 
 void Rewriter::emitCloseParenthesis(int &i, int to)
@@ -686,6 +776,21 @@ void Rewriter::emitCloseParenthesis(int &i, int to)
     finishOrderTerm(done);
     m_out += limitClause(done);
     m_out += QStringLiteral(")");
+    if (done.scalarStart >= 0) {
+        const QString query = m_out.mid(done.scalarStart);
+        m_out.truncate(done.scalarStart);
+        m_out += QStringLiteral(" ora_single_row((SELECT COUNT(*) FROM (SELECT 1 FROM%1 LIMIT 2)),%1)").arg(query);
+    } else if (done.quantifiedStart >= 0) {
+        // Each row's comparison is 1, 0 or NULL (held as 0.5): ALL is the
+        // least of them (true over no rows), ANY the greatest (false over
+        // no rows), NULL when the deciding one is unknown.
+        const QString query = m_out.mid(done.quantifiedStart);
+        m_out.truncate(done.quantifiedStart);
+        m_out += QStringLiteral(" (WITH \"veld$s\"(\"veld$q\") AS%1 SELECT NULLIF(COALESCE(%2(COALESCE(%3 "
+                                "\"veld$q\", 0.5)), %4), 0.5) FROM \"veld$s\")")
+                     .arg(query, done.quantifiedAll ? QStringLiteral("MIN") : QStringLiteral("MAX"),
+                          done.quantifiedLeft, done.quantifiedAll ? QStringLiteral("1") : QStringLiteral("0"));
+    }
     closeWrappers(i, i);
     ++i;
     if (done.aliasAllowed && i < to && m_t[i].isName() &&
@@ -1019,6 +1124,8 @@ void Rewriter::emitName(int &i, int to)
     }
     if (t.is("ROWID") && parts == 1)
         text = QStringLiteral("rowid");
+    else if (parts <= 2)
+        checkColumnCase(i, last);
     m_out += u' ' + text;
     closeWrappers(i, last);
     i = last + 1;
@@ -1118,6 +1225,7 @@ QString Rewriter::query(QueryShape *shape)
     if (to == 0 || !(m_t[0].is("SELECT") || m_t[0].is("WITH") || m_t[0].isOp("(")))
         throw DbError(928, QStringLiteral("ORA-00928: missing SELECT keyword"));
     rejectSeparators(to);
+    checkQueryRules(m_engine, m_t, m_match, m_schema, to);
     return translateSelectBody(0, to);
 }
 

@@ -73,6 +73,13 @@ private:
         QVector<ExprType> setTypes;
         QStringList setNames;
         bool setStar = false;
+        // Where a scalar subquery's "(" was written, to check its row count.
+        int scalarStart = -1;
+        // A subquery compared with ANY, SOME or ALL: where its "(" was
+        // written, and the translated left operand with its operator.
+        int quantifiedStart = -1;
+        QString quantifiedLeft;
+        bool quantifiedAll = false;
     };
 
     // A handler translates the construct that starts at token `i` (before
@@ -123,6 +130,9 @@ private:
     void emitOpenParenthesis(int &i, int to);
     void emitCloseParenthesis(int &i, int to);
     void emitComma(int &i);
+    // Whether the "(" at `i` opens a one-column subquery whose value is used
+    // as a single value.
+    bool scalarSubquery(int i) const;
     bool emitDateDifference(int &i, int to);
     bool emitDivision(int &i, int to);
     void emitString(int &i);
@@ -164,6 +174,10 @@ private:
     bool formCast(int &i, int to);
     bool formExtract(int &i, int to);
     bool formTrim(int &i, int to);
+    // x op ANY | SOME | ALL (subquery or list), with Oracle's NULL semantics.
+    bool formQuantified(int &i, int to);
+    bool formRatioToReport(int &i, int to);
+    bool formYearMonthInterval(int &i, int to);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
@@ -190,6 +204,10 @@ private:
     QString defaultValue(qint64 tableId, int columnIndex);
     qint64 targetTable(int &i, QString *alias);
     QString nameAt(int i) const;
+    // ORA-00904 for a column name (token `k`, written from token `first`)
+    // that matches a column only when case is ignored: an unquoted name is
+    // upper case, and a quoted one is exact.
+    void checkColumnCase(int first, int k);
     [[noreturn]] void invalidIdentifier(const QString &name, int position = -1) const;
 
     Engine &m_engine;
@@ -220,6 +238,10 @@ private:
     QSet<QString> m_cte;
     QSet<int> m_cteDefinitions; // tokens that name a subquery in a WITH clause
     QueryShape *m_shape = nullptr;
+    // Set by formQuantified for the subquery whose "(" comes next.
+    QString m_quantifiedLeft;
+    bool m_quantifiedAll = false;
+    bool m_quantifiedPending = false;
     qint64 m_exprTable = 0;
     int m_depth = 0;
 };

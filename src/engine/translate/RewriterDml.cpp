@@ -1,4 +1,5 @@
 #include "engine/translate/Rewriter.h"
+#include "engine/translate/QueryRules.h"
 
 #include "engine/session/Engine.h"
 #include "engine/translate/RewriterSupport.h"
@@ -334,6 +335,7 @@ QString Rewriter::dml()
     while (to > 0 && m_t[to - 1].isOp(";"))
         --to;
     rejectSeparators(to);
+    checkQueryRules(m_engine, m_t, m_match, m_schema, to);
     const Token &first = m_t[0];
     if (first.is("INSERT"))
         return insertStatement(1);

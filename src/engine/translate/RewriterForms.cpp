@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QRegularExpression>
 
+#include <cmath>
+
 // The Oracle expression forms that SQLite writes differently or not at all:
 // date literals, pseudo-columns (ROWNUM, SYSDATE, USER), LISTAGG, EXTRACT,
 // TRIM with a set, FETCH FIRST, FOR UPDATE, and the ones the engine refuses
@@ -75,6 +77,11 @@ const QHash<QString, Rewriter::Handler> &Rewriter::formHandlers()
         {QStringLiteral("CAST"), &Rewriter::formCast},
         {QStringLiteral("EXTRACT"), &Rewriter::formExtract},
         {QStringLiteral("TRIM"), &Rewriter::formTrim},
+        {QStringLiteral("ANY"), &Rewriter::formQuantified},
+        {QStringLiteral("SOME"), &Rewriter::formQuantified},
+        {QStringLiteral("ALL"), &Rewriter::formQuantified},
+        {QStringLiteral("RATIO_TO_REPORT"), &Rewriter::formRatioToReport},
+        {QStringLiteral("NUMTOYMINTERVAL"), &Rewriter::formYearMonthInterval},
     };
     return table;
 }
@@ -230,17 +237,28 @@ bool Rewriter::formDateLiteral(int &i, int to)
 bool Rewriter::formRownum(int &i, int to)
 {
     Level &level = m_levels.last();
+    const Token &op = m_t[qMin(i + 1, to)];
     if (level.clause == Level::Where && i + 2 < to && m_t[i + 2].kind == Token::Number &&
-        (m_t[i + 1].isOp("<=") || m_t[i + 1].isOp("<") || m_t[i + 1].isOp("="))) {
+        (op.isOp("<=") || op.isOp("<") || op.isOp("=") || op.isOp(">") || op.isOp(">="))) {
         if (!rownumLimits(i, to))
             throw DbError(900, QStringLiteral("ORA-00900: the embedded engine supports ROWNUM in a WHERE "
                                               "clause only as a condition joined to the others by AND"));
-        qint64 n = m_t[i + 2].text.toLongLong();
-        if (m_t[i + 1].isOp("<"))
-            --n;
-        if (m_t[i + 1].isOp("=") && n != 1)
-            n = 0;
-        level.limit = QString::number(qMax<qint64>(0, n));
+        // ROWNUM counts the rows that passed so far: a row numbered 2 needs a
+        // row 1 before it, so "ROWNUM > 1" and "ROWNUM = 2" keep none.
+        const double n = m_t[i + 2].text.toDouble();
+        qint64 limit = -1;
+        if (op.isOp("<="))
+            limit = qint64(std::floor(n));
+        else if (op.isOp("<"))
+            limit = qint64(std::ceil(n)) - 1;
+        else if (op.isOp("="))
+            limit = n == 1 ? 1 : 0;
+        else if (op.isOp(">"))
+            limit = n >= 1 ? 0 : -1;
+        else
+            limit = n > 1 ? 0 : -1;
+        if (limit >= 0 && (level.limit.isEmpty() || limit < level.limit.toLongLong()))
+            level.limit = QString::number(qMax<qint64>(0, limit));
         m_out += QStringLiteral(" 1 = 1");
         i += 3;
         return true;
@@ -384,15 +402,21 @@ bool Rewriter::formCast(int &i, int to)
         cast = QStringLiteral("ora_to_number(%1)").arg(value);
         // NUMBER(p, s) rounds to s places; INTEGER to whole numbers.
         int scale = type.is("NUMBER") || type.is("DECIMAL") || type.is("NUMERIC") || type.is("FLOAT") ? -1 : 0;
+        int precision = 0;
         if (scale < 0 && as + 2 < close && m_t[as + 2].isOp("(") && !type.is("FLOAT")) {
             const int typeClose = m_match[as + 2];
             scale = 0;
+            if (m_t[as + 3].kind == Token::Number)
+                precision = m_t[as + 3].text.toInt();
             for (int k = as + 3; k < typeClose; ++k)
                 if (m_t[k].isOp(",") && k + 1 < typeClose)
                     scale = (m_t[k + 1].isOp("-") && k + 2 < typeClose ? -m_t[k + 2].text.toInt()
                                                                        : m_t[k + 1].text.toInt());
         }
-        if (scale != -1)
+        // A value beyond the precision is ORA-01438, as when it is stored.
+        if (precision > 0)
+            cast = QStringLiteral("ora_check_number(%1, %2, %3, NULL)").arg(cast).arg(precision).arg(scale);
+        else if (scale != -1)
             cast = QStringLiteral("ora_round(%1, %2)").arg(cast).arg(scale);
     } else if (type.is("DATE") || type.is("TIMESTAMP")) {
         cast = QStringLiteral("veld_text_date(%1)").arg(value);
@@ -407,11 +431,15 @@ bool Rewriter::formCast(int &i, int to)
 
 bool Rewriter::formExtract(int &i, int to)
 {
-    // EXTRACT(unit FROM value) is ora_extract('UNIT', value).
+    // EXTRACT(unit FROM value) is ora_extract('UNIT', value), or
+    // ora_extract_interval for a day-to-second interval.
     if (!(i + 3 < to && m_t[i + 1].isOp("(") && m_t[i + 3].is("FROM")))
         return false;
     const int close = m_match[i + 1];
-    m_out += QStringLiteral(" ora_extract('%1',%2)").arg(m_t[i + 2].text, emitRange(i + 4, close));
+    const bool interval = m_t[i + 4].is("INTERVAL") || m_t[i + 4].is("NUMTODSINTERVAL");
+    m_out += QStringLiteral(" %1('%2',%3)")
+                 .arg(interval ? QStringLiteral("ora_extract_interval") : QStringLiteral("ora_extract"),
+                      m_t[i + 2].text, emitRange(i + 4, close));
     closeWrappers(i, close);
     i = close + 1;
     return true;
@@ -446,6 +474,75 @@ bool Rewriter::formTrim(int &i, int to)
     closeWrappers(i, close);
     i = close + 1;
     return true;
+}
+
+bool Rewriter::formQuantified(int &i, int to)
+{
+    static const QSet<QString> comparisons = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("!="),
+                                              QStringLiteral("^="), QStringLiteral("<"),  QStringLiteral(">"),
+                                              QStringLiteral("<="), QStringLiteral(">=")};
+    if (!(i >= 2 && i + 1 < to && m_t[i + 1].isOp("(") && m_t[i - 1].kind == Token::Op &&
+          comparisons.contains(m_t[i - 1].text)))
+        return false;
+    const int left = operandStart(i - 2);
+    if (!(left >= 0 && m_outGen[left] == m_gen && m_outGen[i - 1] == m_gen && m_outPos[left] >= 0 &&
+          m_outPos[left] <= m_outPos[i - 1] && m_outPos[i - 1] <= m_out.size()))
+        throw DbError(
+            900, QStringLiteral("ORA-00900: the embedded engine does not support this operand of %1").arg(m_t[i].text),
+            m_t[i].pos);
+    const QString op = m_t[i - 1].isOp("!=") || m_t[i - 1].isOp("^=") ? QStringLiteral("<>") : m_t[i - 1].text;
+    const QString operand = m_out.mid(m_outPos[left], m_outPos[i - 1] - m_outPos[left]);
+    const bool all = m_t[i].is("ALL");
+    m_out.truncate(m_outPos[left]);
+    const int open = i + 1;
+    const int close = m_match[open];
+    if (m_t[open + 1].is("SELECT") || m_t[open + 1].is("WITH")) {
+        m_quantifiedLeft = QStringLiteral("(%1) %2").arg(operand, op);
+        m_quantifiedAll = all;
+        m_quantifiedPending = true;
+        i = open;
+        return true;
+    }
+    // A list compares with each value: ALL joins the comparisons by AND, ANY by OR.
+    QStringList terms;
+    for (int s = open + 1; s < close;) {
+        const int e = argumentEnd(s, close);
+        if (e == s)
+            throw DbError(936, QStringLiteral("ORA-00936: missing expression"), m_t[s].pos);
+        terms << QStringLiteral("(%1) %2 (%3)").arg(operand, op, emitRange(s, e));
+        s = e + 1;
+    }
+    if (terms.isEmpty())
+        throw DbError(936, QStringLiteral("ORA-00936: missing expression"), m_t[close].pos);
+    m_out += QStringLiteral(" (") + terms.join(all ? QStringLiteral(" AND ") : QStringLiteral(" OR ")) + u')';
+    closeWrappers(close, close);
+    i = close + 1;
+    return true;
+}
+
+bool Rewriter::formRatioToReport(int &i, int to)
+{
+    // RATIO_TO_REPORT(x) OVER (...) is x over the SUM of x in the window;
+    // NULL when that sum is 0.
+    if (!(i + 1 < to && m_t[i + 1].isOp("(")))
+        return false;
+    const int close = m_match[i + 1];
+    if (!(close + 2 < to && m_t[close + 1].is("OVER") && m_t[close + 2].isOp("(")))
+        throw DbError(30484, QStringLiteral("ORA-30484: missing window specification for this function"), m_t[i].pos);
+    const int overClose = m_match[close + 2];
+    const QString value = emitRange(i + 2, close);
+    const QString window = emitRange(close + 2, overClose + 1);
+    m_out += QStringLiteral(" ora_divide((%1), NULLIF(veld_sum(%1) OVER%2, 0))").arg(value, window);
+    closeWrappers(overClose, overClose);
+    i = overClose + 1;
+    return true;
+}
+
+bool Rewriter::formYearMonthInterval(int &i, int)
+{
+    throw DbError(
+        900, QStringLiteral("ORA-00900: the embedded engine does not support year-month intervals; use ADD_MONTHS"),
+        m_t[i].pos);
 }
 
 } // namespace veld::engine

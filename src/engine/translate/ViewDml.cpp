@@ -242,6 +242,9 @@ QString rewriteViewDml(Engine &engine, const QString &sql, const QVector<Token> 
         return QString();
     if (readOnly(engine, view.id))
         throw DbError(42399, QStringLiteral("ORA-42399: cannot perform a DML operation on a read-only view"));
+    const QString joined = rewriteJoinViewDml(engine, sql, t, view.id, view.name, k + 1);
+    if (!joined.isNull())
+        return joined;
     const ViewShape shape = analyse(engine, view.id);
     const bool check = hasCheckOption(engine, view.id);
     ++k;

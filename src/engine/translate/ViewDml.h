@@ -20,4 +20,12 @@ class Engine;
 // for a view made WITH READ ONLY.
 QString rewriteViewDml(Engine &engine, const QString &sql, const QVector<Token> &tokens);
 
+// UPDATE or DELETE (tokens `t`) through a view that joins tables, as a
+// statement on its one key-preserved table; a null string when the view is
+// not such a join. `k` is the token after the view's name in the statement.
+// Throws ORA-01776 for changes to two tables, ORA-01779 (update) or ORA-01752
+// (delete) when no table the statement changes is key-preserved.
+QString rewriteJoinViewDml(Engine &engine, const QString &sql, const QVector<Token> &t, qint64 viewId,
+                           const QString &viewName, int k);
+
 } // namespace veld::engine

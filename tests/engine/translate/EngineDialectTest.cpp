@@ -13,7 +13,8 @@ struct QueryCase {
     QStringList expected;
 };
 
-class Dialect : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
+// Two tables of departments and employees, and a sequence.
+class EmpDept : public EngineFixture
 {
 protected:
     void SetUp() override
@@ -30,6 +31,10 @@ protected:
                  "INSERT INTO emp VALUES (3, 'FORD', DATE '1981-12-03', 3000, 300, 20)",
                  "CREATE SEQUENCE s START WITH 5 INCREMENT BY 5"});
     }
+};
+
+class Dialect : public EmpDept, public ::testing::WithParamInterface<QueryCase>
+{
 };
 
 TEST_P(Dialect, Query)
@@ -114,6 +119,156 @@ INSTANTIATE_TEST_SUITE_P(
         QueryCase{"SELECT ename, SUM(sal * 1.1) OVER (ORDER BY empno ROWS BETWEEN 1 PRECEDING AND CURRENT ROW) FROM "
                   "emp ORDER BY empno",
                   {"KING|5500", "SMITH|6380", "FORD|4180"}}));
+
+// Queries Oracle answers in its own way where SQLite would answer otherwise.
+INSTANTIATE_TEST_SUITE_P(
+    Oracle, Dialect,
+    ::testing::Values(
+        // ROWNUM numbers the rows that passed: no row is numbered 2 without a row 1.
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM = 1", {"KING"}},
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM > 1", {}},
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM = 2", {}},
+        QueryCase{"SELECT ename FROM emp WHERE ROWNUM >= 1 AND ROWNUM < 3 AND deptno = 20", {"SMITH", "FORD"}},
+        QueryCase{"SELECT COUNT(*) FROM (SELECT ename FROM emp WHERE ROWNUM > 0)", {"3"}},
+        QueryCase{"SELECT ename FROM (SELECT ename FROM emp ORDER BY sal) WHERE ROWNUM <= 2", {"SMITH", "FORD"}},
+        // Grouped expressions, and columns of the enclosing query, are single values.
+        QueryCase{"SELECT deptno + 1, MAX(sal) FROM emp GROUP BY deptno + 1 ORDER BY 1", {"11|5000", "21|3000"}},
+        QueryCase{"SELECT e.deptno, d.dname, COUNT(*) FROM emp e JOIN dept d ON d.deptno = e.deptno GROUP BY "
+                  "e.deptno, d.dname ORDER BY 1",
+                  {"10|ACCOUNTING|1", "20|RESEARCH|2"}},
+        QueryCase{"SELECT d.dname, (SELECT COUNT(*) || d.loc FROM emp e WHERE e.deptno = d.deptno) FROM dept d WHERE "
+                  "deptno = 10",
+                  {"ACCOUNTING|1NEW YORK"}},
+        QueryCase{"SELECT ename, dname FROM emp JOIN dept USING (deptno) WHERE deptno = 10", {"KING|ACCOUNTING"}},
+        // A scalar subquery of one row is its value; of none, NULL.
+        QueryCase{"SELECT ename, (SELECT dname FROM dept d WHERE d.deptno = e.deptno) FROM emp e ORDER BY empno",
+                  {"KING|ACCOUNTING", "SMITH|RESEARCH", "FORD|RESEARCH"}},
+        QueryCase{"SELECT ename FROM emp WHERE sal = (SELECT MAX(sal) FROM emp) AND (SELECT deptno FROM dept WHERE "
+                  "deptno = 99) IS NULL",
+                  {"KING"}},
+        QueryCase{"SELECT CAST(123.456 AS NUMBER(5,2)), CAST(-99999 AS NUMBER(5)) FROM dual", {"123.46|-99999"}},
+        // An alias names the item only for ORDER BY.
+        QueryCase{"SELECT sal * 12 annual FROM emp WHERE sal * 12 > 40000 ORDER BY annual", {"60000"}},
+        // Comparisons with ANY, SOME and ALL: over no rows ALL is true and
+        // ANY false; a NULL leaves the answer unknown unless another row decides.
+        QueryCase{"SELECT ename FROM emp WHERE sal > ALL (SELECT sal FROM emp WHERE deptno = 20)", {"KING"}},
+        QueryCase{"SELECT ename FROM emp WHERE sal < ANY (SELECT sal FROM emp WHERE deptno = 20)", {"SMITH"}},
+        QueryCase{"SELECT ename FROM emp e WHERE sal >= ALL (SELECT sal FROM emp x WHERE x.deptno = e.deptno) ORDER "
+                  "BY empno",
+                  {"KING", "FORD"}},
+        QueryCase{"SELECT ename FROM emp WHERE deptno = SOME (10, 30)", {"KING"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ALL (SELECT sal FROM emp WHERE deptno = 99)", {"3"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ANY (SELECT sal FROM emp WHERE deptno = 99)", {"0"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ALL (1, NULL) OR NOT (sal > ALL (1, NULL))", {"0"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ANY (1, NULL)", {"3"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE sal > ALL (SELECT comm FROM emp) OR NOT (sal > ALL (SELECT comm "
+                  "FROM emp))",
+                  {"0"}},
+        QueryCase{"SELECT COUNT(*) FROM emp WHERE NOT (sal < ALL (SELECT comm FROM emp))", {"3"}},
+        QueryCase{"SELECT ename, ROUND(RATIO_TO_REPORT(sal) OVER (PARTITION BY deptno), 4) FROM emp ORDER BY empno",
+                  {"KING|1", "SMITH|0.2105", "FORD|0.7895"}},
+        QueryCase{"SELECT RATIO_TO_REPORT(comm) OVER () FROM emp WHERE empno = 2", {"<null>"}},
+        // Byte lengths and positions count UTF-8, the database character set.
+        QueryCase{"SELECT SUBSTRB('日本語abc', 4, 3), SUBSTRB('日本語', 1, 4) || '|', LENGTHB('日本語a'), "
+                  "INSTRB('日本語日本', '本', 1, 2), INSTRB('abcabc', 'c', -1) FROM dual",
+                  {"本|日 ||10|13|6"}},
+        QueryCase{"SELECT TO_CHAR(hiredate + NUMTODSINTERVAL(90, 'MINUTE'), 'YYYY-MM-DD HH24:MI') FROM emp WHERE "
+                  "empno = 1",
+                  {"1981-11-17 01:30"}},
+        QueryCase{"SELECT EXTRACT(DAY FROM INTERVAL '3 04:05:06' DAY TO SECOND), EXTRACT(HOUR FROM INTERVAL '3 "
+                  "04:05:06' DAY TO SECOND), EXTRACT(MINUTE FROM NUMTODSINTERVAL(-90, 'MINUTE')), EXTRACT(SECOND "
+                  "FROM INTERVAL '1.5' SECOND) FROM dual",
+                  {"3|4|-30|1.5"}}));
+
+struct RefusalCase {
+    const char *sql;
+    const char *error;
+    const char *at; // the (last) text the error points at; "" when it has no position, "$" for the end
+};
+
+class Refusals : public EmpDept, public ::testing::WithParamInterface<RefusalCase>
+{
+};
+
+// Statements Oracle refuses are refused with Oracle's error, never answered.
+TEST_P(Refusals, Statement)
+{
+    const RefusalCase &c = GetParam();
+    const QString sql = QString::fromUtf8(c.sql);
+    const QString at = QString::fromUtf8(c.at);
+    try {
+        db->DbExecuteSQL(sql);
+        ADD_FAILURE() << "no error: " << c.sql;
+    } catch (const DbError &e) {
+        EXPECT_EQ(e.text(), QString::fromUtf8(c.error)) << c.sql;
+        EXPECT_EQ(e.position(), at.isEmpty()               ? -1
+                                : at == QLatin1String("$") ? int(sql.size())
+                                                           : sql.lastIndexOf(at))
+            << c.sql;
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM user_views"), QStringList({"0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Oracle, Refusals,
+    ::testing::Values(
+        RefusalCase{"SELECT deptno, ename, COUNT(*) FROM emp GROUP BY deptno", "ORA-00979: not a GROUP BY expression",
+                    "ename"},
+        RefusalCase{"SELECT d.dname, SUM(e.sal) FROM dept d JOIN emp e ON e.deptno = d.deptno GROUP BY d.deptno",
+                    "ORA-00979: not a GROUP BY expression", "d.dname"},
+        RefusalCase{"SELECT deptno, MAX(sal) OVER (ORDER BY sal) FROM emp GROUP BY deptno",
+                    "ORA-00979: not a GROUP BY expression", "sal) OVER"},
+        RefusalCase{"SELECT ename, COUNT(*) FROM emp", "ORA-00937: not a single-group group function", "ename"},
+        RefusalCase{"SELECT e.deptno FROM emp e JOIN dept d USING (deptno)",
+                    "ORA-25154: column part of USING clause cannot have qualifier", "e.deptno"},
+        RefusalCase{"SELECT sal * 12 annual FROM emp WHERE annual > 10000", "ORA-00904: \"ANNUAL\": invalid identifier",
+                    "annual"},
+        RefusalCase{"SELECT deptno dn, COUNT(*) FROM emp GROUP BY dn", "ORA-00904: \"DN\": invalid identifier", "dn"},
+        RefusalCase{"SELECT ename FROM emp AS e", "ORA-00933: SQL command not properly ended", "AS e"},
+        RefusalCase{"SELECT FROM emp", "ORA-00936: missing expression", "FROM"},
+        RefusalCase{"SELECT ename, FROM emp", "ORA-00936: missing expression", "FROM"},
+        RefusalCase{"SELECT 1", "ORA-00923: FROM keyword not found where expected", "$"},
+        RefusalCase{"SELECT (SELECT ename FROM emp WHERE deptno = 20) FROM dual",
+                    "ORA-01427: single-row subquery returns more than one row", ""},
+        RefusalCase{"SELECT ename FROM emp WHERE sal > (SELECT sal FROM emp WHERE deptno = 20)",
+                    "ORA-01427: single-row subquery returns more than one row", ""},
+        RefusalCase{"UPDATE emp SET comm = (SELECT sal FROM emp WHERE deptno = 20)",
+                    "ORA-01427: single-row subquery returns more than one row", ""},
+        RefusalCase{"SELECT CAST(12345.6 AS NUMBER(5,2)) FROM dual",
+                    "ORA-01438: value larger than specified precision allowed for this column", ""},
+        RefusalCase{"SELECT ename FROM emp WHERE empno IN (SELECT s.NEXTVAL FROM dual)",
+                    "ORA-02287: sequence number not allowed here", "s.NEXTVAL"},
+        RefusalCase{"SELECT DISTINCT s.NEXTVAL FROM emp", "ORA-02287: sequence number not allowed here", "s.NEXTVAL"},
+        RefusalCase{"SELECT s.NEXTVAL FROM emp ORDER BY ename", "ORA-02287: sequence number not allowed here",
+                    "s.NEXTVAL"},
+        RefusalCase{"SELECT deptno, s.CURRVAL FROM emp GROUP BY deptno", "ORA-02287: sequence number not allowed here",
+                    "s.CURRVAL"},
+        RefusalCase{"SELECT 1 FROM dual UNION ALL SELECT s.NEXTVAL FROM dual",
+                    "ORA-02287: sequence number not allowed here", "s.NEXTVAL"},
+        RefusalCase{"SELECT ename FROM emp WHERE empno = s.NEXTVAL", "ORA-02287: sequence number not allowed here",
+                    "s.NEXTVAL"},
+        RefusalCase{"CREATE VIEW sv AS SELECT s.NEXTVAL n FROM dual", "ORA-02287: sequence number not allowed here",
+                    "s.NEXTVAL"},
+        RefusalCase{"SELECT ename FROM emp WHERE ROWNUM <= 2 ORDER BY sal",
+                    "ORA-00900: the embedded engine supports ROWNUM in a WHERE clause only in a query without ORDER "
+                    "BY, GROUP BY, DISTINCT or aggregates; limit the rows in an outer query",
+                    "ROWNUM"},
+        RefusalCase{"SELECT NUMTOYMINTERVAL(1, 'YEAR') FROM dual",
+                    "ORA-00900: the embedded engine does not support year-month intervals; use ADD_MONTHS",
+                    "NUMTOYMINTERVAL"},
+        RefusalCase{"SELECT EXTRACT(YEAR FROM INTERVAL '1' DAY) FROM dual",
+                    "ORA-30076: invalid extract field for extract source", ""},
+        RefusalCase{"SELECT NUMTODSINTERVAL(1, 'WEEK') FROM dual", "ORA-01760: illegal argument for function", ""}));
+
+// Names are exact: unquoted ones are upper case, quoted ones as written.
+TEST_F(EngineFixture, NamesMatchColumnsExactly)
+{
+    execAll({"CREATE TABLE q (\"Name\" VARCHAR2(5), id NUMBER)", "INSERT INTO q VALUES ('a', 1)"});
+    EXPECT_EQ(rows("SELECT \"Name\", \"ID\", id FROM q WHERE \"Name\" = 'a'"), QStringList({"a|1|1"}));
+    EXPECT_EQ(error("SELECT name FROM q"), QStringLiteral("ORA-00904: \"NAME\": invalid identifier"));
+    EXPECT_EQ(error("SELECT id FROM q WHERE q.name = 'a'"), QStringLiteral("ORA-00904: \"NAME\": invalid identifier"));
+    EXPECT_EQ(error("SELECT \"id\" FROM q"), QStringLiteral("ORA-00904: \"id\": invalid identifier"));
+}
 
 // Oracle's older forms: the (+) outer join and hierarchical queries.
 class LegacySyntax : public EngineFixture, public ::testing::WithParamInterface<QueryCase>
@@ -538,6 +693,36 @@ TEST_F(EngineFixture, DataManipulationThroughViews)
         EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
     EXPECT_EQ(rows("SELECT id, name, sal, dept FROM t ORDER BY id"),
               QStringList({"1|A|100|10", "2|b|200|20", "4|dd|<null>|10"}));
+}
+
+// A view joining tables takes UPDATE and DELETE on its key-preserved table:
+// the one whose rows each appear once, the others joined on their keys.
+TEST_F(EngineFixture, DataManipulationThroughJoinViews)
+{
+    execAll({"CREATE TABLE d (id NUMBER(2) PRIMARY KEY, name VARCHAR2(10))",
+             "CREATE TABLE e (id NUMBER(3) PRIMARY KEY, name VARCHAR2(10), sal NUMBER(5), d_id NUMBER(2))",
+             "INSERT INTO d VALUES (10, 'ten')", "INSERT INTO d VALUES (20, 'twenty')",
+             "INSERT INTO e VALUES (1, 'a', 100, 10)", "INSERT INTO e VALUES (2, 'b', 200, 20)",
+             "INSERT INTO e VALUES (3, 'c', 300, 20)",
+             "CREATE VIEW ed AS SELECT e.id, e.name, e.sal, d.name dname FROM e, d WHERE e.d_id = d.id",
+             "CREATE VIEW ej AS SELECT e.id, e.sal * 2 twice, d.name dname FROM e JOIN d ON d.id = e.d_id",
+             "CREATE VIEW nn AS SELECT d.name, e.sal FROM d, e WHERE d.name = e.name"});
+    const struct {
+        const char *sql;
+        const char *error;
+    } steps[] = {
+        {"UPDATE ed SET sal = sal + 1 WHERE dname = 'twenty'", ""},
+        {"UPDATE ed v SET v.name = 'B' WHERE v.id = 2", ""},
+        {"UPDATE ed SET dname = 'x'", "ORA-01779: cannot modify a column which maps to a non key-preserved table"},
+        {"UPDATE ed SET sal = 0, dname = 'x'", "ORA-01776: cannot modify more than one base table through a join view"},
+        {"UPDATE ej SET twice = 1", "ORA-01733: virtual column not allowed here"},
+        {"DELETE FROM nn", "ORA-01752: cannot delete from view without exactly one key-preserved table"},
+        {"DELETE FROM ej WHERE dname = 'ten'", ""},
+    };
+    for (const auto &step : steps)
+        EXPECT_EQ(error(QString::fromUtf8(step.sql)), QString::fromUtf8(step.error)) << step.sql;
+    EXPECT_EQ(rows("SELECT id, name, sal, d_id FROM e ORDER BY id"), QStringList({"2|B|201|20", "3|c|301|20"}));
+    EXPECT_EQ(rows("SELECT id, name FROM d ORDER BY id"), QStringList({"10|ten", "20|twenty"}));
 }
 
 // A foreign key within one table is checked when the statement ends, as Oracle
