@@ -29,8 +29,8 @@ typedef __int128 Total __attribute__((aligned(8)));
 // decimal scale any value had (0.1 is 1 at scale 1), and as decimal digits
 // once a value of more than 15 digits came or the integer would overflow.
 struct Sum {
-    qint64 count;   // values added (less those taken away)
-    Total total; // the total times 10^scale, while `exact` is null
+    qint64 count; // values added (less those taken away)
+    Total total;  // the total times 10^scale, while `exact` is null
     int scale;
     numtext::Decimal *exact; // owned; freed by the final call
 };

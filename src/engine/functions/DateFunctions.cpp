@@ -258,17 +258,14 @@ void dateAdd(sqlite3_context *ctx, int, sqlite3_value **a)
     resultJulian(ctx, julian + days);
 }
 
-// Whole seconds between the two, in days: 1 hour is exactly 3600 / 86400.
+// Whole seconds between the two, in days: 1 hour is 3600 / 86400, exact to
+// NUMBER's digits (so that 24 of them make 1).
 void dateDiff(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     QDateTime x, y;
     if (!getDate(ctx, a[0], x) || !getDate(ctx, a[1], y))
         return;
-    const qint64 seconds = y.secsTo(x);
-    if (seconds % 86400 == 0)
-        sqlite3_result_int64(ctx, seconds / 86400);
-    else
-        resultDouble(ctx, double(seconds) / 86400.0);
+    resultDayFraction(ctx, y.secsTo(x));
 }
 
 void dateUnit(sqlite3_context *ctx, int n, sqlite3_value **a, bool round)

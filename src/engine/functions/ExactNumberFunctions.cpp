@@ -100,6 +100,17 @@ bool resultScaled(sqlite3_context *ctx, qint64 n, int scale)
     return true;
 }
 
+void resultDayFraction(sqlite3_context *ctx, qint64 seconds)
+{
+    if (seconds % 86400 == 0) {
+        sqlite3_result_int64(ctx, seconds / 86400);
+        return;
+    }
+    numtext::Decimal days;
+    decimal::divide(decimal::fromScaled(seconds, 0), decimal::fromScaled(86400, 0), days);
+    resultDecimal(ctx, days);
+}
+
 namespace
 {
 
@@ -124,11 +135,7 @@ bool dateArithmetic(sqlite3_context *ctx, sqlite3_value **a, bool subtract)
         return false;
     if (subtract && left && right) {
         // Whole seconds, so that an hour is exactly 3600 / 86400.
-        const double seconds = std::round((sqlite3_value_double(a[0]) - sqlite3_value_double(a[1])) * 86400.0);
-        if (std::fmod(seconds, 86400.0) == 0)
-            sqlite3_result_int64(ctx, qint64(seconds / 86400.0));
-        else
-            resultDouble(ctx, seconds / 86400.0);
+        resultDayFraction(ctx, qint64(std::round((sqlite3_value_double(a[0]) - sqlite3_value_double(a[1])) * 86400.0)));
         return true;
     }
     double days = 0;

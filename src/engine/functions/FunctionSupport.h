@@ -65,6 +65,8 @@ bool scaledOf(sqlite3_value *v, qint64 &n, int &scale);
 // Sets `n` * 10^-scale in its storage form; false (nothing set) for a scale
 // outside 0 to 22.
 bool resultScaled(sqlite3_context *ctx, qint64 n, int scale);
+// A time span of whole seconds as days, the NUMBER that DATE - DATE gives.
+void resultDayFraction(sqlite3_context *ctx, qint64 seconds);
 void resultDouble(sqlite3_context *ctx, double d);
 
 // Dates: REAL or INTEGER Julian days, or text by NLS_DATE_FORMAT.

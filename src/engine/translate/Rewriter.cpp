@@ -615,6 +615,7 @@ void Rewriter::closeWrappers(int first, int last)
         for (int c = m_diffClose.value(k); c > 0; --c)
             m_out += u')';
         m_out += m_after.value(k);
+        m_out += m_compareClose.value(k);
     }
 }
 
@@ -687,7 +688,9 @@ void Rewriter::emitOperator(int &i, int to)
         return;
     if (t.text == QLatin1String("/") && emitDivision(i, to))
         return;
-    if (emitComparison(i, to) || emitArithmetic(i, to))
+    // Exact arithmetic and ordering of two NUMBER operands first; the
+    // conversions between text, numbers and dates for the rest.
+    if (emitNumberOperator(i, to) || emitComparison(i, to) || emitArithmetic(i, to))
         return;
     if (t.text == QLatin1String("!=") || t.text == QLatin1String("^="))
         m_out += QStringLiteral(" <>");
@@ -812,6 +815,7 @@ void Rewriter::emitComma(int &i)
     }
     m_out += QStringLiteral(",");
     ++i;
+    startOrderTerm(i);
 }
 
 bool Rewriter::emitDateDifference(int &i, int to)
@@ -1020,7 +1024,65 @@ bool Rewriter::emitOrder(int &i, int to)
     level.orderDesc = level.orderNulls = false;
     m_out += QStringLiteral(" ORDER BY");
     i += 2;
+    startOrderTerm(i);
     return true;
+}
+
+void Rewriter::startOrderTerm(int from)
+{
+    const Level &level = m_levels.last();
+    if (!level.orderBy || !level.setTypes.isEmpty() || !m_engine.hasFunction(QStringLiteral("ora_num_key")))
+        return;
+    static const QSet<QString> termEnds = {
+        QStringLiteral("ASC"),    QStringLiteral("DESC"),      QStringLiteral("NULLS"), QStringLiteral("ROWS"),
+        QStringLiteral("RANGE"),  QStringLiteral("GROUPS"),    QStringLiteral("FETCH"), QStringLiteral("OFFSET"),
+        QStringLiteral("LIMIT"),  QStringLiteral("FOR"),       QStringLiteral("UNION"), QStringLiteral("MINUS"),
+        QStringLiteral("EXCEPT"), QStringLiteral("INTERSECT"),
+    };
+    const int n = int(m_t.size());
+    int end = from;
+    while (end < n && m_t[end].kind != Token::End && !m_t[end].isOp(",") && !m_t[end].isOp(")") &&
+           !m_t[end].isOp(";") && !(m_t[end].kind == Token::Word && termEnds.contains(m_t[end].text)))
+        end = m_t[end].isOp("(") ? m_match[end] + 1 : end + 1;
+    // A position in the select list, or a term of another type.
+    if (end <= from || (end == from + 1 && m_t[from].kind == Token::Number) ||
+        typeOf(from, end).kind != ExprType::Number)
+        return;
+    // A column of at most 15 digits never holds the exact text form, and an
+    // index on it can still give the order.
+    const bool column = end == from + 1 || (end == from + 3 && m_t[from + 1].isOp("."));
+    if (column && m_t[end - 1].isName()) {
+        const int precision = numberPrecision(end == from + 1 ? QString() : m_t[from].text, m_t[end - 1].text);
+        if (precision >= 1 && precision <= 15)
+            return;
+    }
+    // A window's ordering stays numeric, as RANGE frames need it.
+    int depth = 0;
+    for (int k = from - 1; k >= 0; --k) {
+        if (m_t[k].isOp(")")) {
+            ++depth;
+        } else if (m_t[k].isOp("(") && depth-- == 0) {
+            if (k > 0 && (m_t[k - 1].is("OVER") || m_t[k - 1].is("AS")))
+                return;
+            break;
+        }
+    }
+    m_out += QStringLiteral(" ora_num_key(");
+    m_diffClose[end - 1]++;
+}
+
+int Rewriter::numberPrecision(const QString &qualifier, const QString &column)
+{
+    for (int l = int(m_levels.size()) - 1; l >= 0; --l) {
+        for (const TableRef &ref : m_levels[l].tables) {
+            if ((!qualifier.isEmpty() && ref.alias != qualifier) || !ref.dictionary.isEmpty())
+                continue;
+            for (const ColumnInfo &c : m_engine.columnsOf(ref.id))
+                if (c.name == column)
+                    return c.dataType == QLatin1String("NUMBER") ? c.precision : -1;
+        }
+    }
+    return -1;
 }
 
 bool Rewriter::emitClause(int &i, int to)

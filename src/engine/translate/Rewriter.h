@@ -135,6 +135,14 @@ private:
     bool scalarSubquery(int i) const;
     bool emitDateDifference(int &i, int to);
     bool emitDivision(int &i, int to);
+    // + - * < > <= >= and unary - on NUMBER operands as exact decimal
+    // functions (RewriterNumbers.cpp); false when the operator stays SQLite's.
+    bool emitNumberOperator(int &i, int to);
+    // The first token of the arithmetic that ends at token `j` (with + and -
+    // when `additive`, else only * and /), and the last token of the one that
+    // starts at `j`.
+    int arithmeticStart(int j, bool additive) const;
+    int arithmeticEnd(int j, bool additive) const;
     void emitString(int &i);
     void emitNumber(int &i);
     void emitCteName(int &i, int to);
@@ -148,6 +156,11 @@ private:
     bool emitFrom(int &i, int to);
     bool emitJoin(int &i, int to);
     bool emitOrder(int &i, int to);
+    // Opens the sort key of a NUMBER term of ORDER BY that starts at `from`
+    // (numbers kept as exact text would otherwise sort after all others).
+    void startOrderTerm(int from);
+    // The declared precision of a NUMBER column in scope; -1 for others.
+    int numberPrecision(const QString &qualifier, const QString &column);
     bool emitClause(int &i, int to);
     bool emitSetOperator(int &i, int to);
     bool emitWith(int &i, int to);
@@ -233,6 +246,9 @@ private:
     // The output position where a division's left operand starts, by the
     // token that ends its right operand.
     QHash<int, int> m_divisionStart;
+    // What closes a comparison written as ora_num_cmp, by the token that ends
+    // its right operand (") < 0").
+    QHash<int, QString> m_compareClose;
     QVector<Level> m_levels;
     QString m_out;
     QSet<QString> m_cte;
