@@ -156,10 +156,13 @@ private:
     qint64 runDml(const QString &sql);
     qint64 runDml(const QString &sql, const QVector<Token> &tokens);
     qint64 runTableDml(const QString &sql, const QVector<Token> &tokens);
+    // INSERT, UPDATE or DELETE outside a transaction the caller opened,
+    // committed when it completes and undone whole when it fails.
+    qint64 runOwnTransaction(const QString &sql, const QVector<Token> &tokens);
     void runDdl(const QVector<Token> &tokens, const QString &sql);
     void runBlock(const QVector<Token> &tokens, const QString &sql);
 
-    // DDL (EngineDdl.cpp).
+    // The DDL runner (schema/) and the translator reach the catalogue caches and the schema in use.
     friend class DdlRunner;
     friend class SqliteStatement;
     friend class Rewriter;
@@ -200,7 +203,6 @@ private:
         QString value;
     };
     QHash<QString, RowSequence> m_rowSequence;
-    sqlite3_stmt *m_dataVersionStmt = nullptr;
     // Prepared INSERT ... VALUES statements by their shape (literals as :Pn),
     // with the parameter index of each literal (0 when the translation
     // dropped it).
