@@ -18,11 +18,6 @@ QString catalogLiteral(const QString &value)
     return QuoteLiteral(value);
 }
 
-QString doubledQuotes(QString text)
-{
-    return text.replace(u'\'', QStringLiteral("''"));
-}
-
 QString trimBlanks(const QString &text)
 {
     qsizetype begin = 0;

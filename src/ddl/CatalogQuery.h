@@ -22,9 +22,6 @@ QString joinStatementLines(const QStringList &lines, bool finalLineEnd);
 // well-formed; for every other name the text is the plain quoted form.
 QString catalogLiteral(const QString &value);
 
-// Every single quote doubled, for text inside a literal of a written script.
-QString doubledQuotes(QString text);
-
 // Blanks (U+0020) removed at both ends; other white space stays.
 QString trimBlanks(const QString &text);
 // Blanks removed at the end only.

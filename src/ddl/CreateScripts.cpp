@@ -151,15 +151,15 @@ QString BuildCreateViewScript(AppState &state, const ObjectId &n)
     };
     if (!def.TableComment.isEmpty()) {
         beginComments();
-        text += QStringLiteral("COMMENT ON TABLE ") + view + QStringLiteral(" IS '") + doubledQuotes(def.TableComment) +
-                u'\'' + kCrLf + u'/' + kCrLf;
+        text += QStringLiteral("COMMENT ON TABLE ") + view + QStringLiteral(" IS ") + QuoteLiteral(def.TableComment) +
+                kCrLf + u'/' + kCrLf;
     }
     for (const ColumnDefinition &c : def.Columns) {
         if (c.Comment.isEmpty())
             continue;
         beginComments();
-        text += QStringLiteral("COMMENT ON COLUMN ") + view + u'.' + QuoteIdentifier(c.Name) + QStringLiteral(" IS '") +
-                doubledQuotes(c.Comment) + u'\'' + kCrLf + u'/' + kCrLf;
+        text += QStringLiteral("COMMENT ON COLUMN ") + view + u'.' + QuoteIdentifier(c.Name) + QStringLiteral(" IS ") +
+                QuoteLiteral(c.Comment) + kCrLf + u'/' + kCrLf;
     }
     return text;
 }

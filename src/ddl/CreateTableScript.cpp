@@ -243,13 +243,12 @@ QString FormatCreateTableScript(const TableDefinition &def, const ObjectId &tabl
     lines.last() += u')';
     lines << QStringLiteral("/");
     if (!def.TableComment.isEmpty())
-        lines << QStringLiteral("COMMENT ON TABLE ") + table + QStringLiteral(" IS '") +
-                     doubledQuotes(def.TableComment) + u'\''
+        lines << QStringLiteral("COMMENT ON TABLE ") + table + QStringLiteral(" IS ") + QuoteLiteral(def.TableComment)
               << QStringLiteral("/");
     for (const ColumnDefinition &c : def.Columns)
         if (!c.Comment.isEmpty())
-            lines << QStringLiteral("COMMENT ON COLUMN ") + table + u'.' + quoted(c.Name) + QStringLiteral(" IS '") +
-                         doubledQuotes(c.Comment) + u'\''
+            lines << QStringLiteral("COMMENT ON COLUMN ") + table + u'.' + quoted(c.Name) + QStringLiteral(" IS ") +
+                         QuoteLiteral(c.Comment)
                   << QStringLiteral("/");
     return joinStatementLines(lines, true);
 }

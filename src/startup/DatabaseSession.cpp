@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
 
 namespace veld
 {
@@ -34,11 +35,11 @@ void Database::setCommitMode(CommitMode mode)
         throw DbError(3001, QStringLiteral("ORA-03001: unimplemented feature (commit on request)"));
 }
 
-Value Value::fromText(const QString &text)
+Value Value::fromText(QString text)
 {
     Value v;
     v.m_kind = Kind::Text;
-    v.m_text = text;
+    v.m_text = std::move(text);
     return v;
 }
 
@@ -107,7 +108,8 @@ Value Value::fromDate(const QDateTime &dateTime)
     Value v;
     v.m_kind = Kind::Date;
     QTime t = dateTime.time();
-    v.m_date = QDateTime(dateTime.date(), QTime(t.hour(), t.minute(), t.second()), Qt::UTC);
+    v.m_day = dateTime.date();
+    v.m_time = QTime(t.hour(), t.minute(), t.second());
     return v;
 }
 
@@ -132,9 +134,9 @@ QString Value::toText() const
         }
         return m_text;
     case Kind::Date:
-        if (m_date.time() == QTime(0, 0))
-            return m_date.toString(QStringLiteral("yyyy/MM/dd"));
-        return m_date.toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+        if (m_time == QTime(0, 0))
+            return m_day.toString(u"yyyy/MM/dd");
+        return m_day.toString(u"yyyy/MM/dd") + m_time.toString(u" HH:mm:ss");
     case Kind::Bytes: return QString::fromLatin1(m_bytes.toHex().toUpper());
     }
     return {};
@@ -180,7 +182,7 @@ bool Value::operator==(const Value &other) const
         return false;
     if (m_kind == Kind::Number)
         return toText() == other.toText();
-    return m_text == other.m_text && m_date == other.m_date && m_bytes == other.m_bytes;
+    return m_text == other.m_text && m_day == other.m_day && m_time == other.m_time && m_bytes == other.m_bytes;
 }
 
 Dynaset &DatabaseSession::openResultSet(const QString &sql)

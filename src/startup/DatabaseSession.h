@@ -45,7 +45,7 @@ public:
     enum class Kind { Null, Text, Number, Date, Bytes };
 
     Value() = default;
-    static Value fromText(const QString &text);
+    static Value fromText(QString text);
     // `decimalText` is normalized to the plain form ("1.50" -> "1.5"); text that
     // is not a number gives Null.
     static Value fromNumber(const QString &decimalText);
@@ -73,7 +73,7 @@ public:
     double toDouble(bool *ok = nullptr) const;
     qint64 toInteger(bool *ok = nullptr) const;
     // Date and time (Qt::UTC, used as a zone-less clock reading).
-    QDateTime toDateTime() const { return m_date; }
+    QDateTime toDateTime() const { return m_kind == Kind::Date ? QDateTime(m_day, m_time, Qt::UTC) : QDateTime(); }
     // The bytes of a Bytes value; empty for every other kind.
     QByteArray toBytes() const { return m_bytes; }
 
@@ -89,7 +89,10 @@ private:
     qint64 m_integer = 0;
     double m_double = 0;
     QString m_text;
-    QDateTime m_date;
+    // A date as its day and clock time: plain values, so that the many
+    // values of a fetch that are no dates cost nothing to make and drop.
+    QDate m_day;
+    QTime m_time;
     QByteArray m_bytes;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/schema/DdlRunner.h"
 
 #include "engine/session/Passwords.h"
+#include "engine/session/SqliteStatement.h"
 
 #include "engine/catalog/Catalog.h"
 #include "startup/DatabaseSession.h"
@@ -11,23 +12,6 @@ namespace veld::engine
 {
 namespace
 {
-
-void bindAll(sqlite3_stmt *stmt, const QVariantList &binds)
-{
-    for (int i = 0; i < binds.size(); ++i) {
-        const QVariant &v = binds[i];
-        if (v.isNull()) {
-            sqlite3_bind_null(stmt, i + 1);
-        } else if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
-        } else if (v.typeId() == QMetaType::Double) {
-            sqlite3_bind_double(stmt, i + 1, v.toDouble());
-        } else {
-            QByteArray utf8 = v.toString().toUtf8();
-            sqlite3_bind_text(stmt, i + 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-        }
-    }
-}
 
 QVariant columnValue(sqlite3_stmt *stmt, int c)
 {
@@ -236,30 +220,18 @@ void DdlRunner::sql(const QString &text, const QVariantList &binds)
 
 QVector<QVariantList> DdlRunner::rows(const QString &text, const QVariantList &binds)
 {
-    sqlite3_stmt *stmt = nullptr;
-    QByteArray utf8 = text.toUtf8();
-    int rc = sqlite3_prepare_v2(m_engine.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        m_engine.fail(rc, text);
-    }
-    bindAll(stmt, binds);
+    SqliteStatement stmt(m_engine, text);
+    for (int i = 0; i < binds.size(); ++i)
+        stmt.bind(i + 1, binds[i]);
     QVector<QVariantList> out;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    const int columns = sqlite3_column_count(stmt.handle());
+    while (stmt.step()) {
         QVariantList row;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            row << columnValue(stmt, c);
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row << columnValue(stmt.handle(), c);
         out.push_back(row);
     }
-    if (rc != SQLITE_DONE) {
-        try {
-            m_engine.fail(rc, text);
-        } catch (...) {
-            sqlite3_finalize(stmt);
-            throw;
-        }
-    }
-    sqlite3_finalize(stmt);
     return out;
 }
 

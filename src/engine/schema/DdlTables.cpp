@@ -1,5 +1,6 @@
 #include "engine/schema/DdlRunner.h"
 
+#include "engine/session/SqliteStatement.h"
 #include "engine/translate/Rewriter.h"
 #include "startup/DatabaseSession.h"
 
@@ -849,22 +850,20 @@ void DdlRunner::createUserIndex(qint64 indexId)
         keys << key + (ic[1].toString() == QLatin1String("DESC") ? QStringLiteral(" DESC") : QString());
     }
     const bool unique = info[0][1].toString() == QLatin1String("UNIQUE");
-    sqlite3_stmt *stmt = nullptr;
-    QString text = QStringLiteral("CREATE %1INDEX \"i%2\" ON %3 (%4)")
-                       .arg(unique ? QStringLiteral("UNIQUE ") : QString())
-                       .arg(indexId)
-                       .arg(tableStorageName(tableId), keys.join(u','));
-    QByteArray utf8 = text.toUtf8();
-    int rc = sqlite3_prepare_v2(m_engine.handle(), utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    if (rc == SQLITE_OK)
-        rc = sqlite3_step(stmt);
-    sqlite3_finalize(stmt);
-    if (rc == SQLITE_CONSTRAINT || (rc & 0xff) == SQLITE_CONSTRAINT)
-        throw DbError(1452, QStringLiteral("ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found"));
-    // An expression SQLite cannot index is kept in the catalogue only;
-    // unique expression keys must still be enforced.
-    if (rc != SQLITE_DONE && unique)
-        m_engine.fail(rc, text);
+    const QString text = QStringLiteral("CREATE %1INDEX \"i%2\" ON %3 (%4)")
+                             .arg(unique ? QStringLiteral("UNIQUE ") : QString())
+                             .arg(indexId)
+                             .arg(tableStorageName(tableId), keys.join(u','));
+    try {
+        SqliteStatement(m_engine, text).step();
+    } catch (const DbError &e) {
+        if (e.number() == 1)
+            throw DbError(1452, QStringLiteral("ORA-01452: cannot CREATE UNIQUE INDEX; duplicate keys found"));
+        // An expression SQLite cannot index is kept in the catalogue only;
+        // unique expression keys must still be enforced.
+        if (unique)
+            throw;
+    }
 }
 
 void DdlRunner::dropForeignKeyTriggers(qint64 consId)

@@ -75,8 +75,6 @@ Engine::~Engine()
         sqlite3_finalize(stmt);
     for (sqlite3_stmt *stmt : std::as_const(m_literal))
         sqlite3_finalize(stmt);
-    if (m_dataVersionStmt)
-        sqlite3_finalize(m_dataVersionStmt);
     if (m_db)
         sqlite3_close_v2(m_db);
 }
@@ -126,22 +124,19 @@ void Engine::connect(const QString &path, bool create)
             exec(s);
         commit();
     } else {
-        sqlite3_stmt *stmt = nullptr;
-        if (sqlite3_prepare_v2(m_db, "SELECT value FROM veld_meta WHERE key = 'format'", -1, &stmt, nullptr) !=
-            SQLITE_OK) {
-            sqlite3_finalize(stmt);
+        sqlite3_stmt *format = nullptr;
+        const int rc =
+            sqlite3_prepare_v2(m_db, "SELECT value FROM veld_meta WHERE key = 'format'", -1, &format, nullptr);
+        sqlite3_finalize(format);
+        if (rc != SQLITE_OK)
             throw DbError(1157, QStringLiteral("ORA-01157: cannot identify/lock data file - %1 is not a database "
                                                "of this engine")
                                     .arg(path));
-        }
-        sqlite3_finalize(stmt);
         auto names = [&](const char *query) {
             QStringList out;
-            sqlite3_stmt *q = nullptr;
-            if (sqlite3_prepare_v2(m_db, query, -1, &q, nullptr) == SQLITE_OK)
-                while (sqlite3_step(q) == SQLITE_ROW)
-                    out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(q, 0)));
-            sqlite3_finalize(q);
+            SqliteStatement q(*this, query);
+            while (q.step())
+                out << q.text(0);
             return out;
         };
         auto upgrade = [&] {
@@ -280,14 +275,11 @@ void Engine::checkCatalogueVersion()
     if (dataVersion == m_dataVersion && m_ddlCounter >= 0)
         return;
     m_dataVersion = dataVersion;
-    if (!m_dataVersionStmt)
-        sqlite3_prepare_v2(m_db, "SELECT value FROM veld_meta WHERE key = 'ddl'", -1, &m_dataVersionStmt, nullptr);
-    if (!m_dataVersionStmt)
-        return;
+    sqlite3_stmt *ddl = cached("SELECT value FROM veld_meta WHERE key = 'ddl'");
     qint64 counter = -1;
-    if (sqlite3_step(m_dataVersionStmt) == SQLITE_ROW)
-        counter = sqlite3_column_int64(m_dataVersionStmt, 0);
-    sqlite3_reset(m_dataVersionStmt);
+    if (step(ddl))
+        counter = sqlite3_column_int64(ddl, 0);
+    sqlite3_reset(ddl);
     if (counter != m_ddlCounter) {
         catalogueChanged();
         m_ddlCounter = counter;
@@ -595,17 +587,12 @@ int Engine::specFor(qint64 tableId, const ColumnInfo &column)
     auto it = m_specIndex.constFind(key);
     if (it != m_specIndex.constEnd())
         return *it;
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(m_db, "SELECT owner, name FROM veld_objects WHERE object_id = ?", -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, tableId);
+    SqliteStatement stmt(*this, "SELECT owner, name FROM veld_objects WHERE object_id = ?");
+    stmt.bind(1, tableId);
     ColumnSpec columnSpec;
     columnSpec.column = column;
-    if (sqlite3_step(stmt) == SQLITE_ROW)
-        columnSpec.qualified =
-            QStringLiteral("\"%1\".\"%2\".\"%3\"")
-                .arg(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
-                     QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))), column.name);
-    sqlite3_finalize(stmt);
+    if (stmt.step())
+        columnSpec.qualified = QStringLiteral("\"%1\".\"%2\".\"%3\"").arg(stmt.text(0), stmt.text(1), column.name);
     m_specs.push_back(columnSpec);
     int id = int(m_specs.size()) - 1;
     m_specIndex.insert(key, id);
@@ -614,18 +601,14 @@ int Engine::specFor(qint64 tableId, const ColumnInfo &column)
 
 QString Engine::viewQuery(qint64 viewId, QString *owner)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(m_db,
-                       "SELECT v.text, o.owner FROM veld_views v JOIN veld_objects o ON o.object_id = v.object_id "
-                       "WHERE v.object_id = ?",
-                       -1, &stmt, nullptr);
-    sqlite3_bind_int64(stmt, 1, viewId);
+    SqliteStatement stmt(*this, "SELECT v.text, o.owner FROM veld_views v JOIN veld_objects o ON o.object_id = "
+                                "v.object_id WHERE v.object_id = ?");
+    stmt.bind(1, viewId);
     QString text;
-    if (sqlite3_step(stmt) == SQLITE_ROW) {
-        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-        *owner = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+    if (stmt.step()) {
+        text = stmt.text(0);
+        *owner = stmt.text(1);
     }
-    sqlite3_finalize(stmt);
     return text;
 }
 
@@ -715,33 +698,30 @@ QString Engine::nextValue(const QString &owner, const QString &name)
     if (cache.remaining <= 0) {
         // Take the next batch from the file: LAST_NUMBER is the first value
         // not yet handed out to any session.
-        sqlite3_stmt *stmt = nullptr;
-        sqlite3_prepare_v2(m_db,
-                           "SELECT s.object_id, s.min_value, s.max_value, s.increment_by, s.cycle_flag, s.cache_size, "
-                           "s.last_number FROM veld_sequences s JOIN veld_objects o ON o.object_id = s.object_id "
-                           "WHERE o.owner = ? AND o.name = ?",
-                           -1, &stmt, nullptr);
-        QByteArray o = owner.toUtf8();
-        QByteArray n = name.toUtf8();
-        sqlite3_bind_text(stmt, 1, o.constData(), int(o.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_text(stmt, 2, n.constData(), int(n.size()), SQLITE_TRANSIENT);
-        if (sqlite3_step(stmt) != SQLITE_ROW) {
-            sqlite3_finalize(stmt);
-            m_sequenceCache.remove(key);
-            throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
-        }
-        auto text = [&](int i) {
-            return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i)));
-        };
-        qint64 id = sqlite3_column_int64(stmt, 0);
+        qint64 id = 0;
         numtext::Decimal minV, maxV, last;
-        numtext::parse(text(1), minV);
-        numtext::parse(text(2), maxV);
-        numtext::parse(text(6), last);
-        const QString increment = numtext::normalize(text(3));
-        const bool cycle = text(4) == QLatin1String("Y");
-        const int cacheSize = qMax(1, sqlite3_column_int(stmt, 5));
-        sqlite3_finalize(stmt);
+        QString increment;
+        bool cycle = false;
+        int cacheSize = 1;
+        try {
+            SqliteStatement stmt(*this, "SELECT s.object_id, s.min_value, s.max_value, s.increment_by, s.cycle_flag, "
+                                        "s.cache_size, s.last_number FROM veld_sequences s JOIN veld_objects o ON "
+                                        "o.object_id = s.object_id WHERE o.owner = ? AND o.name = ?");
+            stmt.bind(1, owner);
+            stmt.bind(2, name);
+            if (!stmt.step())
+                throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+            id = stmt.int64(0);
+            numtext::parse(stmt.text(1), minV);
+            numtext::parse(stmt.text(2), maxV);
+            numtext::parse(stmt.text(6), last);
+            increment = numtext::normalize(stmt.text(3));
+            cycle = stmt.text(4) == QLatin1String("Y");
+            cacheSize = int(qMax<qint64>(1, stmt.int64(5)));
+        } catch (const DbError &) {
+            m_sequenceCache.remove(key);
+            throw;
+        }
         const bool ascending = !increment.startsWith(u'-');
         if (ascending ? numtext::compare(last, maxV) > 0 : numtext::compare(last, minV) < 0) {
             if (!cycle) {
@@ -767,16 +747,14 @@ QString Engine::nextValue(const QString &owner, const QString &name)
             }
         }
         const QString nextLast = addWhole(first, multiplyWhole(increment, count));
-        sqlite3_stmt *upd = nullptr;
-        sqlite3_prepare_v2(m_db, "UPDATE veld_sequences SET last_number = ? WHERE object_id = ?", -1, &upd, nullptr);
-        QByteArray nl = nextLast.toUtf8();
-        sqlite3_bind_text(upd, 1, nl.constData(), int(nl.size()), SQLITE_TRANSIENT);
-        sqlite3_bind_int64(upd, 2, id);
-        int rc = sqlite3_step(upd);
-        sqlite3_finalize(upd);
-        if (rc != SQLITE_DONE) {
+        try {
+            SqliteStatement upd(*this, "UPDATE veld_sequences SET last_number = ? WHERE object_id = ?");
+            upd.bind(1, nextLast);
+            upd.bind(2, id);
+            upd.step();
+        } catch (const DbError &) {
             m_sequenceCache.remove(key);
-            fail(rc);
+            throw;
         }
         if (inTransaction())
             m_sequenceAdvances.insert(id, nextLast);
@@ -1059,23 +1037,8 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
             m_translated.clear();
         m_translated.insert(key, {translated, false, 0, {}, {}});
     }
-    sqlite3_stmt *stmt = nullptr;
-    QByteArray utf8 = translated.toUtf8();
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        fail(rc, translated);
-    }
-    rc = sqlite3_step(stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW) {
-        try {
-            fail(rc, translated);
-        } catch (...) {
-            sqlite3_finalize(stmt);
-            throw;
-        }
-    }
-    sqlite3_finalize(stmt);
+    SqliteStatement stmt(*this, translated);
+    stmt.step();
     return sqlite3_changes64(m_db);
 }
 
@@ -1088,7 +1051,11 @@ void Engine::clearShared()
 
 sqlite3_stmt *Engine::cached(const char *sql)
 {
-    sqlite3_stmt *&stmt = m_cached[QByteArray(sql)];
+    // Looked up without copying the text; a new entry keeps its own copy.
+    auto found = m_cached.find(QByteArray::fromRawData(sql, int(qstrlen(sql))));
+    if (found == m_cached.end())
+        found = m_cached.insert(QByteArray(sql), nullptr);
+    sqlite3_stmt *&stmt = found.value();
     if (!stmt) {
         const int rc = sqlite3_prepare_v2(m_db, sql, -1, &stmt, nullptr);
         if (rc != SQLITE_OK) {

@@ -197,7 +197,7 @@ private:
     void runDdl(const QVector<Token> &tokens, const QString &sql);
     void runBlock(const QVector<Token> &tokens, const QString &sql);
 
-    // DDL (EngineDdl.cpp).
+    // The DDL runner (schema/) and the translator reach the catalogue caches and the schema in use.
     friend class DdlRunner;
     friend class SqliteStatement;
     friend class Rewriter;
@@ -251,7 +251,6 @@ private:
         QString value;
     };
     QHash<QString, RowSequence> m_rowSequence;
-    sqlite3_stmt *m_dataVersionStmt = nullptr;
     // Prepared INSERT ... VALUES statements by their shape (literals as :Pn),
     // with the parameter index of each literal (0 when the translation
     // dropped it).

@@ -194,11 +194,10 @@ Value readValue(sqlite3_stmt *stmt, int c, FieldType::Kind kind)
         QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
         return Value::fromText(QString::fromLatin1(bytes.toHex().toUpper()));
     }
-    QString text = columnText(stmt, c);
     // The empty string is NULL.
-    if (text.isEmpty())
+    if (sqlite3_column_bytes(stmt, c) == 0)
         return {};
-    return Value::fromText(text);
+    return Value::fromText(columnText(stmt, c));
 }
 
 class EngineDynaset;

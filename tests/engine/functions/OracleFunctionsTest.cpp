@@ -183,6 +183,8 @@ TEST_F(Functions, DatesAndText)
         {"ora_to_date('2024-01', 'YYYY-MM-DD')", "ERR:ORA-01840: input value not long enough for date format"},
         {"ora_to_date('2024-13-01', 'YYYY-MM-DD')", "ERR:ORA-01843: not a valid month"},
         {"ora_to_date('2024-04-31', 'YYYY-MM-DD')", "ERR:ORA-01839: date not valid for month specified"},
+        {"ora_to_date('2024-04-32', 'YYYY-MM-DD')",
+         "ERR:ORA-01847: day of month must be between 1 and last day of month"},
         {"ora_to_date('2024-02-29', 'YYYY-MM-DD') IS NOT NULL", "1"},
         {"ora_to_date('13:00', 'HH:MI')", "ERR:ORA-01849: hour must be between 1 and 12"},
         {"ora_to_date('24:00', 'HH24:MI')", "ERR:ORA-01850: hour must be between 0 and 23"},
