@@ -135,14 +135,49 @@ void LoadViewText(AppState &state, const ObjectId &n)
     }
 }
 
+namespace
+{
+
+// The view's WITH READ ONLY or WITH CHECK OPTION clause, which the catalogue
+// keeps as a constraint of the view rather than in its text; a name the user
+// gave the constraint goes with it.
+QString viewOptionClause(AppState &state, const ObjectId &n)
+{
+    const QString sql = joinStatementLines({QStringLiteral("SELECT CONSTRAINT_TYPE,CONSTRAINT_NAME,GENERATED"),
+                                            QStringLiteral("  FROM ALL_CONSTRAINTS"),
+                                            QStringLiteral(" WHERE OWNER = ") + catalogLiteral(n.owner),
+                                            QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(n.name),
+                                            QStringLiteral("   AND CONSTRAINT_TYPE IN ('O','V')")},
+                                           false);
+    QString clause;
+    try {
+        forEachRow(state, sql, [&](FieldCollection &f) {
+            clause = f.Item(QStringLiteral("CONSTRAINT_TYPE")).value().toText() == QLatin1String("O")
+                         ? QStringLiteral("WITH READ ONLY")
+                         : QStringLiteral("WITH CHECK OPTION");
+            if (f.Item(QStringLiteral("GENERATED")).value().toText() == QLatin1String("USER NAME"))
+                clause += QStringLiteral(" CONSTRAINT ") +
+                          QuoteExactIdentifier(f.Item(QStringLiteral("CONSTRAINT_NAME")).value().toText());
+        });
+    } catch (const DbError &e) {
+        ShowDatabaseError(state, e);
+    }
+    return clause;
+}
+
+} // namespace
+
 QString BuildCreateViewScript(AppState &state, const ObjectId &n)
 {
     const TableDefinition &def = CurrentTableDefinition(state);
     if (trimBlanks(def.ViewText).isEmpty())
         return QStringLiteral("/* ") + n.displayText() + QStringLiteral("の CREATE VIEW SQL 文の取得に失敗 */") + kCrLf;
     const QString view = QuoteExactIdentifier(n.name);
-    QString text = QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS ") + kCrLf + def.ViewText + kCrLf +
-                   QStringLiteral("/");
+    const QString option = viewOptionClause(state, n);
+    QString text = QStringLiteral("CREATE VIEW ") + view + QStringLiteral(" AS ") + kCrLf + def.ViewText + kCrLf;
+    if (!option.isEmpty())
+        text += option + kCrLf;
+    text += QStringLiteral("/");
     bool commentWritten = false;
     auto beginComments = [&] {
         if (!commentWritten)

@@ -31,6 +31,16 @@ protected:
 
 // --- views
 
+void scriptViewOptions(FakeDatabase &db, const QString &owner, const QString &view,
+                       const std::vector<QStringList> &rows)
+{
+    db.setResult(QStringLiteral("SELECT CONSTRAINT_TYPE,CONSTRAINT_NAME,GENERATED\r\n  FROM ALL_CONSTRAINTS\r\n"
+                                " WHERE OWNER = '%1'\r\n   AND TABLE_NAME = '%2'\r\n"
+                                "   AND CONSTRAINT_TYPE IN ('O','V')")
+                     .arg(owner, view),
+                 textRows({"CONSTRAINT_TYPE", "CONSTRAINT_NAME", "GENERATED"}, rows));
+}
+
 TEST_F(CreateScripts, ViewTextIsLoadedByOwnerAndName)
 {
     db.setResult("SELECT TEXT\r\n  FROM ALL_VIEWS\r\n WHERE OWNER = 'SCOTT'\r\n   AND VIEW_NAME = 'V_EMP'\r\n",
@@ -64,6 +74,7 @@ TEST_F(CreateScripts, ViewScripts)
          head + QStringLiteral("\r\n\r\nCOMMENT ON TABLE \"V_EMP\" IS '社員''ビュー'\r\n/\r\n"
                                "COMMENT ON COLUMN \"V_EMP\".\"A\" IS '番号'\r\n/\r\n")},
     };
+    scriptViewOptions(db, "SCOTT", "V_EMP", {});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         def().ViewText = "select a,\nb from emp";
@@ -78,6 +89,17 @@ TEST_F(CreateScripts, ViewScripts)
     def().ViewText = "  ";
     EXPECT_EQ(BuildCreateViewScript(app.state, ObjectId::fromTyped("SCOTT.V_EMP")),
               QStringLiteral("/* SCOTT.V_EMPの CREATE VIEW SQL 文の取得に失敗 */\r\n"));
+
+    // The options the catalogue keeps as the view's constraints follow the text.
+    def().TableComment.clear();
+    def().Columns.clear();
+    def().ViewText = "select a from emp";
+    scriptViewOptions(db, "SCOTT", "V_EMP", {{"O", "SYS_C0042", "GENERATED NAME"}});
+    EXPECT_EQ(BuildCreateViewScript(app.state, ObjectId::fromTyped("SCOTT.V_EMP")),
+              "CREATE VIEW \"V_EMP\" AS \r\nselect a from emp\r\nWITH READ ONLY\r\n/");
+    scriptViewOptions(db, "SCOTT", "V_EMP", {{"V", "ck_Emp", "USER NAME"}});
+    EXPECT_EQ(BuildCreateViewScript(app.state, ObjectId::fromTyped("SCOTT.V_EMP")),
+              "CREATE VIEW \"V_EMP\" AS \r\nselect a from emp\r\nWITH CHECK OPTION CONSTRAINT \"ck_Emp\"\r\n/");
 }
 
 // --- stored code
@@ -321,6 +343,7 @@ TEST_F(CreateScripts, EntryPointLoadsAViewAsAView)
     scriptTable(db, t);
     db.setResult("SELECT TEXT\r\n  FROM ALL_VIEWS\r\n WHERE OWNER = 'SCOTT'\r\n   AND VIEW_NAME = 'V'\r\n",
                  textRows({"TEXT"}, {{"select a from t"}}));
+    scriptViewOptions(db, "SCOTT", "V", {});
     ObjectScript view = BuildObjectCreateScript(app.state, 1, ObjectId{"SCOTT", "V"}, {"SCOTT.V"});
     EXPECT_FALSE(def().IsTable);
     EXPECT_EQ(view.text, QStringLiteral("CREATE VIEW \"V\" AS \r\nselect a from t\r\n/\r\n\r\n"

@@ -301,6 +301,37 @@ TEST_P(DdlOnEngine, MixedCaseObjectsAreScriptedAsThemselves)
         " REFERENCING NEW AS NEW OLD AS OLD\r\nBEGIN NULL; END;");
 }
 
+// WITH READ ONLY and WITH CHECK OPTION live in the catalogue as constraints of
+// the view, not in its text: the script writes them back, and run again it
+// makes a view with the same script.
+TEST_P(DdlOnEngine, ViewOptionsAreScriptedAndMadeAgain)
+{
+    exec("CREATE TABLE STOCK (QTY NUMBER(5))");
+    exec("CREATE VIEW V_RO AS SELECT QTY FROM STOCK WITH READ ONLY");
+    exec("CREATE VIEW V_CK AS SELECT QTY FROM STOCK WHERE QTY > 0 WITH CHECK OPTION CONSTRAINT \"ck_Qty\"");
+    exec("CREATE VIEW V_CK2 AS SELECT QTY FROM STOCK WHERE QTY > 0 WITH CHECK OPTION");
+    const struct {
+        const char *view;
+        const char *expected;
+    } cases[] = {
+        {"V_RO", "CREATE VIEW \"V_RO\" AS \r\nSELECT QTY FROM STOCK\r\nWITH READ ONLY\r\n/"},
+        {"V_CK", "CREATE VIEW \"V_CK\" AS \r\nSELECT QTY FROM STOCK WHERE QTY > 0\r\n"
+                 "WITH CHECK OPTION CONSTRAINT \"ck_Qty\"\r\n/"},
+        {"V_CK2", "CREATE VIEW \"V_CK2\" AS \r\nSELECT QTY FROM STOCK WHERE QTY > 0\r\nWITH CHECK OPTION\r\n/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.view);
+        const QString script =
+            BuildObjectCreateScript(app.state, 1, ObjectId{"SHOP", c.view}, {QStringLiteral("SHOP.") + c.view}).text;
+        EXPECT_EQ(script.toStdString(), c.expected);
+        exec(QStringLiteral("DROP VIEW ") + c.view);
+        runScript(script + "\r\n");
+        EXPECT_EQ(
+            BuildObjectCreateScript(app.state, 1, ObjectId{"SHOP", c.view}, {QStringLiteral("SHOP.") + c.view}).text,
+            script);
+    }
+}
+
 TEST_P(DdlOnEngine, OtherObjectKinds)
 {
     exec("CREATE TABLE EMP (EMPNO NUMBER(4) NOT NULL, ENAME VARCHAR2(10), DEPTNO NUMBER(2))");
