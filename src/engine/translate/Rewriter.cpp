@@ -121,7 +121,7 @@ QString rewriterQuote(const QString &text)
 }
 
 Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tokens, const QString &schema)
-    : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema)
+    : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema), m_accessUser(engine.user())
 {
     const int n = int(m_t.size());
     m_match = matchParentheses(m_t);
@@ -378,6 +378,8 @@ void Rewriter::tableReference(int &i, int to)
         ObjectRef obj = m_engine.resolve(owner, name, m_schema);
         if (!obj.valid())
             throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), m_t[i].pos);
+        if (obj.builtin || obj.type == QLatin1String("TABLE") || obj.type == QLatin1String("VIEW"))
+            m_engine.access().check(m_accessUser, obj, Access::Select, m_t[i].pos);
         if (obj.builtin) {
             ref.dictionary = obj.name;
             emitted = QStringLiteral("temp.\"") + obj.name + u'"';
@@ -393,6 +395,7 @@ void Rewriter::tableReference(int &i, int to)
             QVector<Token> tokens = tokenize(text);
             Rewriter inner(m_engine, text, tokens, viewOwner);
             inner.m_depth = m_depth + 1;
+            inner.m_accessUser = viewOwner;
             QString body;
             try {
                 body = inner.query(nullptr);
@@ -895,6 +898,7 @@ void Rewriter::emitToken(int &i, int to)
             ObjectRef seq = m_engine.resolve(owner, seqName, m_schema);
             if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
                 throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+            m_engine.access().check(m_accessUser, seq, Access::Select, m_t[i].pos);
             m_out += QStringLiteral(" veld_%1(%2, %3)")
                          .arg(m_t[last].is("NEXTVAL") ? QStringLiteral("nextval") : QStringLiteral("currval"),
                               quoteText(seq.owner), quoteText(seq.name));
