@@ -303,9 +303,11 @@ QStringList privilegeViews()
                        "\"GRANTED_ROLE\", admin_option AS \"ADMIN_OPTION\", 'NO' AS \"DELEGATE_OPTION\", "
                        "'YES' AS \"DEFAULT_ROLE\", 'NO' AS \"OS_GRANTED\", ") +
             common + QStringLiteral(" FROM veld_role_privs WHERE grantee IN (veld_user(), 'PUBLIC')"),
-        QStringLiteral("CREATE TEMP VIEW \"DBA_ROLES\" AS SELECT role AS \"ROLE\", 'NO' AS \"PASSWORD_REQUIRED\", "
+        QStringLiteral("CREATE TEMP VIEW \"DBA_ROLES\" AS SELECT role AS \"ROLE\", rowid AS \"ROLE_ID\", "
+                       "'NO' AS \"PASSWORD_REQUIRED\", "
                        "'NONE' AS \"AUTHENTICATION_TYPE\", 'NO' AS \"COMMON\", oracle_maintained AS "
-                       "\"ORACLE_MAINTAINED\", 'NO' AS \"INHERITED\", 'NO' AS \"IMPLICIT\" FROM veld_roles"),
+                       "\"ORACLE_MAINTAINED\", 'NO' AS \"INHERITED\", 'NO' AS \"IMPLICIT\", NULL AS "
+                       "\"EXTERNAL_NAME\" FROM veld_roles"),
         QStringLiteral("CREATE TEMP VIEW \"SESSION_PRIVS\" AS SELECT value AS \"PRIVILEGE\" FROM "
                        "json_each(veld_session_privs())"),
         QStringLiteral("CREATE TEMP VIEW \"SESSION_ROLES\" AS SELECT value AS \"ROLE\" FROM "

@@ -156,6 +156,14 @@ const Case kCases[] = {
     {"TESTER", "REVOKE clerk FROM rdr", "ORA-01951: ROLE 'CLERK' not granted to 'RDR'"},
     {"TESTER", "CREATE ROLE rdr", "ORA-01921: role name 'RDR' conflicts with another user or role name"},
     {"TESTER", "CREATE ROLE boss", ""},
+    {"TESTER", "SELECT ROLE || ':' || ORACLE_MAINTAINED FROM DBA_ROLES ORDER BY 1",
+     "BOSS:N;CLERK:N;CONNECT:Y;DBA:Y;RESOURCE:Y"},
+    {"TESTER",
+     "SELECT GRANTEE || ':' || PRIVILEGE FROM DBA_SYS_PRIVS WHERE GRANTEE IN ('CONNECT', 'RESOURCE') "
+     "ORDER BY 1",
+     "CONNECT:CREATE SESSION;RESOURCE:CREATE CLUSTER;RESOURCE:CREATE INDEXTYPE;RESOURCE:CREATE OPERATOR;"
+     "RESOURCE:CREATE PROCEDURE;RESOURCE:CREATE SEQUENCE;RESOURCE:CREATE TABLE;RESOURCE:CREATE TRIGGER;"
+     "RESOURCE:CREATE TYPE"},
     {"TESTER", "GRANT clerk TO boss", ""},
     {"TESTER", "GRANT boss TO clerk", "ORA-01934: circular role grant detected"},
     // A role held through a role; WITH ADMIN OPTION lets the holder pass a system privilege on.
