@@ -66,6 +66,14 @@ TEST_P(SampleBrowser, EveryKindListsForOneUserAndForAll)
     EXPECT_EQ(names(kTable, {QStringLiteral("scott"), false}),
               (QStringList{"SCOTT.BONUS", "SCOTT.DEPT", "SCOTT.EMP", "SCOTT.SALGRADE"}));
     const OwnerSelection shop{QStringLiteral("SHOP"), false};
+    // SCOTT holds no privilege on SHOP's tables: the list is empty; every user is listed.
+    EXPECT_EQ(names(kTable, shop), QStringList());
+    const UserList users = LoadUserList(app.state);
+    EXPECT_EQ(users.entries.value(users.selected), QStringLiteral("SCOTT"));
+    EXPECT_TRUE(users.entries.contains(QStringLiteral("SHOP")));
+
+    // SYSTEM (DBA) sees every kind of object of every user.
+    login(QStringLiteral("system"), QStringLiteral("manager"));
     for (int k = 0; k < kKindCount; ++k)
         EXPECT_FALSE(names(k, shop).isEmpty()) << KindAt(k).caption.toStdString();
     for (const OwnerSelection &all : {OwnerSelection{QStringLiteral("*"), false}, OwnerSelection{"*", true}})
@@ -83,9 +91,6 @@ TEST_P(SampleBrowser, EveryKindListsForOneUserAndForAll)
         types << row[1] + u'/' + row[2];
     EXPECT_TRUE(types.contains(QStringLiteral("--/BITMAP"))) << types.join(' ').toStdString();
     EXPECT_TRUE(types.filter(QStringLiteral("/REVERSE")).size());
-
-    const UserList users = LoadUserList(app.state);
-    EXPECT_EQ(users.entries.value(users.selected), QStringLiteral("SCOTT"));
     EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }
 

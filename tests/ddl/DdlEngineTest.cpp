@@ -36,6 +36,7 @@ protected:
         app.state.db.session = factory->CreateSession(c.host);
         ASSERT_TRUE(app.state.db.session);
         app.state.db.database = app.state.db.session->DbOpenDatabase(c.host, "shop/secret", 0);
+        host = c.host;
     }
     void TearDown() override
     {
@@ -66,6 +67,7 @@ protected:
     }
     TestApp app;
     std::unique_ptr<SessionFactory> factory;
+    QString host;
 };
 
 INSTANTIATE_TEST_SUITE_P(Drivers, DdlOnEngine, ::testing::Values(DriverPath::Embedded, DriverPath::Oci),
@@ -146,7 +148,10 @@ QString columnLine(const char *lead, const QString &name, int nameWidth, const Q
 TEST_P(DdlOnEngine, EveryTypeRoundTripsThroughItsScript)
 {
     exec("CREATE USER OTHER IDENTIFIED BY other");
+    exec("GRANT CREATE SESSION TO OTHER");
     exec("CREATE TABLE OTHER.PARENT (ID NUMBER PRIMARY KEY)");
+    // A key to another owner's table needs REFERENCES from that owner.
+    app.state.db.session->DbOpenDatabase(host, "other/other", 0)->DbExecuteSQL("GRANT REFERENCES ON PARENT TO SHOP");
     exec("CREATE TABLE LOCAL_PARENT (CODE VARCHAR2(5) PRIMARY KEY)");
     exec("CREATE TABLE \"Every_Type\" (\n"
          "  ID NUMBER GENERATED ALWAYS AS IDENTITY (START WITH 100 INCREMENT BY 10 MAXVALUE 100000 CYCLE NOCACHE "

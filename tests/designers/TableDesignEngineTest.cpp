@@ -95,7 +95,7 @@ TEST_F(DesignOnEngine, AlterationsRunOnTheEngine)
 }
 
 // The sample database as a new user meets it: SCOTT.EMP cloned into a new
-// table, SHOP's order lines added to the dictionary.
+// table, SHOP's order lines (read as SYSTEM) added to the dictionary.
 TEST(DesignOnSample, CloneEmpAndOrderLinesToTheDictionary)
 {
     TestApp app;
@@ -127,6 +127,10 @@ TEST(DesignOnSample, CloneEmpAndOrderLinesToTheDictionary)
     ASSERT_EQ(bonus.size(), 4u);
     EXPECT_EQ(bonus[2].text(), "SAL\tNUMBER\t0\t\t\t");
 
+    // SHOP's table is read by an account that may see it.
+    app.state.db.releaseAll();
+    LoginModel(app.state).connect({{}, "system", "manager", "embedded"}, connected);
+    ASSERT_TRUE(connected) << app.prompts.problems().join('\n').toStdString();
     LoadTableDefinition(app.state, ObjectId{"SHOP", "ORDER_LINE"});
     const QString path = app.folder.file("VELD_O.dic");
     app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("辞書へ登録しました。"));

@@ -18,8 +18,10 @@ namespace veld::engine
 QStringList catalogueSchema();
 
 // Statements bringing the catalogue of an older database file up to date,
-// given the columns its veld_sequences table has and the names of its SYS views.
-QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringList &systemViews);
+// given the columns its veld_sequences table has, the names of its SYS views,
+// the names of its tables and the system privileges its DBA role holds.
+QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringList &systemViews,
+                             const QStringList &tables, const QStringList &dbaPrivileges);
 
 // Statements creating the dictionary views on a connection (TEMP views).
 QStringList dictionaryViews();

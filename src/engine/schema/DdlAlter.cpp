@@ -1,4 +1,5 @@
 #include "engine/schema/DdlRunner.h"
+#include "engine/session/AccessControl.h"
 
 #include "startup/DatabaseSession.h"
 
@@ -26,6 +27,7 @@ void DdlRunner::alterTable()
     ObjectRef table = ownObject(owner, name, {QStringLiteral("TABLE")});
     if (!table.valid())
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    requireAlter(table);
     if (accept("ADD")) {
         alterAdd(table);
     } else if (accept("MODIFY")) {
@@ -610,6 +612,7 @@ void DdlRunner::dropTable(const ObjectRef &table, bool cascade)
     }
     sql(QStringLiteral("DELETE FROM veld_comments WHERE object_id = ?"), {table.id});
     sql(QStringLiteral("DELETE FROM veld_columns WHERE object_id = ?"), {table.id});
+    sql(QStringLiteral("DELETE FROM veld_tab_privs WHERE object_id = ?"), {table.id});
     sql(QStringLiteral("DELETE FROM veld_objects WHERE object_id = ?"), {table.id});
     sql(QStringLiteral("DROP TABLE IF EXISTS %1").arg(tableStorageName(table.id)));
     m_engine.catalogueChanged();
@@ -627,6 +630,7 @@ void DdlRunner::truncateTable()
     ObjectRef table = ownObject(owner, name, {QStringLiteral("TABLE")});
     if (!table.valid())
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    m_engine.access().checkObject(m_engine.user(), table, QString(), QStringLiteral("DROP ANY TABLE"));
     QVariant referenced =
         value(QStringLiteral("SELECT 1 FROM veld_constraints r JOIN veld_constraints p ON p.owner = "
                              "r.r_owner AND p.name = r.r_name WHERE p.table_id = ? AND r.table_id <> ? "
@@ -654,6 +658,8 @@ void DdlRunner::rename()
         {QStringLiteral("TABLE"), QStringLiteral("VIEW"), QStringLiteral("SEQUENCE"), QStringLiteral("SYNONYM")});
     if (!obj.valid())
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    // RENAME acts on the user's own objects only.
+    m_engine.access().checkObject(m_engine.user(), obj, QString(), QString());
     checkNameFree(obj.owner, to, obj.type);
     sql(QStringLiteral("UPDATE veld_objects SET name = ?, last_ddl = ? WHERE object_id = ?"),
         {to, julianNow(), obj.id});
@@ -703,6 +709,7 @@ void DdlRunner::comment()
     ObjectRef obj = owner.isEmpty() ? m_engine.resolve(QString(), table) : m_engine.findObject(owner, table);
     if (!obj.valid() || obj.builtin || (obj.type != QLatin1String("TABLE") && obj.type != QLatin1String("VIEW")))
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    m_engine.access().checkObject(m_engine.user(), obj, QString(), QStringLiteral("COMMENT ANY TABLE"));
     if (column &&
         value(QStringLiteral("SELECT 1 FROM veld_columns WHERE object_id = ? AND name = ?"), {obj.id, col}).isNull())
         throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(col));
@@ -726,6 +733,9 @@ void DdlRunner::createIndex(bool unique, bool bitmap)
     ObjectRef table = tOwner.isEmpty() ? m_engine.resolve(QString(), tName) : m_engine.findObject(tOwner, tName);
     if (!table.valid() || table.type != QLatin1String("TABLE"))
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    m_engine.access().checkObject(m_engine.user(), table, QStringLiteral("INDEX"), QStringLiteral("CREATE ANY INDEX"));
+    if (owner != m_engine.user())
+        m_engine.access().requireSystem(m_engine.user(), QStringLiteral("CREATE ANY INDEX"));
     if (!peek().isOp("("))
         missing(906, "missing left parenthesis");
     struct Key {

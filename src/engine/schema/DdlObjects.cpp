@@ -1,4 +1,5 @@
 #include "engine/schema/DdlRunner.h"
+#include "engine/session/AccessControl.h"
 
 #include "engine/session/Passwords.h"
 #include "engine/translate/QueryRules.h"
@@ -50,7 +51,9 @@ void DdlRunner::create()
     } else if (peek().is("PROCEDURE") || peek().is("FUNCTION") || peek().is("PACKAGE") || peek().is("TRIGGER") ||
                peek().is("TYPE")) {
         createStoredCode(orReplace, m_p);
-    } else if (accept("ROLE") || accept("TABLESPACE") || accept("DIRECTORY") || accept("PROFILE")) {
+    } else if (accept("ROLE")) {
+        createRole();
+    } else if (accept("TABLESPACE") || accept("DIRECTORY") || accept("PROFILE")) {
         m_p = m_end;
     } else {
         missing(901, "invalid CREATE command");
@@ -303,6 +306,7 @@ void DdlRunner::sequenceStatement(bool create)
     ObjectRef seq = ownObject(owner, name, {QStringLiteral("SEQUENCE")});
     if (!seq.valid())
         throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+    requireAlter(seq);
     auto set = [&](const char *column, const QVariant &v) {
         sql(QStringLiteral("UPDATE veld_sequences SET %1 = ? WHERE object_id = ?").arg(QLatin1String(column)),
             {v, seq.id});
@@ -560,8 +564,7 @@ void DdlRunner::createUser()
 {
     expect("USER");
     QString name = identifier();
-    if (!m_engine.m_dba)
-        throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
+    m_engine.access().requireSystem(m_engine.user(), QStringLiteral("CREATE USER"));
     expect("IDENTIFIED");
     expect("BY");
     const QString password = this->password();
@@ -592,8 +595,7 @@ void DdlRunner::createUser()
         }
     }
     if (!value(QStringLiteral("SELECT 1 FROM veld_users WHERE username = ?"), {name}).isNull() ||
-        name == QLatin1String("PUBLIC") || name == QLatin1String("CONNECT") || name == QLatin1String("RESOURCE") ||
-        name == QLatin1String("DBA"))
+        name == QLatin1String("PUBLIC") || roleExists(name))
         throw DbError(1920,
                       QStringLiteral("ORA-01920: user name '%1' conflicts with another user or role name").arg(name));
     sql(QStringLiteral("INSERT INTO veld_users(username, password, created, default_tablespace, temporary_tablespace, "
@@ -608,8 +610,8 @@ void DdlRunner::alterUser()
     expect("USER");
     QString name = identifier();
     requireUser(name);
-    if (name != m_engine.user() && !m_engine.m_dba)
-        throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
+    if (name != m_engine.user())
+        m_engine.access().requireSystem(m_engine.user(), QStringLiteral("ALTER USER"));
     while (!atEnd()) {
         if (accept("IDENTIFIED")) {
             expect("BY");
@@ -632,49 +634,6 @@ void DdlRunner::alterUser()
         } else {
             ++m_p;
         }
-    }
-}
-
-void DdlRunner::grant(bool revoke)
-{
-    ++m_p;
-    QStringList privileges;
-    bool onObject = false;
-    while (!atEnd() && !peek().is("TO") && !peek().is("FROM")) {
-        if (peek().is("ON"))
-            onObject = true;
-        if (peek().kind == Token::Word && !onObject)
-            privileges << peek().text;
-        ++m_p;
-    }
-    if (!accept(revoke ? "FROM" : "TO"))
-        missing(905, "missing keyword");
-    QStringList grantees;
-    do {
-        grantees << identifier();
-    } while (acceptOp(","));
-    while (!atEnd())
-        ++m_p;
-    for (const QString &g : grantees) {
-        if (g == QLatin1String("PUBLIC") || g == QLatin1String("CONNECT") || g == QLatin1String("RESOURCE") ||
-            g == QLatin1String("DBA"))
-            continue;
-        if (value(QStringLiteral("SELECT 1 FROM veld_users WHERE username = ?"), {g}).isNull())
-            throw DbError(1917, QStringLiteral("ORA-01917: user or role '%1' does not exist").arg(g));
-        if (onObject)
-            continue;
-        QStringList roles = value(QStringLiteral("SELECT roles FROM veld_users WHERE username = ?"), {g})
-                                .toString()
-                                .split(u',', Qt::SkipEmptyParts);
-        for (const QString &p : privileges) {
-            if (p != QLatin1String("CONNECT") && p != QLatin1String("RESOURCE") && p != QLatin1String("DBA"))
-                continue;
-            if (revoke)
-                roles.removeAll(p);
-            else if (!roles.contains(p))
-                roles << p;
-        }
-        sql(QStringLiteral("UPDATE veld_users SET roles = ? WHERE username = ?"), {roles.join(u','), g});
     }
 }
 
@@ -731,6 +690,7 @@ void DdlRunner::alter()
         ObjectRef idx = ownObject(owner, name, {QStringLiteral("INDEX")});
         if (!idx.valid())
             throw DbError(1418, QStringLiteral("ORA-01418: specified index does not exist"));
+        requireAlter(idx);
         if (accept("RENAME")) {
             expect("TO");
             QString to = identifier();
@@ -760,6 +720,7 @@ void DdlRunner::alter()
                 throw DbError(4080, QStringLiteral("ORA-04080: trigger '%1' does not exist").arg(name));
             throw DbError(4043, QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
         }
+        requireAlter(obj);
         if (type == QLatin1String("TRIGGER") && (peek().is("ENABLE") || peek().is("DISABLE"))) {
             sql(QStringLiteral("UPDATE veld_triggers SET status = ? WHERE object_id = ?"),
                 {peek().is("ENABLE") ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"), obj.id});
@@ -823,6 +784,7 @@ void DdlRunner::dropObject(const ObjectRef &object, bool cascade)
         sql(QStringLiteral("DELETE FROM veld_triggers WHERE object_id = ?"), {object.id});
     }
     sql(QStringLiteral("DELETE FROM veld_source WHERE object_id = ?"), {object.id});
+    sql(QStringLiteral("DELETE FROM veld_tab_privs WHERE object_id = ?"), {object.id});
     sql(QStringLiteral("DELETE FROM veld_objects WHERE object_id = ?"), {object.id});
     if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
         QVariant body =
@@ -842,8 +804,7 @@ void DdlRunner::dropUser()
     QString name = identifier();
     const bool cascade = accept("CASCADE");
     expectEnd();
-    if (!m_engine.m_dba)
-        throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
+    m_engine.access().requireSystem(m_engine.user(), QStringLiteral("DROP USER"));
     requireUser(name);
     if (name == m_engine.user())
         throw DbError(1940, QStringLiteral("ORA-01940: cannot drop a user that is currently connected"));
@@ -869,6 +830,7 @@ void DdlRunner::dropUser()
             continue;
         dropObject(ref, true);
     }
+    dropGrantsOf(name);
     sql(QStringLiteral("DELETE FROM veld_users WHERE username = ?"), {name});
 }
 
@@ -884,7 +846,11 @@ void DdlRunner::drop()
     ++m_p;
     if ((type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) && accept("BODY"))
         type += QStringLiteral(" BODY");
-    if (type == QLatin1String("ROLE") || type == QLatin1String("TABLESPACE") || type == QLatin1String("DIRECTORY")) {
+    if (type == QLatin1String("ROLE")) {
+        dropRole();
+        return;
+    }
+    if (type == QLatin1String("TABLESPACE") || type == QLatin1String("DIRECTORY")) {
         m_p = m_end;
         return;
     }
@@ -915,10 +881,7 @@ void DdlRunner::drop()
             throw DbError(4080, QStringLiteral("ORA-04080: trigger '%1' does not exist").arg(name));
         throw DbError(4043, QStringLiteral("ORA-04043: object %1 does not exist").arg(name));
     }
-    if (obj.type == QLatin1String("INDEX")) {
-        dropObject(obj, cascade);
-        return;
-    }
+    requireDrop(obj);
     dropObject(obj, cascade);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/schema/DdlRunner.h"
 
+#include "engine/session/AccessControl.h"
+
 #include "engine/session/Passwords.h"
 #include "engine/session/SqliteStatement.h"
 
@@ -244,6 +246,8 @@ QVariant DdlRunner::value(const QString &text, const QVariantList &binds)
 qint64 DdlRunner::newObject(const QString &owner, const QString &name, const QString &type, bool generated,
                             const QString &tablespace, const QString &logging)
 {
+    if (!generated && type != QLatin1String("INDEX"))
+        m_engine.access().requireCreate(m_engine.user(), owner, type);
     const double now = julianNow();
     sql(QStringLiteral("INSERT INTO veld_objects(owner, name, type, created, last_ddl, generated, tablespace, logging) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
@@ -382,6 +386,7 @@ void DdlRunner::bootstrap(Engine &engine)
     r.sql(QStringLiteral("INSERT INTO veld_users(user_id, username, password, created, roles, oracle_maintained) "
                          "VALUES (0, 'SYS', NULL, ?, 'DBA', 'Y')"),
           {now});
+    r.sql(QStringLiteral("INSERT INTO veld_role_privs VALUES ('SYS', 'DBA', 'YES')"));
     for (const QString &view : dictionaryViewNames()) {
         qint64 id = r.newObject(QStringLiteral("SYS"), view, QStringLiteral("VIEW"));
         r.sql(QStringLiteral("UPDATE veld_objects SET builtin = 1 WHERE object_id = ?"), {id});

@@ -146,7 +146,24 @@ private:
     void createTrigger(int unitToken, qint64 objectId, const QString &owner, const QString &name);
     void createUser();
     void alterUser();
+    // GRANT and REVOKE (DdlGrants.cpp).
     void grant(bool revoke);
+    void objectGrant(bool revoke, QStringList privileges, const ObjectRef &object, const QStringList &grantees,
+                     bool withGrantOption);
+    // Revokes one grant and, unless the grantee still holds the privilege
+    // WITH GRANT OPTION from elsewhere, the grants the grantee made of it.
+    void revokeObjectPrivilege(const ObjectRef &object, const QString &grantee, const QString &grantor,
+                               const QString &privilege);
+    void systemGrant(bool revoke, const QStringList &privileges, const QStringList &grantees, bool withAdminOption);
+    void createRole();
+    void dropRole();
+    // Removes the grants made to and by a user being dropped.
+    void dropGrantsOf(const QString &user);
+    bool roleExists(const QString &name);
+    void requireGrantee(const QString &name);
+    // Throws unless the session's user may drop or alter `object`.
+    void requireDrop(const ObjectRef &object);
+    void requireAlter(const ObjectRef &object);
     void alter();
     void alterSession();
     void drop();

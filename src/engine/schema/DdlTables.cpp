@@ -1,4 +1,5 @@
 #include "engine/schema/DdlRunner.h"
+#include "engine/session/AccessControl.h"
 
 #include "engine/session/SqliteStatement.h"
 #include "engine/translate/Rewriter.h"
@@ -646,6 +647,8 @@ void DdlRunner::addConstraint(qint64 tableId, const QString &owner, Constraint c
             parent = m_engine.findObject(owner, c.refTable);
         if (!parent.valid() || parent.type != QLatin1String("TABLE"))
             throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+        // The owner of the child table needs REFERENCES on another user's parent.
+        m_engine.access().checkObject(owner, parent, QStringLiteral("REFERENCES"), QString());
         QVector<QVariantList> keys =
             rows(QStringLiteral("SELECT cons_id, owner, name, type FROM veld_constraints WHERE "
                                 "table_id = ? AND type IN ('P', 'U') ORDER BY type"),

@@ -3,6 +3,7 @@
 #include "engine/functions/Aggregates.h"
 #include "startup/ObjectNames.h"
 #include "engine/catalog/Catalog.h"
+#include "engine/session/AccessControl.h"
 #include "engine/schema/DdlRunner.h"
 #include "engine/session/Passwords.h"
 #include "engine/session/SqliteStatement.h"
@@ -115,8 +116,10 @@ void Engine::connect(const QString &path, bool create)
         notConnected(path);
     }
     QString error;
+    m_access = std::make_unique<AccessControl>(*this);
     const bool registered = registerOracleFunctions(m_db, &m_functions, &error);
     registerStoreFunctions(m_db, this);
+    registerAccessFunctions(m_db, this);
     registerAggregates(m_db);
     if (create) {
         begin();
@@ -141,7 +144,9 @@ void Engine::connect(const QString &path, bool create)
         };
         auto upgrade = [&] {
             return catalogueUpgrade(names("SELECT name FROM pragma_table_info('veld_sequences')"),
-                                    names("SELECT name FROM veld_objects WHERE owner = 'SYS' AND type = 'VIEW'"));
+                                    names("SELECT name FROM veld_objects WHERE owner = 'SYS' AND type = 'VIEW'"),
+                                    names("SELECT name FROM sqlite_master WHERE type = 'table'"),
+                                    names("SELECT privilege FROM veld_sys_privs WHERE grantee = 'DBA'"));
         };
         if (!upgrade().isEmpty()) {
             // Decided again under the write lock: another connection may
@@ -169,7 +174,7 @@ void Engine::connect(const QString &path, bool create)
         "ora_median",     "ora_stddev",   "ora_stddev_pop",   "ora_stddev_samp",     "ora_var_pop",
         "ora_var_samp",   "ora_variance", "veld_cast_to_raw", "veld_current_schema", "veld_currval",
         "veld_nextval",   "veld_now",     "veld_raise_if",    "veld_store",          "veld_sum",
-        "veld_text_date", "veld_user"};
+        "veld_text_date", "veld_user",    "veld_visible",     "veld_session_roles",  "veld_session_privs"};
     bool complete = registered;
     for (const char *name : kOwnFunctions)
         complete = complete && m_functionNames.contains(QLatin1String(name));
@@ -189,21 +194,20 @@ std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, c
     e->connect(path, false);
     const QString name = accountName(user);
     bool ok = false;
-    QString roles;
     {
         // A file that cannot be read is reported as such, not as a wrong password.
-        SqliteStatement stmt(*e, "SELECT password, roles FROM veld_users WHERE username = ?");
+        SqliteStatement stmt(*e, "SELECT password FROM veld_users WHERE username = ?");
         stmt.bind(1, name);
-        if (stmt.step()) {
+        if (stmt.step())
             ok = !stmt.isNull(0) && verifyPassword(password, stmt.text(0));
-            roles = stmt.text(1);
-        }
     }
     if (!ok)
         throw DbError(1017, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+    if (!e->access().hasSystem(name, QStringLiteral("CREATE SESSION")))
+        throw DbError(1045,
+                      QStringLiteral("ORA-01045: user %1 lacks CREATE SESSION privilege; logon denied").arg(name));
     e->m_user = name;
     e->m_schema = name;
-    e->m_dba = roles.split(u',').contains(QStringLiteral("DBA"));
     e->m_functions.user = name;
     return e;
 }
@@ -213,7 +217,6 @@ std::unique_ptr<Engine> Engine::openAsSys(const QString &path)
     std::unique_ptr<Engine> e(new Engine);
     e->connect(path, false);
     e->m_user = e->m_schema = QStringLiteral("SYS");
-    e->m_dba = true;
     e->m_functions.user = e->m_user;
     return e;
 }
@@ -227,7 +230,6 @@ void Engine::create(const QString &path, const QString &user, const QString &pas
         std::unique_ptr<Engine> e(new Engine);
         e->connect(path, true);
         e->m_user = e->m_schema = QStringLiteral("SYS");
-        e->m_dba = true;
         DdlRunner::bootstrap(*e);
         if (!user.isEmpty()) {
             // The password is set apart from the statement, so that it may hold
@@ -257,6 +259,7 @@ void Engine::rollback()
 
 void Engine::catalogueChanged()
 {
+    m_access->reset();
     clearShared();
     m_translated.clear();
     m_columns.clear();

@@ -24,6 +24,8 @@ struct sqlite3_stmt;
 namespace veld::engine
 {
 
+class AccessControl;
+
 // The scale of a column that has none (a scale itself may be negative).
 constexpr int kNoScale = -1000;
 
@@ -119,6 +121,8 @@ public:
     void runScript(const QString &text);
 
     QString user() const { return m_user; }
+    // The privileges of this database's users; checks act for user().
+    AccessControl &access() { return *m_access; }
     QString currentSchema() const { return m_schema; }
     sqlite3 *handle() const { return m_db; }
 
@@ -205,7 +209,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_user;
     QString m_schema;
-    bool m_dba = false;
+    std::unique_ptr<AccessControl> m_access;
     FunctionContext m_functions;
     QVector<ColumnSpec> m_specs;
     QHash<QString, int> m_specIndex;

@@ -104,7 +104,7 @@ QString rewriterQuote(const QString &text)
 }
 
 Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tokens, const QString &schema)
-    : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema)
+    : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema), m_accessUser(engine.user())
 {
     const int n = int(m_t.size());
     m_match = matchParentheses(m_t);
@@ -348,6 +348,8 @@ void Rewriter::tableReference(int &i, int to)
         ObjectRef obj = m_engine.resolve(owner, name, m_schema);
         if (!obj.valid())
             throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), m_t[i].pos);
+        if (obj.builtin || obj.type == QLatin1String("TABLE") || obj.type == QLatin1String("VIEW"))
+            m_engine.access().check(m_accessUser, obj, Access::Select, m_t[i].pos);
         if (obj.builtin) {
             ref.dictionary = obj.name;
             emitted = QStringLiteral("temp.\"") + obj.name + u'"';
@@ -367,6 +369,7 @@ void Rewriter::tableReference(int &i, int to)
             QVector<Token> tokens = tokenize(text);
             Rewriter inner(m_engine, text, tokens, viewOwner);
             inner.m_depth = m_depth + 1;
+            inner.m_accessUser = viewOwner;
             QString body;
             try {
                 body = inner.query(nullptr);
@@ -1201,6 +1204,7 @@ void Rewriter::emitSequenceValue(int &i, int last)
     const ObjectRef seq = m_engine.resolve(owner, seqName, m_schema);
     if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
         throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
+    m_engine.access().check(m_accessUser, seq, Access::Select, m_t[i].pos);
     // NEXTVAL written more than once gives one value per row: each
     // reference is numbered by its place in the statement.
     int slot = -1;

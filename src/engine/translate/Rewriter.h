@@ -6,6 +6,7 @@
 // turned into LIMIT, and every value written to a column passed through the
 // column's conversion and checks (veld_store).
 
+#include "engine/session/AccessControl.h"
 #include "engine/translate/ExpressionTypes.h"
 #include "engine/translate/Lexer.h"
 
@@ -215,7 +216,7 @@ private:
     QString deleteStatement(int i);
     QString storeCall(qint64 tableId, const QString &column, const QString &value, bool update);
     QString defaultValue(qint64 tableId, int columnIndex);
-    qint64 targetTable(int &i, QString *alias);
+    qint64 targetTable(int &i, QString *alias, Access access);
     QString nameAt(int i) const;
     // ORA-00904 for a column name (token `k`, written from token `first`)
     // that matches a column only when case is ignored: an unquoted name is
@@ -227,6 +228,9 @@ private:
     const QString &m_sql;
     const QVector<Token> &m_t;
     QString m_schema;
+    // Whose privileges the names are checked against: the session's user, or
+    // the owner of the view being expanded.
+    QString m_accessUser;
     QVector<int> m_match;
     QVector<int> m_open;
     QVector<int> m_close;

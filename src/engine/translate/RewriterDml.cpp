@@ -50,7 +50,7 @@ bool isPlainValue(const QString &value)
 
 } // namespace
 
-qint64 Rewriter::targetTable(int &i, QString *alias)
+qint64 Rewriter::targetTable(int &i, QString *alias, Access access)
 {
     QString owner;
     QString name = m_t[i].text;
@@ -66,6 +66,8 @@ qint64 Rewriter::targetTable(int &i, QString *alias)
     ObjectRef obj = m_engine.resolve(owner, name, m_schema);
     if (!obj.valid())
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), at);
+    if (!obj.builtin)
+        m_engine.access().check(m_accessUser, obj, access, at);
     if (obj.builtin)
         throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"), at);
     if (obj.type == QLatin1String("VIEW"))
@@ -113,6 +115,8 @@ QString Rewriter::defaultValue(qint64 tableId, int columnIndex)
         return QStringLiteral("NULL");
     QVector<Token> tokens = tokenize(c.dataDefault);
     Rewriter inner(m_engine, c.dataDefault, tokens, m_schema);
+    // A default is part of the table's definition: its names are the owner's to use.
+    inner.m_accessUser = m_engine.objectOwner(tableId);
     return inner.expression(0, int(tokens.size()) - 1, 0);
 }
 
@@ -123,7 +127,7 @@ QString Rewriter::insertStatement(int i)
         throw DbError(925, QStringLiteral("ORA-00925: missing INTO keyword"));
     ++i;
     QString alias;
-    qint64 table = targetTable(i, &alias);
+    qint64 table = targetTable(i, &alias, Access::Insert);
     const QVector<ColumnInfo> cols = m_engine.columnsOf(table);
     QStringList names;
     if (m_t[i].isOp("(") && !(m_t[i + 1].is("SELECT") || m_t[i + 1].is("WITH"))) {
@@ -242,7 +246,7 @@ QString Rewriter::insertStatement(int i)
 QString Rewriter::updateStatement(int i)
 {
     QString alias;
-    qint64 table = targetTable(i, &alias);
+    qint64 table = targetTable(i, &alias, Access::Update);
     if (!m_t[i].is("SET"))
         throw DbError(971, QStringLiteral("ORA-00971: missing SET keyword"));
     ++i;
@@ -308,7 +312,7 @@ QString Rewriter::deleteStatement(int i)
     if (m_t[i].is("FROM"))
         ++i;
     QString alias;
-    qint64 table = targetTable(i, &alias);
+    qint64 table = targetTable(i, &alias, Access::Delete);
     int end = int(m_t.size()) - 1;
     while (end > i && m_t[end - 1].isOp(";"))
         --end;

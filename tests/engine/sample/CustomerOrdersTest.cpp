@@ -43,7 +43,7 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
     const QString populate = fixtureText(QStringLiteral("co_populate.sql"));
     if (create.isEmpty() || populate.isEmpty())
         GTEST_SKIP() << "the Customer Orders scripts are not available in " << test::sharedFixture("co").toStdString();
-    execAll({"CREATE USER co IDENTIFIED BY co", "GRANT CONNECT, RESOURCE TO co"});
+    execAll({"CREATE USER co IDENTIFIED BY co", "GRANT CONNECT, RESOURCE, CREATE VIEW TO co"});
     auto co = connect(QStringLiteral("co"), QStringLiteral("co"));
     int statements = 0;
     QStringList failures = runScript(*co, create, &statements);

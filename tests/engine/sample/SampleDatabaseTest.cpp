@@ -155,7 +155,8 @@ TEST_F(SampleDatabase, ShopHasEveryObjectKind)
 // SHOP.ORDER_LINE.
 TEST_F(SampleDatabase, TableDefinitionStatementsOnOrderLine)
 {
-    auto db = open(QStringLiteral("scott/tiger"));
+    // SYSTEM (DBA) reads another schema's dictionary rows.
+    auto db = open(QStringLiteral("system/manager"));
     const QString constraints =
         QStringList({"SELECT B.CONSTRAINT_NAME AS CON_NAME,", "       B.COLUMN_NAME AS COL_NAME,",
                      "       A.CONSTRAINT_TYPE AS C_TYPE,", "       A.SEARCH_CONDITION AS C_TEXT,",

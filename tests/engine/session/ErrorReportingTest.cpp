@@ -155,6 +155,7 @@ TEST_F(EngineFixture, PasswordsHoldAnyCharacter)
 {
     exec("CREATE USER u1 IDENTIFIED BY p@ss#1/x");
     exec("CREATE USER u2 IDENTIFIED BY \"two words\"");
+    exec("GRANT CREATE SESSION TO u1, u2");
     EXPECT_TRUE(connect("u1", "p@ss#1/x"));
     EXPECT_TRUE(connect("u2", "two words"));
     EXPECT_THROW(connect("u1", "p"), DbError);

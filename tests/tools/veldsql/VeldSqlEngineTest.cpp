@@ -104,6 +104,41 @@ TEST(VeldSqlEngine, ExportCsvWritesTheHeadingOfAnEmptyTable)
     db.reset();
 }
 
+// A second user does not see the first one's table until it is granted, and
+// then may do only what was granted.
+TEST(VeldSqlEngine, SecondUserSeesOnlyWhatWasGranted)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("two.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+        << error.toStdString();
+    EngineHarness h(folder.path());
+    EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
+                                     "create user alice identified by a;\n"
+                                     "grant connect, resource to alice;\n"
+                                     "create user bob identified by b;\n"
+                                     "grant connect to bob;\n"
+                                     "connect alice/a@embedded:%1\n"
+                                     "create table notes (id number, text varchar2(20));\n"
+                                     "insert into notes values (1, 'hello');\n"
+                                     "commit;\n"
+                                     "connect bob/b@embedded:%1\n"
+                                     "select text from alice.notes;\n"
+                                     "connect alice/a@embedded:%1\n"
+                                     "grant select on notes to bob;\n"
+                                     "connect bob/b@embedded:%1\n"
+                                     "select text from alice.notes;\n"
+                                     "insert into alice.notes values (2, 'mine');\n"
+                                     "select count(*) from alice.notes;\n")
+                          .arg(path)));
+    EXPECT_EQ(h.outText, QStringLiteral("TEXT\nhello\nCOUNT(*)\n1\n")) << h.outText.toStdString();
+    const QStringList errors = h.errText.split(u'\n').filter(QStringLiteral("ORA-"));
+    EXPECT_EQ(errors, QStringList({QStringLiteral("ORA-00942: table or view does not exist"),
+                                   QStringLiteral("ORA-01031: insufficient privileges")}))
+        << h.errText.toStdString();
+}
+
 // An error with a place in the statement shows the statement's line and a
 // "*" under the place, as the line of the script it is on.
 TEST(VeldSqlEngine, ShowsWhereAStatementWentWrong)
