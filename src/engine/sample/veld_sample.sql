@@ -61,6 +61,10 @@ INSERT INTO SALGRADE VALUES (3,1401,2000);
 INSERT INTO SALGRADE VALUES (4,2001,3000);
 INSERT INTO SALGRADE VALUES (5,3001,9999);
 COMMIT;
+REM SHOP reads SCOTT's departments and employees: the "全ユーザ" lists and the
+REM privilege views show a grant between the demo accounts.
+GRANT SELECT ON DEPT TO SHOP;
+GRANT SELECT ON EMP TO SHOP;
 
 CONNECT SHOP/shop
 

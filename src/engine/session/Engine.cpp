@@ -143,10 +143,14 @@ void Engine::connect(const QString &path, bool create)
             return out;
         };
         auto upgrade = [&] {
+            const QStringList tables = names("SELECT name FROM sqlite_master WHERE type = 'table'");
+            // A file made before the privilege catalogue has no grants to read.
+            const QStringList dbaPrivileges = tables.contains(QStringLiteral("veld_sys_privs"))
+                                                  ? names("SELECT privilege FROM veld_sys_privs WHERE grantee = 'DBA'")
+                                                  : QStringList();
             return catalogueUpgrade(names("SELECT name FROM pragma_table_info('veld_sequences')"),
                                     names("SELECT name FROM veld_objects WHERE owner = 'SYS' AND type = 'VIEW'"),
-                                    names("SELECT name FROM sqlite_master WHERE type = 'table'"),
-                                    names("SELECT privilege FROM veld_sys_privs WHERE grantee = 'DBA'"));
+                                    tables, dbaPrivileges);
         };
         if (!upgrade().isEmpty()) {
             // Decided again under the write lock: another connection may
