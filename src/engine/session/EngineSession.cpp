@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <utility>
 
 namespace veld::engine
 {
@@ -194,10 +195,11 @@ Value readValue(sqlite3_stmt *stmt, int c, FieldType::Kind kind)
         QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
         return Value::fromText(QString::fromLatin1(bytes.toHex().toUpper()));
     }
+    QString text = columnText(stmt, c);
     // The empty string is NULL.
-    if (sqlite3_column_bytes(stmt, c) == 0)
+    if (text.isEmpty())
         return {};
-    return Value::fromText(columnText(stmt, c));
+    return Value::fromText(std::move(text));
 }
 
 class EngineDynaset;
