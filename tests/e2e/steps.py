@@ -193,12 +193,15 @@ class Walk:
         raise Failure(f"{object_name} in the {kind} list", ", ".join(r[column] for r in rows) or "an empty list")
 
     def menu(self, win, path):
-        """Opens the menu bar's menu and clicks its item: path is (menu, item)."""
+        """Opens the menu bar's menu and clicks its item: path is (menu, item), or
+        (action,) for an action of the menu bar itself."""
         top = tree.wait_for(f"the menu '{path[0]}' in '{tree.name(win)}'",
                             lambda: next((m for m in tree.descendants(win) if tree.role(m) == pyatspi.ROLE_MENU_ITEM
                                           and tree.name(m) == path[0]), None), 5,
                             seen=lambda: tree.describe_controls(win, pyatspi.ROLE_MENU_ITEM))
         tree.click(top)
+        if len(path) < 2 or not path[1]:
+            return
 
         def item():
             for m in tree.descendants(top):
@@ -266,9 +269,32 @@ class Walk:
         tree.wait_for("the table created (実行結果)", lambda: "E2E_SCRATCH" not in tree.text(result) and
                       tree.text(result).strip() and "ORA-" not in tree.text(result), 10,
                       seen=lambda: repr(tree.text(result)[:300]))
+        for opener, title, closer in (("履歴", "SQL文実行履歴", "キャンセル"),
+                                      ("SQL文入力支援画面の表示", "SQL文入力支援画面", "閉じる")):
+            tree.press(tree.control(screen, BUTTON, opener))
+            helper = self.screen(title)
+            tree.press(tree.control(helper, BUTTON, closer))
+            tree.window_gone(self.app, helper)
         tree.press(tree.control(screen, BUTTON, "終了"))
         tree.window_gone(self.app, screen)
         tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+    def other_screens(self):
+        """every other screen opens from the main screen with each control named, and closes"""
+        for table, opener, title, closer in OTHER_SCREENS:
+            if table:
+                self.select("テーブル", table)
+            if opener.startswith("menu:"):
+                self.menu(self.main, tuple(opener[5:].split("/")))
+            else:
+                tree.press(tree.control(self.main, BUTTON, opener))
+            win = self.screen(title)
+            if closer.startswith("menu:"):
+                self.menu(win, tuple(closer[5:].split("/")))
+            else:
+                tree.press(tree.control(win, BUTTON, closer))
+            tree.window_gone(self.app, win)
+            tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
 
     def rename_and_drop(self):
         """rename and drop of a scratch table, answering the questions"""
@@ -373,5 +399,22 @@ CREATE_SQL = [
     ("シーケンス", "SEQ_ORDER_NO", "シーケンス作成用SQL", ["CREATE SEQUENCE", "SEQ_ORDER_NO", "INCREMENT BY 1"]),
 ]
 
+# The screens opened only to see them in the accessibility tree: the table to
+# select first, the button (or "menu:" menu/item) that opens it, its title and
+# the button (or menu item) that closes it.
+OTHER_SCREENS = [
+    (None, "表作成", "テーブル作成画面", "終了"),
+    (None, "ビュー", "ビュー作成画面", "終了"),
+    (None, "索引", "インデックス作成", "終了"),
+    (None, "ユーザ", "ユーザ作成画面", "終了"),
+    (None, "一括出力", "一括ファイル出力", "終了"),
+    (None, "辞書", "カラム辞書編集画面面", "menu:編集(E)/終了(X)"),
+    ("ITEM", "列情報", "カラム情報一覧", "戻る"),
+    ("ITEM", "出力", "ファイル出力", "終了"),
+    ("ITEM", "取込", "ファイルからデータをインポート", "キャンセル"),
+    ("ITEM", "変更", "テーブル定義変更【SHOP.ITEMテーブル】", "終了"),
+    (None, "menu:オプション(O)/", "オプション設定画面", "戻る"),
+]
+
 STEP_ORDER = ["login_refused", "login", "kinds", "all_users", "create_sql", "sql_screen", "rename_and_drop",
-              "data_browser", "logout"]
+              "data_browser", "other_screens", "logout"]
