@@ -99,17 +99,22 @@ class Walk:
         """The window titled `title`; the first time a screen is seen its tree is
         saved and every control in it must have a name."""
         win = tree.window(self.app, title, timeout, roles)
-        key = re.sub(r"[\s/\\]+", "_", title)
-        if key not in self.screens_seen:
-            self.screens_seen.add(key)
-            folder = os.path.join(self.out, "trees")
-            os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, f"{len(self.screens_seen):02d}-{key}.txt"), "w", encoding="utf-8") as f:
-                f.write(tree.dump(win) + "\n")
-            unnamed = tree.unnamed_controls(win)
-            if unnamed:
-                raise Failure(f"every control of '{title}' named", "unnamed: " + "; ".join(unnamed))
+        self.check(win, title)
         return win
+
+    def check(self, win, title):
+        """The first time a screen is seen its tree is saved, and every control in it must have a name."""
+        key = re.sub(r"[\s/\\]+", "_", title)
+        if key in self.screens_seen:
+            return
+        self.screens_seen.add(key)
+        folder = os.path.join(self.out, "trees")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"{len(self.screens_seen):02d}-{key}.txt"), "w", encoding="utf-8") as f:
+            f.write(tree.dump(win) + "\n")
+        unnamed = tree.unnamed_controls(win)
+        if unnamed:
+            raise Failure(f"every control of '{title}' named", "unnamed: " + "; ".join(unnamed))
 
     def message(self, expected_text, timeout=15.0):
         """The message box now on view, whose text must contain `expected_text`; returns (box, text)."""
@@ -122,11 +127,11 @@ class Walk:
 
         win = tree.wait_for(f"a message saying '{expected_text}'", box, timeout,
                             seen=lambda: tree.describe_windows(self.app))
-        self.screen(TITLE)
-        shown = tree.wait_for(f"the message's text", lambda: " / ".join(
+        shown = tree.wait_for("the message's text", lambda: " / ".join(
             tree.name(a) for a in tree.descendants(win) if tree.role(a) == LABEL and tree.name(a)), 5)
         if expected_text not in shown:
             raise Failure(f"a message saying '{expected_text}'", f"'{shown}'")
+        self.check(win, "message " + shown[:24])
         return win, shown
 
     def answer(self, expected_text, button, timeout=15.0):
@@ -266,9 +271,9 @@ class Walk:
                       "1980" in tree.text(result), 10, seen=lambda: repr(tree.text(result)[:300]))
         tree.set_text(sql, "CREATE TABLE E2E_SCRATCH (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(20))")
         tree.press(tree.control(screen, BUTTON, "実行"))
-        tree.wait_for("the table created (実行結果)", lambda: "E2E_SCRATCH" not in tree.text(result) and
-                      tree.text(result).strip() and "ORA-" not in tree.text(result), 10,
-                      seen=lambda: repr(tree.text(result)[:300]))
+        tree.wait_for("the table created: 正常終了 in 実行結果 in place of the query's rows",
+                      lambda: "正常終了" in tree.text(result) and "水筒" not in tree.text(result), 10,
+                      seen=lambda: repr(tree.text(result)[:300]) + "; " + tree.describe_windows(self.app))
         for opener, title, closer in (("履歴", "SQL文実行履歴", "キャンセル"),
                                       ("SQL文入力支援画面の表示", "SQL文入力支援画面", "閉じる")):
             tree.press(tree.control(screen, BUTTON, opener))
