@@ -50,4 +50,16 @@ void LabelNamedComboBoxes(QWidget *root)
     }
 }
 
+void SetTabOrder(std::initializer_list<QWidget *> order)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : order) {
+        if (!w)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 } // namespace veld

@@ -3,6 +3,8 @@
 // becomes its accessible description, so a screen sets names only where no
 // caption, label or buddy says what a control is.
 
+#include <initializer_list>
+
 class QWidget;
 
 namespace veld
@@ -20,5 +22,9 @@ void DescribeControlsByTips(QWidget *root);
 // a label that is never shown, with that name as its text. Calling it again
 // adds nothing.
 void LabelNamedComboBoxes(QWidget *root);
+
+// Makes Tab visit the controls in this order (a screen's reading order); null
+// entries are skipped.
+void SetTabOrder(std::initializer_list<QWidget *> order);
 
 } // namespace veld

@@ -99,17 +99,22 @@ class Walk:
         """The window titled `title`; the first time a screen is seen its tree is
         saved and every control in it must have a name."""
         win = tree.window(self.app, title, timeout, roles)
-        key = re.sub(r"[\s/\\]+", "_", title)
-        if key not in self.screens_seen:
-            self.screens_seen.add(key)
-            folder = os.path.join(self.out, "trees")
-            os.makedirs(folder, exist_ok=True)
-            with open(os.path.join(folder, f"{len(self.screens_seen):02d}-{key}.txt"), "w", encoding="utf-8") as f:
-                f.write(tree.dump(win) + "\n")
-            unnamed = tree.unnamed_controls(win)
-            if unnamed:
-                raise Failure(f"every control of '{title}' named", "unnamed: " + "; ".join(unnamed))
+        self.check(win, title)
         return win
+
+    def check(self, win, title):
+        """The first time a screen is seen its tree is saved, and every control in it must have a name."""
+        key = re.sub(r"[\s/\\]+", "_", title)
+        if key in self.screens_seen:
+            return
+        self.screens_seen.add(key)
+        folder = os.path.join(self.out, "trees")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, f"{len(self.screens_seen):02d}-{key}.txt"), "w", encoding="utf-8") as f:
+            f.write(tree.dump(win) + "\n")
+        unnamed = tree.unnamed_controls(win)
+        if unnamed:
+            raise Failure(f"every control of '{title}' named", "unnamed: " + "; ".join(unnamed))
 
     def message(self, expected_text, timeout=15.0):
         """The message box now on view, whose text must contain `expected_text`; returns (box, text)."""
@@ -122,11 +127,11 @@ class Walk:
 
         win = tree.wait_for(f"a message saying '{expected_text}'", box, timeout,
                             seen=lambda: tree.describe_windows(self.app))
-        self.screen(TITLE)
-        shown = tree.wait_for(f"the message's text", lambda: " / ".join(
+        shown = tree.wait_for("the message's text", lambda: " / ".join(
             tree.name(a) for a in tree.descendants(win) if tree.role(a) == LABEL and tree.name(a)), 5)
         if expected_text not in shown:
             raise Failure(f"a message saying '{expected_text}'", f"'{shown}'")
+        self.check(win, "message " + shown[:24])
         return win, shown
 
     def answer(self, expected_text, button, timeout=15.0):
@@ -193,12 +198,15 @@ class Walk:
         raise Failure(f"{object_name} in the {kind} list", ", ".join(r[column] for r in rows) or "an empty list")
 
     def menu(self, win, path):
-        """Opens the menu bar's menu and clicks its item: path is (menu, item)."""
+        """Opens the menu bar's menu and clicks its item: path is (menu, item), or
+        (action,) for an action of the menu bar itself."""
         top = tree.wait_for(f"the menu '{path[0]}' in '{tree.name(win)}'",
                             lambda: next((m for m in tree.descendants(win) if tree.role(m) == pyatspi.ROLE_MENU_ITEM
                                           and tree.name(m) == path[0]), None), 5,
                             seen=lambda: tree.describe_controls(win, pyatspi.ROLE_MENU_ITEM))
         tree.click(top)
+        if len(path) < 2 or not path[1]:
+            return
 
         def item():
             for m in tree.descendants(top):
@@ -263,12 +271,35 @@ class Walk:
                       "1980" in tree.text(result), 10, seen=lambda: repr(tree.text(result)[:300]))
         tree.set_text(sql, "CREATE TABLE E2E_SCRATCH (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(20))")
         tree.press(tree.control(screen, BUTTON, "実行"))
-        tree.wait_for("the table created (実行結果)", lambda: "E2E_SCRATCH" not in tree.text(result) and
-                      tree.text(result).strip() and "ORA-" not in tree.text(result), 10,
-                      seen=lambda: repr(tree.text(result)[:300]))
+        tree.wait_for("the table created: 正常終了 in 実行結果 in place of the query's rows",
+                      lambda: "正常終了" in tree.text(result) and "水筒" not in tree.text(result), 10,
+                      seen=lambda: repr(tree.text(result)[:300]) + "; " + tree.describe_windows(self.app))
+        for opener, title, closer in (("履歴", "SQL文実行履歴", "キャンセル"),
+                                      ("SQL文入力支援画面の表示", "SQL文入力支援画面", "閉じる")):
+            tree.press(tree.control(screen, BUTTON, opener))
+            helper = self.screen(title)
+            tree.press(tree.control(helper, BUTTON, closer))
+            tree.window_gone(self.app, helper)
         tree.press(tree.control(screen, BUTTON, "終了"))
         tree.window_gone(self.app, screen)
         tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+    def other_screens(self):
+        """every other screen opens from the main screen with each control named, and closes"""
+        for table, opener, title, closer in OTHER_SCREENS:
+            if table:
+                self.select("テーブル", table)
+            if opener.startswith("menu:"):
+                self.menu(self.main, tuple(opener[5:].split("/")))
+            else:
+                tree.press(tree.control(self.main, BUTTON, opener))
+            win = self.screen(title)
+            if closer.startswith("menu:"):
+                self.menu(win, tuple(closer[5:].split("/")))
+            else:
+                tree.press(tree.control(win, BUTTON, closer))
+            tree.window_gone(self.app, win)
+            tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
 
     def rename_and_drop(self):
         """rename and drop of a scratch table, answering the questions"""
@@ -373,5 +404,22 @@ CREATE_SQL = [
     ("シーケンス", "SEQ_ORDER_NO", "シーケンス作成用SQL", ["CREATE SEQUENCE", "SEQ_ORDER_NO", "INCREMENT BY 1"]),
 ]
 
+# The screens opened only to see them in the accessibility tree: the table to
+# select first, the button (or "menu:" menu/item) that opens it, its title and
+# the button (or menu item) that closes it.
+OTHER_SCREENS = [
+    (None, "表作成", "テーブル作成画面", "終了"),
+    (None, "ビュー", "ビュー作成画面", "終了"),
+    (None, "索引", "インデックス作成", "終了"),
+    (None, "ユーザ", "ユーザ作成画面", "終了"),
+    (None, "一括出力", "一括ファイル出力", "終了"),
+    (None, "辞書", "カラム辞書編集画面面", "menu:編集(E)/終了(X)"),
+    ("ITEM", "列情報", "カラム情報一覧", "戻る"),
+    ("ITEM", "出力", "ファイル出力", "終了"),
+    ("ITEM", "取込", "ファイルからデータをインポート", "キャンセル"),
+    ("ITEM", "変更", "テーブル定義変更【SHOP.ITEMテーブル】", "終了"),
+    (None, "menu:オプション(O)/", "オプション設定画面", "戻る"),
+]
+
 STEP_ORDER = ["login_refused", "login", "kinds", "all_users", "create_sql", "sql_screen", "rename_and_drop",
-              "data_browser", "logout"]
+              "data_browser", "other_screens", "logout"]

@@ -257,15 +257,6 @@ def table_rows(table):
     return rows
 
 
-def table_headers(table):
-    t = table.queryTable()
-    heads = []
-    for c in range(t.nColumns):
-        h = t.getColumnHeader(c)
-        heads.append(name(h) if h is not None else t.getColumnDescription(c))
-    return heads
-
-
 def select_row(table, row):
     t = table.queryTable()
     if not t.addRowSelection(row):

@@ -65,7 +65,7 @@ def outer(args):
         env = {k: v for k, v in os.environ.items()
                if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env.update(DISPLAY=display, HOME=os.path.join(run, "home"), XDG_RUNTIME_DIR=os.path.join(run, "xdg"),
-                   TMPDIR=os.path.join(run, "tmp"), NO_AT_BRIDGE="0", LANG="C.UTF-8")
+                   TMPDIR=os.path.join(run, "tmp"), LANG="C.UTF-8")
         inner_proc = subprocess.Popen(
             ["dbus-run-session", "--", sys.executable, os.path.abspath(__file__), "--inner",
              "--program", program, "--out", os.path.abspath(args.out), "--fbdir", os.path.join(run, "fb")]

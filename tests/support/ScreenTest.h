@@ -71,6 +71,22 @@ inline QStringList UnnamedControls(QWidget &root)
     return unnamed;
 }
 
+// The controls under `root` that Tab visits, by object name, in the order it
+// visits them from `first` round to the one before it (disabled ones too: they
+// take their turn once enabled).
+inline QStringList TabOrder(QWidget &root, const char *first)
+{
+    QStringList names;
+    for (QWidget *w = root.nextInFocusChain(); w != &root; w = w->nextInFocusChain())
+        if (root.isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(&root) &&
+            !w->objectName().startsWith(QLatin1String("qt_")))
+            names << w->objectName();
+    const qsizetype start = names.indexOf(QLatin1String(first));
+    if (start > 0)
+        names = names.mid(start) + names.mid(0, start);
+    return names;
+}
+
 } // namespace veld::test
 
 // Fails the Qt test when a control of the screen has no accessible name.

@@ -122,6 +122,8 @@ frmMain::frmMain(AppState &state, QWidget *parent) : QMainWindow(parent), m_stat
     m_list->ListView_AutoHeaderSize();
     if (m_list->view())
         m_list->view()->setAccessibleName(QStringLiteral("オブジェクト一覧"));
+    if (m_list->view())
+        m_list->view()->setObjectName(QStringLiteral("lvObject"));
     connect(m_list, &clsListViewEX::Click, this, [this] { m_list->LV_SetFocus(); });
     connect(m_list, &clsListViewEX::DBClick, this, &frmMain::onOpen);
     connect(m_list, &clsListViewEX::ReturnKey, this, &frmMain::onOpen);
@@ -150,6 +152,11 @@ frmMain::frmMain(AppState &state, QWidget *parent) : QMainWindow(parent), m_stat
     resize(588, 398);
     setMinimumSize(588, 398);
     RestoreWindowPlacement(*this, kMainWindow, m_state.options.SavePositions, m_state.startup.SettingsFilePath);
+    // Tab follows the screen in reading order; the list view is made after the buttons.
+    SetTabOrder({cboKind,          cboUser,          cmdSave,          cmdFind,        cmdExit,        cmdSubForm[0],
+                 cmdSubForm[1],    cmdSubForm[2],    cmdSubForm[3],    cmdSubForm[4],  cmdSubForm[5],  cmdSubForm[6],
+                 m_list->view(),   cmdTableExe[0],   cmdTableExe[1],   cmdTableExe[2], cmdTableExe[3], cmdTableExe[4],
+                 cmdTableOther[0], cmdTableOther[1], cmdTableOther[2], cmdTableClone,  chkSysTBL});
     m_loading = false;
 }
 

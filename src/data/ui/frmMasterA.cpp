@@ -102,6 +102,7 @@ frmMasterA::frmMasterA(AppState &state, QWidget *parent) : QMainWindow(parent), 
     connect(cmdOtherA[3], &QPushButton::clicked, this, &frmMasterA::onCopyRow);
     connect(cmdEnd, &QPushButton::clicked, this, &QWidget::close);
     LabelNamedComboBoxes(this);
+    SetTabOrder({cmdSearchA[1], cmdSearchB[1], cmdSearchB[0], cmdSearchB[2]}); // in the order they stand
 }
 
 frmMasterA::~frmMasterA()
@@ -286,6 +287,7 @@ void frmMasterA::setupList()
     m_list->SingleSel(true);
     m_list->view()->setObjectName(QStringLiteral("lvData"));
     m_list->view()->setAccessibleName(QStringLiteral("データ一覧"));
+    QWidget::setTabOrder(cmdMode[4], m_list->view()); // the list stands between the modes and the other commands
     const TableDefinition &def = CurrentTableDefinition(m_state);
     for (int i = 0; i < int(def.Columns.size()); ++i)
         m_list->ColumnHeaderAdd(i, QString(), 100, def.Columns[std::size_t(i)].Name,

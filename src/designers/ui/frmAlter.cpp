@@ -148,6 +148,7 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     top->addWidget(cboMode);
     top->addStretch();
     top->addWidget(cmdExit);
+    QWidget::setTabOrder(cboMode, cmdExit); // reading order: the button stands beside the mode
     auto *layout = new QVBoxLayout(central);
     layout->addLayout(top);
     layout->addWidget(m_frames, 1);

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -35,7 +36,7 @@ namespace
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
     QString accessible = caption;
-    accessible.remove(QLatin1String("(&")).remove(u'&');
+    accessible.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(u'&');
     return named(new QPushButton(caption, parent), name, accessible);
 }
 

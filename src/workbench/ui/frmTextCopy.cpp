@@ -3,6 +3,7 @@
 #include "browser/CatalogueLists.h"
 #include "browser/ObjectKinds.h"
 #include "browser/ui/CatalogueListFill.h"
+#include "controls/AccessibleTexts.h"
 #include "controls/TextBoxEdit.h"
 #include "controls/clsForm.h"
 #include "workbench/InputAssist.h"
@@ -72,6 +73,7 @@ frmTextCopy::frmTextCopy(AppState &state, QWidget *parent) : QDialog(parent), m_
     connect(cmdPaste[0], &QPushButton::clicked, this, [this] { paste(cboObject); });
     connect(cmdPaste[1], &QPushButton::clicked, this, [this] { paste(cboColumn); });
     connect(cmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    SetTabOrder({cboUser, cboKind, cboObject, cmdPaste[0], cboColumn, cmdPaste[1], chkSysTBL, cmdExit});
 }
 
 void frmTextCopy::S_ShowForm(QPlainTextEdit *target)

@@ -4,6 +4,7 @@
 #include "browser/CatalogueStatements.h"
 #include "browser/ObjectKinds.h"
 #include "browser/ui/frmMain.h"
+#include "browser/ui/frmRename.h"
 #include "controls/clsListViewEX.h"
 
 #include "support/FakeServices.h"
@@ -16,6 +17,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 using namespace veld;
 
@@ -47,6 +49,30 @@ class frmMainTest : public QObject
     static QPushButton *button(frmMain &w, const QString &name) { return w.findChild<QPushButton *>(name); }
 
 private slots:
+    void renameDialogAsksBeforeItGivesTheNewName()
+    {
+        test::TestApp app;
+        frmRename dialog(app.state);
+        VERIFY_NAMED_CONTROLS(dialog);
+        app.prompts
+            .expectMessage(PromptIcon::Question, QStringLiteral("本当に変更しても良いですか？"), PromptAnswer::No)
+            .expectMessage(PromptIcon::Question, QStringLiteral("本当に変更しても良いですか？"), PromptAnswer::Yes);
+        bool stayedAfterNo = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            test::type(dialog, "txtNewName", QStringLiteral("EMP2"));
+            test::click(dialog, "cmdExe0");
+            stayedAfterNo = dialog.isVisible();
+            test::click(dialog, "cmdExe0");
+        });
+        QCOMPARE(dialog.F_ShowForm(ObjectId{"SCOTT", "EMP"}), QStringLiteral("EMP2"));
+        QVERIFY(stayedAfterNo);
+        QCOMPARE(test::child<QLabel>(dialog, "lblOldName")->text(), QStringLiteral("EMP"));
+
+        QTimer::singleShot(0, &dialog, [&] { test::click(dialog, "cmdExe1"); });
+        QVERIFY(dialog.F_ShowForm(ObjectId{"SCOTT", "EMP"}).isEmpty());
+        VERIFY_PROMPTS(app.prompts);
+    }
+
     void loadsTablesOfTheLoginUser()
     {
         test::TestApp app;
@@ -58,6 +84,12 @@ private slots:
         QVERIFY(!main.findChild<QCheckBox *>(QStringLiteral("chkSysTBL"))->isEnabled());
         QCOMPARE(main.findChild<QLabel *>(QStringLiteral("lblObjectNum"))->text(), QStringLiteral("[00003件]"));
         QCOMPARE(main.listView().ListItemsText(2, 0), QStringLiteral("SCOTT.EMP"));
+        QCOMPARE(test::TabOrder(main, "cboKind"),
+                 (QStringList{"cboKind",        "cboUser",       "cmdSave",      "cmdFind",        "cmdExit",
+                              "cmdSubForm0",    "cmdSubForm1",   "cmdSubForm2",  "cmdSubForm3",    "cmdSubForm4",
+                              "cmdSubForm5",    "cmdSubForm6",   "lvObject",     "cmdTableExe0",   "cmdTableExe1",
+                              "cmdTableExe2",   "cmdTableExe3",  "cmdTableExe4", "cmdTableOther0", "cmdTableOther1",
+                              "cmdTableOther2", "cmdTableClone", "chkSysTBL"}));
         QCOMPARE(main.listView().ListItemsSelectIndex(), 0);
         QCOMPARE(main.selectedObjectName(), QStringLiteral("SCOTT.BONUS"));
         VERIFY_NAMED_CONTROLS(main);

@@ -84,6 +84,10 @@ private slots:
         QVERIFY(test::child<QCheckBox>(browser, "chkOrderBy")->isChecked());
         QVERIFY(!test::child<QPushButton>(browser, "cmdMode2")->isEnabled());
         QVERIFY(!test::child<QLabel>(browser, "lblWhere")->isEnabled());
+        // Tab in reading order: the commands as they stand, the list between the modes and the rest.
+        const QStringList tabs = test::TabOrder(browser, "cmdSearchA1");
+        QCOMPARE(tabs.mid(0, 4), (QStringList{"cmdSearchA1", "cmdSearchB1", "cmdSearchB0", "cmdSearchB2"}));
+        QCOMPARE(tabs.mid(tabs.indexOf("cmdMode4"), 3), (QStringList{"cmdMode4", "lvData", "cmdOtherA0"}));
 
         setCondition(browser, QStringLiteral("DEPTNO = 10"));
         QVERIFY(test::child<QLabel>(browser, "lblWhere")->isEnabled());

@@ -188,6 +188,7 @@ private slots:
         app.folder.write("VELD_O.dic", QByteArray("A\tDATE\t0\t\t\t\r\nB\tNUMBER\t3,0\t\t 1 \t\r\n"));
         frmDicList picker(app.state);
         picker.load();
+        VERIFY_NAMED_CONTROLS(picker);
         QCOMPARE(picker.windowTitle(), QStringLiteral("カラム辞書リスト"));
         QCOMPARE(picker.listView().ListItemsSelectIndex(), -1);
         click(picker, "cmdSelect");
@@ -205,6 +206,8 @@ private slots:
         app.folder.write("VELD_O.dic", QByteArray("NOTE\tVARCHAR2\t100\t\t\t\r\n"));
         frmCreateTBL designer(app.state);
         int refreshed = 0;
+        VERIFY_NAMED_CONTROLS(designer); // every page's controls
+        QCOMPARE(child<QPushButton>(designer, "cmdExit")->accessibleName(), QStringLiteral("終了"));
         designer.refreshList = [&] { ++refreshed; };
         designer.columnDialog =
             answers({QStringLiteral("ORDER_NO\tNUMBER\t10,0\t×\t\t"), QStringLiteral("LINE_NO\tNUMBER\t4,0\t×\t\t"),
@@ -284,6 +287,8 @@ private slots:
         frmAlter screen(app.state);
         screen.S_ShowForm(ObjectId{"SHOP", "MEMO"});
         QCOMPARE(screen.windowTitle(), QStringLiteral("テーブル定義変更【SHOP.MEMOテーブル】"));
+        VERIFY_NAMED_CONTROLS(screen); // every mode's frame
+        QCOMPARE(test::TabOrder(screen, "cboMode").value(1), QStringLiteral("cmdExit"));
         QCOMPARE(child<QLabel>(screen, "lblOther")->text(), QStringLiteral("ALTER TABLE \"SHOP\".\"MEMO\" "));
         QCOMPARE(screen.listView().ListItemsCount(), 3);
         QCOMPARE(screen.listView().ListItemsText(0, 4), QStringLiteral("○"));
@@ -369,6 +374,7 @@ private slots:
         LoadTableDefinition(app.state, ObjectId{"SHOP", "ORDER_LINE"});
         frmColumnInfo screen(app.state);
         screen.fill();
+        VERIFY_NAMED_CONTROLS(screen);
         QCOMPARE(screen.listView().ListItemsCount(), 4);
         QCOMPARE(screen.listView().ListItemsText(0, 6), QStringLiteral("×"));
         app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("辞書へ登録しました。"))

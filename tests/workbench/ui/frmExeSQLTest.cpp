@@ -185,6 +185,7 @@ private slots:
         {
             frmHistory picker(app.state, QStringLiteral("typed"));
             auto *list = child<QListWidget>(picker, "lstData");
+            VERIFY_NAMED_CONTROLS(picker);
             QCOMPARE(list->count(), 2);
             QCOMPARE(list->item(0)->text(), QStringLiteral("SELECT 1   FROM DUAL"));
             QCOMPARE(child<QPlainTextEdit>(picker, "txtSQL")->toPlainText(), QStringLiteral("SELECT 1\n  FROM DUAL"));
@@ -241,6 +242,9 @@ private slots:
         click(screen, "cmdAssist");
         frmTextCopy *assist = screen.assistScreen();
         QVERIFY(assist && assist->isVisible());
+        VERIFY_NAMED_CONTROLS(*assist);
+        QCOMPARE(test::TabOrder(*assist, "cboUser"), (QStringList{"cboUser", "cboKind", "cboObject", "cmdPaste0",
+                                                                  "cboColumn", "cmdPaste1", "chkSysTBL", "cmdExit"}));
         QVERIFY(assist->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(child<QComboBox>(*assist, "cboUser")->currentText(), QStringLiteral("SCOTT"));
         auto *objects = child<QComboBox>(*assist, "cboObject");
