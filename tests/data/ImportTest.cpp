@@ -87,8 +87,9 @@ TEST(ImportFieldValue, DateForms)
     for (const auto &[field, expected] : cases) {
         const ImportValue v = ImportFieldValue(born, QString::fromLatin1(field));
         EXPECT_EQ(v.ok, expected != nullptr) << field;
-        if (expected)
+        if (expected) {
             EXPECT_EQ(v.value.toText(), QString::fromLatin1(expected)) << field;
+        }
     }
     if (zone.isNull())
         qunsetenv("TZ");
