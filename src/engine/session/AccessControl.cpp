@@ -137,7 +137,7 @@ bool AccessControl::canSee(const QString &user, const ObjectRef &object, int dep
             return true;
     if (object.type == QLatin1String("INDEX") || object.type == QLatin1String("SYNONYM") ||
         object.type == QLatin1String("PACKAGE BODY") || object.type == QLatin1String("TYPE BODY")) {
-        // An index follows its table, a synonym its target, a body its specification.
+        // An index follows its table, a synonym its target, a package body its package.
         const char *sql = object.type == QLatin1String("INDEX")
                               ? "SELECT t.object_id, t.owner, t.name, t.type FROM veld_indexes x JOIN veld_objects t "
                                 "ON t.object_id = x.table_id WHERE x.object_id = ?"
