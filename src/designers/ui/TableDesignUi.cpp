@@ -1,11 +1,39 @@
 #include "designers/ui/TableDesignUi.h"
 
 #include "controls/clsListViewEX.h"
+#include "util/Prompts.h"
+
+#include <QTableView>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
 
 namespace veld
 {
 
-void SetupAttributeList(clsListViewEX &list, QWidget *host, bool sortable)
+QPushButton *CaptionButton(QWidget *parent, const char *objectName, const QString &caption)
+{
+    QString accessible = caption;
+    accessible.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(u'&');
+    return named(new QPushButton(caption, parent), objectName, accessible);
+}
+
+void CloseOnEscape(QWidget *window)
+{
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    QObject::connect(esc, &QShortcut::activated, window, &QWidget::close);
+}
+
+QFrame *ColumnListFrame(QWidget *parent, int minimumWidth, int minimumHeight)
+{
+    auto *frame = named(new QFrame(parent), "picLV", QStringLiteral("カラム一覧"));
+    frame->setMinimumSize(minimumWidth, minimumHeight);
+    return frame;
+}
+
+void SetupDesignList(clsListViewEX &list, QWidget *host, bool sortable)
 {
     list.TargetPictureBox(host);
     list.Create();
@@ -15,6 +43,47 @@ void SetupAttributeList(clsListViewEX &list, QWidget *host, bool sortable)
     list.SingleSel(true);
     list.ShowSelAlways(true);
     list.NoSortHeader(!sortable);
+}
+
+void ConnectColumnList(clsListViewEX &list, QObject *receiver, const std::function<void()> &onChange)
+{
+    list.view()->setAccessibleName(QStringLiteral("カラム一覧"));
+    QObject::connect(&list, &clsListViewEX::DBClick, receiver, onChange);
+    QObject::connect(&list, &clsListViewEX::Click, receiver, [&list] { list.LV_SetFocus(); });
+}
+
+QHBoxLayout *TemplateButtonRow(QWidget *parent, std::initializer_list<const char *> labels,
+                               const std::function<QString(const QString &label)> &templateText,
+                               const std::function<void(const QString &label)> &onClick)
+{
+    auto *row = new QHBoxLayout;
+    for (const char *label : labels) {
+        const QString text = QLatin1String(label);
+        auto *t = CaptionButton(parent, (QByteArray("lbl") + label).constData(), text);
+        t->setToolTip(templateText(text));
+        t->setAccessibleDescription(templateText(text));
+        t->setFlat(true);
+        QObject::connect(t, &QPushButton::clicked, parent, [onClick, text] { onClick(text); });
+        row->addWidget(t);
+    }
+    row->addStretch();
+    return row;
+}
+
+std::optional<ColumnAttributes> AcceptDialogColumn(Prompts &prompts, const QString &result,
+                                                   const std::function<bool(const QString &name)> &taken)
+{
+    std::optional<ColumnAttributes> a = ParseColumnAttributeText(result);
+    if (a && taken(a->name)) {
+        prompts.warning(QStringLiteral("既に同名のカラムが設定されています！"));
+        return std::nullopt;
+    }
+    return a;
+}
+
+void SetupAttributeList(clsListViewEX &list, QWidget *host, bool sortable)
+{
+    SetupDesignList(list, host, sortable);
     list.ColumnHeaderAdd(-1, {}, 170, QStringLiteral("カラム名"), 0);
     list.ColumnHeaderAdd(-1, {}, 150, QStringLiteral("データ型"), 0);
     list.ColumnHeaderAdd(-1, {}, 80, QStringLiteral("サイズ"), 1);

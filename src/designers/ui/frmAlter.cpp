@@ -12,31 +12,17 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace veld
 {
-namespace
-{
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    QString accessible = caption;
-    accessible.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(u'&');
-    return named(new QPushButton(caption, parent), name, accessible);
-}
-
-} // namespace
 
 frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
@@ -53,25 +39,15 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     // Column mode.
     auto *fraColumn = new QGroupBox(QStringLiteral("カラム追加・削除"));
     fraColumn->setObjectName(QStringLiteral("fraColumn"));
-    auto *picLV = named(new QFrame(fraColumn), "picLV", QStringLiteral("カラム一覧"));
-    picLV->setMinimumSize(640, 280);
+    QFrame *picLV = ColumnListFrame(fraColumn, 640, 280);
     m_list = new clsListViewEX(this);
-    m_list->TargetPictureBox(picLV);
-    m_list->Create();
-    m_list->ViewStyle(1);
-    m_list->FullRowSelect(true);
-    m_list->GlidLine(true);
-    m_list->SingleSel(true);
-    m_list->ShowSelAlways(true);
-    m_list->NoSortHeader(true);
+    SetupDesignList(*m_list, picLV, false);
     const std::tuple<int, const char *, int> headers[] = {
         {45, "変更", 2}, {170, "カラム名", 0}, {150, "データ型", 0}, {80, "サイズ", 1}, {50, "主キー", 2},
         {45, "NULL", 2}, {100, "DEFAULT", 2},  {45, "一意", 2},      {100, "外部", 0}};
     for (const auto &[width, text, align] : headers)
         m_list->ColumnHeaderAdd(-1, {}, width, QString::fromUtf8(text), align);
-    m_list->view()->setAccessibleName(QStringLiteral("カラム一覧"));
-    connect(m_list, &clsListViewEX::DBClick, this, &frmAlter::onChangeColumn);
-    connect(m_list, &clsListViewEX::Click, this, [this] { m_list->LV_SetFocus(); });
+    ConnectColumnList(*m_list, this, [this] { onChangeColumn(); });
     auto *colButtons = new QHBoxLayout;
     const std::pair<const char *, QString> specs[] = {{"cmdAdd", QStringLiteral("カラムの追加(&F)")},
                                                       {"cmdChange", QStringLiteral("追加カラムの変更(&U)")},
@@ -80,7 +56,7 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
                                                       {"cmdApply", QStringLiteral("変更内容をデータベースに反映(&E)")}};
     QPushButton *b[5];
     for (int i = 0; i < 5; ++i) {
-        b[i] = button(fraColumn, specs[i].first, specs[i].second);
+        b[i] = CaptionButton(fraColumn, specs[i].first, specs[i].second);
         colButtons->addWidget(b[i]);
     }
     connect(b[0], &QPushButton::clicked, this, &frmAlter::onAddColumn);
@@ -98,7 +74,7 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     fraConst->setObjectName(QStringLiteral("fraConst"));
     lstConst = named(new QListWidget(fraConst), "lstConst", QStringLiteral("制約一覧"));
     chkCascade = named(new QCheckBox(QStringLiteral("CASCADE"), fraConst), "chkCascade", QStringLiteral("CASCADE"));
-    auto *cmdDropConst = button(fraConst, "cmdDropConst", QStringLiteral("選択制約を削除する(&D)"));
+    auto *cmdDropConst = CaptionButton(fraConst, "cmdDropConst", QStringLiteral("選択制約を削除する(&D)"));
     connect(cmdDropConst, &QPushButton::clicked, this, &frmAlter::onDropConstraint);
     auto *constLayout = new QVBoxLayout(fraConst);
     constLayout->addWidget(lstConst, 1);
@@ -116,18 +92,9 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     lblOther->setObjectName(QStringLiteral("lblOther"));
     txtSQL = named(new QPlainTextEdit(fraSql), "txtSQL", QStringLiteral("SQL文"));
     lblOther->setBuddy(txtSQL);
-    auto *templates = new QHBoxLayout;
-    for (const char *label : {"PK", "FK", "UQ", "CK"}) {
-        const QString text = QLatin1String(label);
-        auto *t = button(fraSql, (QByteArray("lbl") + label).constData(), text);
-        t->setToolTip(TableAlterTemplate(text));
-        t->setAccessibleDescription(TableAlterTemplate(text));
-        t->setFlat(true);
-        connect(t, &QPushButton::clicked, this, [this, text] { onTemplate(text); });
-        templates->addWidget(t);
-    }
-    templates->addStretch();
-    auto *cmdRun = button(fraSql, "cmdRunSql", QStringLiteral("このSQL文を実行する(&E)"));
+    QHBoxLayout *templates = TemplateButtonRow(fraSql, {"PK", "FK", "UQ", "CK"}, TableAlterTemplate,
+                                               [this](const QString &label) { onTemplate(label); });
+    auto *cmdRun = CaptionButton(fraSql, "cmdRunSql", QStringLiteral("このSQL文を実行する(&E)"));
     connect(cmdRun, &QPushButton::clicked, this, &frmAlter::onRunSql);
     auto *sqlLayout = new QVBoxLayout(fraSql);
     sqlLayout->addLayout(templates);
@@ -137,10 +104,9 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     m_frames->addWidget(fraSql);
 
     connect(cboMode, &QComboBox::currentIndexChanged, m_frames, &QStackedWidget::setCurrentIndex);
-    auto *cmdExit = button(central, "cmdExit", QStringLiteral("終了(&X)"));
+    auto *cmdExit = CaptionButton(central, "cmdExit", QStringLiteral("終了(&X)"));
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    CloseOnEscape(this);
     auto *top = new QHBoxLayout;
     auto *lblMode = new QLabel(QStringLiteral("モード"), central);
     lblMode->setBuddy(cboMode);
@@ -218,13 +184,10 @@ void frmAlter::setRows(const std::vector<AlterRow> &list)
 
 void frmAlter::addRow(const QString &result)
 {
-    const std::optional<ColumnAttributes> a = ParseColumnAttributeText(result);
+    const std::optional<ColumnAttributes> a = AcceptDialogColumn(
+        *m_state.services.prompts, result, [this](const QString &name) { return FindAlterRow(rows(), name) >= 0; });
     if (!a)
         return;
-    if (FindAlterRow(rows(), a->name) >= 0) {
-        m_state.services.prompts->warning(QStringLiteral("既に同名のカラムが設定されています！"));
-        return;
-    }
     const AlterRow row = AlterRowFromAttributes(*a);
     const int r = m_list->ListItemsAdd(-1, {}, row[0]);
     for (int c = 1; c < 9; ++c)
@@ -252,13 +215,10 @@ void frmAlter::onChangeColumn()
     const QString result = columnDialog(given);
     if (result.isEmpty() || result == given)
         return;
-    const std::optional<ColumnAttributes> a = ParseColumnAttributeText(result);
+    const std::optional<ColumnAttributes> a = AcceptDialogColumn(
+        *m_state.services.prompts, result, [&](const QString &name) { return FindAlterRow(list, name, r) >= 0; });
     if (!a)
         return;
-    if (FindAlterRow(list, a->name, r) >= 0) {
-        m_state.services.prompts->warning(QStringLiteral("既に同名のカラムが設定されています！"));
-        return;
-    }
     const AlterRow row = AlterRowFromAttributes(*a);
     for (int c : {1, 2, 3, 5, 6, 7})
         m_list->ListView_SetItemText(r, c, row[c]);

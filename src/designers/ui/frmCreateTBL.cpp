@@ -23,24 +23,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 namespace veld
 {
-namespace
-{
-
-QPushButton *button(QWidget *parent, const char *name, const QString &caption)
-{
-    QString accessible = caption;
-    accessible.remove(QRegularExpression(QStringLiteral("\\(&.\\)"))).remove(u'&');
-    return named(new QPushButton(caption, parent), name, accessible);
-}
-
-} // namespace
 
 frmCreateTBL::frmCreateTBL(AppState &state, QWidget *parent) : QMainWindow(parent), m_state(state)
 {
@@ -60,9 +47,9 @@ frmCreateTBL::frmCreateTBL(AppState &state, QWidget *parent) : QMainWindow(paren
     buildPageOne(page1);
     buildPageTwo(page2);
 
-    cmdCreate = button(central, "cmdCreate", QStringLiteral("作成開始(F5)"));
-    cmdShowSql = button(central, "cmdShowSql", QStringLiteral("SQL表示(&D)"));
-    auto *cmdExit = button(central, "cmdExit", QStringLiteral("終了(&X)"));
+    cmdCreate = CaptionButton(central, "cmdCreate", QStringLiteral("作成開始(F5)"));
+    cmdShowSql = CaptionButton(central, "cmdShowSql", QStringLiteral("SQL表示(&D)"));
+    auto *cmdExit = CaptionButton(central, "cmdExit", QStringLiteral("終了(&X)"));
     connect(cmdCreate, &QPushButton::clicked, this, &frmCreateTBL::onCreate);
     connect(cmdShowSql, &QPushButton::clicked, this, &frmCreateTBL::onShowSql);
     connect(cmdExit, &QPushButton::clicked, this, &QWidget::close);
@@ -76,8 +63,7 @@ frmCreateTBL::frmCreateTBL(AppState &state, QWidget *parent) : QMainWindow(paren
     layout->addLayout(bottom);
     setCentralWidget(central);
     buildMenus();
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, &QWidget::close);
+    CloseOnEscape(this);
     onPrimaryKeyToggled(false);
     showPage(0);
     resize(720, 520);
@@ -94,12 +80,9 @@ void frmCreateTBL::buildPageOne(QWidget *page)
     lblTable->setBuddy(txtTableName);
     connect(txtTableName, &QLineEdit::editingFinished, this,
             [this] { txtTableName->setText(RemoveLineControls(txtTableName->text()).trimmed().toUpper()); });
-    auto *picLV = named(new QFrame(page), "picLV", QStringLiteral("カラム一覧"));
-    picLV->setMinimumSize(560, 300);
+    QFrame *picLV = ColumnListFrame(page, 560, 300);
     SetupAttributeList(*m_list, picLV, false);
-    m_list->view()->setAccessibleName(QStringLiteral("カラム一覧"));
-    connect(m_list, &clsListViewEX::DBClick, this, &frmCreateTBL::onChangeColumn);
-    connect(m_list, &clsListViewEX::Click, this, [this] { m_list->LV_SetFocus(); });
+    ConnectColumnList(*m_list, this, [this] { onChangeColumn(); });
     connect(m_list, &clsListViewEX::RightClick, this, [this] { mnuColumn->popup(QCursor::pos()); });
 
     auto *buttons = new QVBoxLayout;
@@ -113,7 +96,7 @@ void frmCreateTBL::buildPageOne(QWidget *page)
                                                       {"cmdNext", QStringLiteral("次へ")}};
     QPushButton *b[8];
     for (int i = 0; i < 8; ++i) {
-        b[i] = button(page, specs[i].first, specs[i].second);
+        b[i] = CaptionButton(page, specs[i].first, specs[i].second);
         if (i == 7)
             buttons->addStretch();
         buttons->addWidget(b[i]);
@@ -155,7 +138,7 @@ void frmCreateTBL::buildPageTwo(QWidget *page)
                                                       {"cmdPKDown", QStringLiteral("下へ移動")}};
     auto *keyButtons = new QVBoxLayout;
     for (int i = 0; i < 4; ++i) {
-        cmdPK[i] = button(page, specs[i].first, specs[i].second);
+        cmdPK[i] = CaptionButton(page, specs[i].first, specs[i].second);
         keyButtons->addWidget(cmdPK[i]);
     }
     keyButtons->addStretch();
@@ -168,18 +151,9 @@ void frmCreateTBL::buildPageTwo(QWidget *page)
     auto *lblAdd = new QLabel(QStringLiteral("その他SQL文（設定で足らないSQL文はここに追記して下さい）"), page);
     txtAddWhere = named(new QPlainTextEdit(page), "txtAddWhere", QStringLiteral("その他SQL文"));
     lblAdd->setBuddy(txtAddWhere);
-    auto *templates = new QHBoxLayout;
-    for (const char *label : {"FK", "UQ", "CK"}) {
-        const QString text = QLatin1String(label);
-        auto *t = button(page, (QByteArray("lbl") + label).constData(), text);
-        t->setAccessibleDescription(TableDesignTemplate(text));
-        t->setToolTip(TableDesignTemplate(text));
-        t->setFlat(true);
-        connect(t, &QPushButton::clicked, this, [this, text] { onTemplate(text); });
-        templates->addWidget(t);
-    }
-    templates->addStretch();
-    auto *cmdBack = button(page, "cmdBack", QStringLiteral("前へ"));
+    QHBoxLayout *templates = TemplateButtonRow(page, {"FK", "UQ", "CK"}, TableDesignTemplate,
+                                               [this](const QString &label) { onTemplate(label); });
+    auto *cmdBack = CaptionButton(page, "cmdBack", QStringLiteral("前へ"));
     connect(cmdBack, &QPushButton::clicked, this, &frmCreateTBL::onBack);
 
     auto *grid = new QGridLayout(page);
@@ -280,13 +254,11 @@ bool frmCreateTBL::S_TableClone(const ObjectId &table)
 
 void frmCreateTBL::addAttributes(const QString &result)
 {
-    const std::optional<ColumnAttributes> a = ParseColumnAttributeText(result);
+    const std::optional<ColumnAttributes> a =
+        AcceptDialogColumn(*m_state.services.prompts, result,
+                           [this](const QString &name) { return FindColumnRow(AttributeRows(*m_list), name) >= 0; });
     if (!a)
         return;
-    if (FindColumnRow(AttributeRows(*m_list), a->name) >= 0) {
-        m_state.services.prompts->warning(QStringLiteral("既に同名のカラムが設定されています！"));
-        return;
-    }
     ColumnAttributes row = *a;
     row.notNull = NormalizeColumnMark(row.notNull, 0);
     row.unique = NormalizeColumnMark(row.unique, 1);
@@ -317,13 +289,11 @@ void frmCreateTBL::onChangeColumn()
     const QString result = columnDialog(given);
     if (result.isEmpty() || result == given)
         return;
-    const std::optional<ColumnAttributes> a = ParseColumnAttributeText(result);
+    const std::optional<ColumnAttributes> a =
+        AcceptDialogColumn(*m_state.services.prompts, result,
+                           [&](const QString &name) { return FindColumnRow(AttributeRows(*m_list), name, row) >= 0; });
     if (!a)
         return;
-    if (FindColumnRow(AttributeRows(*m_list), a->name, row) >= 0) {
-        m_state.services.prompts->warning(QStringLiteral("既に同名のカラムが設定されています！"));
-        return;
-    }
     SetAttributeRow(*m_list, row, *a);
 }
 
