@@ -47,20 +47,8 @@ frmBulkOutput::frmBulkOutput(AppState &state, QWidget *parent) : QDialog(parent)
     nameControl(cboFile, "cboFile", QStringLiteral("出力形式"));
     cboFile->addItems(BulkOutputKindTexts());
     cboEncoding = makeEncodingCombo(this);
-    fraPath = new QGroupBox(QStringLiteral("保存先"), this);
-    nameControl(fraPath, "fraPath", fraPath->title());
-    txtPath = new QLineEdit(fraPath);
-    nameControl(txtPath, "txtPath", QStringLiteral("保存先"), QStringLiteral("出力先のフォルダまたはファイル"));
-    cmdGetPath = new QPushButton(QStringLiteral("..."), fraPath);
-    nameControl(cmdGetPath, "cmdGetPath", QStringLiteral("保存先の選択"), QStringLiteral("保存先を選択します"));
-    cmdExe = new QPushButton(QStringLiteral("出力開始(&O)"), this);
-    nameControl(cmdExe, "cmdExe", QStringLiteral("出力開始"));
-    cmdExe->setDefault(true);
-    cmdStop = new QPushButton(QStringLiteral("中断"), this);
-    nameControl(cmdStop, "cmdStop", QStringLiteral("中断"), QStringLiteral("出力を中断します (Esc)"));
-    cmdStop->hide();
-    cmdExit = new QPushButton(QStringLiteral("終了(&X)"), this);
-    nameControl(cmdExit, "cmdExit", QStringLiteral("終了"));
+    fraPath = makeOutputPathBox(this, QStringLiteral("出力先のフォルダまたはファイル"), txtPath, cmdGetPath);
+    QHBoxLayout *runButtons = makeOutputRunButtons(this, cmdExe, cmdStop, cmdExit);
 
     auto *top = new QHBoxLayout;
     top->addWidget(cboUser);
@@ -69,14 +57,6 @@ frmBulkOutput::frmBulkOutput(AppState &state, QWidget *parent) : QDialog(parent)
     select->addWidget(cmdSelect[0]);
     select->addWidget(cmdSelect[1]);
     select->addStretch();
-    auto *pathLayout = new QHBoxLayout(fraPath);
-    pathLayout->addWidget(txtPath);
-    pathLayout->addWidget(cmdGetPath);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdExe);
-    buttons->addWidget(cmdStop);
-    buttons->addWidget(cmdExit);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addWidget(lstObject);
@@ -86,7 +66,7 @@ frmBulkOutput::frmBulkOutput(AppState &state, QWidget *parent) : QDialog(parent)
     layout->addWidget(cboFile);
     layout->addWidget(cboEncoding);
     layout->addWidget(fraPath);
-    layout->addLayout(buttons);
+    layout->addLayout(runButtons);
 
     connect(cboUser, &QComboBox::currentIndexChanged, this, [this] { refill(); });
     connect(cboKind, &QComboBox::currentIndexChanged, this, &frmBulkOutput::onKind);
@@ -215,16 +195,9 @@ void frmBulkOutput::onExe()
         return;
     setRunning(true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_progress.SetParentObject(this);
-    m_progress.Create(fraPath->x(), cmdExe->y(), 200, 20, true, false);
-    m_progress.SetBackColor(QColor(255, 255, 255));
-    m_progress.SetBarColor(QColor(0, 0, 255));
-    m_progress.SetRange(100, 0);
+    showOutputProgress(m_progress, this, fraPath, cmdExe, 200);
     BulkHooks hooks;
-    hooks.keepGoing = [this] {
-        QApplication::processEvents();
-        return m_running;
-    };
+    hooks.keepGoing = keepGoingWhile(m_running);
     hooks.progress = [this](int percent) { m_progress.Value(percent); };
     RunBulkOutput(m_state, request, hooks);
     m_progress.Destroy();

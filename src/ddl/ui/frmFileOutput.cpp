@@ -116,23 +116,9 @@ frmFileOutput::frmFileOutput(AppState &state, QWidget *parent) : QDialog(parent)
     whereLayout->addWidget(lblWhere, 1, 1);
     whereLayout->addWidget(txtWhere, 1, 2, 2, 1);
 
-    fraPath = group(this, "fraPath", QStringLiteral("保存先"));
-    txtPath = new QLineEdit(fraPath);
-    nameControl(txtPath, "txtPath", QStringLiteral("保存先"), QStringLiteral("出力するファイルのパス"));
-    cmdGetPath = new QPushButton(QStringLiteral("..."), fraPath);
-    nameControl(cmdGetPath, "cmdGetPath", QStringLiteral("保存先の選択"), QStringLiteral("保存先を選択します"));
-    auto *pathLayout = new QHBoxLayout(fraPath);
-    pathLayout->addWidget(txtPath);
-    pathLayout->addWidget(cmdGetPath);
+    fraPath = makeOutputPathBox(this, QStringLiteral("出力するファイルのパス"), txtPath, cmdGetPath);
 
-    cmdExe = new QPushButton(QStringLiteral("出力開始(&O)"), this);
-    nameControl(cmdExe, "cmdExe", QStringLiteral("出力開始"));
-    cmdExe->setDefault(true);
-    cmdStop = new QPushButton(QStringLiteral("中断"), this);
-    nameControl(cmdStop, "cmdStop", QStringLiteral("中断"), QStringLiteral("出力を中断します (Esc)"));
-    cmdStop->hide();
-    cmdExit = new QPushButton(QStringLiteral("終了(&X)"), this);
-    nameControl(cmdExit, "cmdExit", QStringLiteral("終了"));
+    QHBoxLayout *runButtons = makeOutputRunButtons(this, cmdExe, cmdStop, cmdExit);
 
     auto *options = new QHBoxLayout;
     options->addWidget(fraKind);
@@ -142,16 +128,11 @@ frmFileOutput::frmFileOutput(AppState &state, QWidget *parent) : QDialog(parent)
     switches->addWidget(fraLine);
     switches->addWidget(chkPrg);
     options->addLayout(switches);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdExe);
-    buttons->addWidget(cmdStop);
-    buttons->addWidget(cmdExit);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(options);
     layout->addWidget(fraWhere);
     layout->addWidget(fraPath);
-    layout->addLayout(buttons);
+    layout->addLayout(runButtons);
 
     connect(kindGroup, &QButtonGroup::idClicked, this, &frmFileOutput::onKind);
     connect(typeGroup, &QButtonGroup::idClicked, this, &frmFileOutput::onFileType);
@@ -328,22 +309,14 @@ void frmFileOutput::run()
     request.border = border;
     request.encoding = encoding;
     request.progress = chkPrg->isChecked();
-    if (request.progress) {
-        m_progress.SetParentObject(this);
-        m_progress.Create(fraPath->x(), cmdExe->y(), 280, 20, true, false);
-        m_progress.SetBackColor(QColor(255, 255, 255));
-        m_progress.SetBarColor(QColor(0, 0, 255));
-        m_progress.SetRange(100, 0);
-    }
+    if (request.progress)
+        showOutputProgress(m_progress, this, fraPath, cmdExe, 280);
     cmdExe->hide();
     cmdStop->show();
     cmdStop->setEnabled(true);
     m_running = true;
     ExportHooks hooks;
-    hooks.keepGoing = [this] {
-        QApplication::processEvents();
-        return m_running;
-    };
+    hooks.keepGoing = keepGoingWhile(m_running);
     if (request.progress)
         hooks.progress = [this](int percent) { m_progress.Value(percent); };
     ExportTableData(m_state, request, hooks);
