@@ -2,8 +2,7 @@
 // An application state connected as SHOP to a new embedded database, for the
 // tests that run the program's statements on the engine.
 
-#include "engine/EngineSessionFactory.h"
-#include "support/FakeServices.h"
+#include "support/EngineScreenApp.h"
 
 #include <gtest/gtest.h>
 
@@ -17,12 +16,8 @@ class EngineTestApp : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString path = app.folder.path() + "/out.db";
-        engine::createDatabase(path, "SHOP", "secret");
-        factory = engine::makeSessionFactory(app.folder.path());
-        app.state.db.session = factory->CreateSession("embedded:" + path);
+        factory = ConnectNewEngineDatabase(app, QStringLiteral("out.db"));
         ASSERT_TRUE(app.state.db.session);
-        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);
     }
     void TearDown() override
     {

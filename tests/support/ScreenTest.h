@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
+
+#include <functional>
 
 namespace veld::test
 {
@@ -86,6 +89,28 @@ inline QStringList TabOrder(QWidget &root, const char *first)
         names = names.mid(start) + names.mid(0, start);
     return names;
 }
+
+// Acts in the middle of a screen's run: polls `ready` on every pass of the
+// event loop the run lets through, and calls `act` (a press of the stop
+// button, Esc) the first time it holds. Polls from construction until it goes.
+class ActDuringRun
+{
+public:
+    ActDuringRun(std::function<bool()> ready, std::function<void()> act)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, ready = std::move(ready), act = std::move(act)] {
+            if (ready() && m_ready++ == 0)
+                act();
+        });
+        m_timer.start(0);
+    }
+    // How often `ready` held: 1 when the run ended at the act, as a stop should.
+    int timesReady() const { return m_ready; }
+
+private:
+    QTimer m_timer;
+    int m_ready = 0;
+};
 
 } // namespace veld::test
 

@@ -5,14 +5,13 @@
 
 #include "data/ui/frmImport.h"
 #include "ddl/OutputFile.h"
-#include "engine/EngineSessionFactory.h"
 
+#include "support/EngineScreenApp.h"
 #include "support/FakeServices.h"
 #include "support/ScreenTest.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
-#include <QTimer>
 
 using namespace veld;
 using test::child;
@@ -22,18 +21,12 @@ namespace
 {
 
 // SHOP.T on a new embedded database, its definition loaded as the opener does.
-struct ImportApp {
+struct ImportApp : test::EngineScreenApp {
     ImportApp()
     {
-        const QString db = app.folder.path() + "i.db";
-        engine::createDatabase(db, "SHOP", "secret");
-        factory = engine::makeSessionFactory(app.folder.path());
-        app.state.db.session = factory->CreateSession("embedded:" + db);
-        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + db, "shop/secret", 0);
-        app.state.db.database->DbExecuteSQL("CREATE TABLE T (ID NUMBER(5) PRIMARY KEY, NAME VARCHAR2(20), BORN DATE)");
+        exec("CREATE TABLE T (ID NUMBER(5) PRIMARY KEY, NAME VARCHAR2(20), BORN DATE)");
         LoadOutputDefinition(app.state, table, true);
     }
-    ~ImportApp() { app.state.db.releaseAll(); }
     QStringList rows()
     {
         QStringList out;
@@ -44,8 +37,6 @@ struct ImportApp {
         return out;
     }
 
-    test::TestApp app;
-    std::unique_ptr<SessionFactory> factory;
     const ObjectId table{"SHOP", "T"};
 };
 
@@ -127,21 +118,17 @@ private slots:
             file += QByteArray::number(i) + ",n,\r\n";
         a.app.folder.write("many.csv", file);
         // Esc while the import runs: the cancel button reads 中断(ESC) then.
-        QTimer watcher;
-        int presses = 0;
-        connect(&watcher, &QTimer::timeout, &form, [&] {
-            if (child<QPushButton>(form, "cmdCancel")->text() == QStringLiteral("中断(ESC)") && presses++ == 0) {
+        test::ActDuringRun esc(
+            [&] { return child<QPushButton>(form, "cmdCancel")->text() == QStringLiteral("中断(ESC)"); },
+            [&] {
                 QVERIFY(!child<QPushButton>(form, "cmdImport")->isEnabled());
                 QTest::keyClick(&form, Qt::Key_Escape);
-            }
-        });
-        watcher.start(0);
+            });
         a.app.prompts.expectFileDialog({a.app.folder.file("many.csv")});
         a.app.prompts.expectMessage(PromptIcon::Information,
                                     QStringLiteral("インポート処理を中断しました(インポート件数ゼロ)"));
         click(form, "cmdImport");
-        watcher.stop();
-        QCOMPARE(presses, 1);
+        QCOMPARE(esc.timesReady(), 1);
         QVERIFY(a.rows().isEmpty());
         QVERIFY(form.isVisible());
         QVERIFY(idle(form));

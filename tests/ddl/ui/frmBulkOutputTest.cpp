@@ -5,15 +5,14 @@
 
 #include "ddl/BulkOutput.h"
 #include "ddl/ui/frmBulkOutput.h"
-#include "engine/EngineSessionFactory.h"
 
+#include "support/EngineScreenApp.h"
 #include "support/FakeServices.h"
 #include "support/ScreenTest.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QListWidget>
-#include <QTimer>
 
 using namespace veld;
 using test::child;
@@ -24,26 +23,16 @@ namespace
 {
 
 // SHOP with the tables T1 ... T5 on a new embedded database.
-struct BulkApp {
+struct BulkApp : test::EngineScreenApp {
     BulkApp()
     {
-        const QString db = app.folder.path() + "b.db";
-        engine::createDatabase(db, "SHOP", "secret");
-        factory = engine::makeSessionFactory(app.folder.path());
-        app.state.db.session = factory->CreateSession("embedded:" + db);
-        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + db, "shop/secret", 0);
-        app.state.connection.LoginUser = "SHOP";
         for (int i = 1; i <= 5; ++i)
-            app.state.db.database->DbExecuteSQL(
-                QStringLiteral("CREATE TABLE T%1 (ID NUMBER(3) PRIMARY KEY, NOTE VARCHAR2(10))").arg(i));
+            exec(QStringLiteral("CREATE TABLE T%1 (ID NUMBER(3) PRIMARY KEY, NOTE VARCHAR2(10))").arg(i));
         QDir(app.folder.path()).mkdir("out");
         out = app.folder.path() + "out/";
     }
-    ~BulkApp() { app.state.db.releaseAll(); }
     QStringList written() const { return QDir(out).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot); }
 
-    test::TestApp app;
-    std::unique_ptr<SessionFactory> factory;
     QString out;
 };
 
@@ -119,22 +108,17 @@ private slots:
         click(form, "cmdSelect0");
         type(form, "txtPath", b.out);
         // The run lets events through before each object: the stop is pressed once two files are there.
-        QTimer watcher;
-        int clicks = 0;
-        connect(&watcher, &QTimer::timeout, &form, [&] {
-            if (b.written().size() == 2 && clicks++ == 0) {
-                QVERIFY(!form.isHidden() && form.isRunning());
-                QVERIFY(!child<QPushButton>(form, "cmdExe")->isVisibleTo(&form));
-                QVERIFY(!child<QPushButton>(form, "cmdExit")->isEnabled());
-                click(form, "cmdStop");
-            }
-        });
-        watcher.start(0);
+        test::ActDuringRun stop([&] { return b.written().size() == 2; },
+                                [&] {
+                                    QVERIFY(!form.isHidden() && form.isRunning());
+                                    QVERIFY(!child<QPushButton>(form, "cmdExe")->isVisibleTo(&form));
+                                    QVERIFY(!child<QPushButton>(form, "cmdExit")->isEnabled());
+                                    click(form, "cmdStop");
+                                });
         b.app.prompts.expectMessage(PromptIcon::Information,
                                     QStringLiteral("出力を中断しました(途中までは出力されています)"));
         click(form, "cmdExe");
-        watcher.stop();
-        QCOMPARE(clicks, 1);
+        QCOMPARE(stop.timesReady(), 1);
         QCOMPARE(b.written(), QStringList({"SHOP.T1.csv", "SHOP.T2.csv"}));
         QVERIFY(unlocked(form));
         VERIFY_PROMPTS(b.app.prompts);

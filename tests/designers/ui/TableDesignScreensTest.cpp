@@ -13,7 +13,7 @@
 #include "designers/ui/frmDicList.h"
 #include "designers/ui/frmDicMst.h"
 
-#include "engine/EngineSessionFactory.h"
+#include "support/EngineScreenApp.h"
 #include "support/FakeServices.h"
 #include "support/ScreenTest.h"
 
@@ -33,23 +33,6 @@ using test::type;
 
 namespace
 {
-
-// An application connected to a fresh embedded database of the user SHOP.
-struct EngineApp {
-    EngineApp()
-    {
-        const QString path = app.folder.path() + "/screens.db";
-        engine::createDatabase(path, "SHOP", "secret");
-        factory = engine::makeSessionFactory(app.folder.path());
-        app.state.db.session = factory->CreateSession("embedded:" + path);
-        app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);
-        app.state.connection.LoginUser = QStringLiteral("SHOP");
-    }
-    ~EngineApp() { app.state.db.releaseAll(); }
-    void exec(const QString &sql) { app.state.db.database->DbExecuteSQL(sql); }
-    test::TestApp app;
-    std::unique_ptr<SessionFactory> factory;
-};
 
 // Answers the column dialog with the given texts in order.
 ColumnDialogFn answers(QStringList texts, QStringList *given = nullptr)
@@ -201,7 +184,7 @@ private slots:
 
     void designerCreatesTheTable()
     {
-        EngineApp e;
+        test::EngineScreenApp e;
         test::TestApp &app = e.app;
         app.folder.write("VELD_O.dic", QByteArray("NOTE\tVARCHAR2\t100\t\t\t\r\n"));
         frmCreateTBL designer(app.state);
@@ -270,7 +253,7 @@ private slots:
 
     void cloneRefusesAnUnknownType()
     {
-        EngineApp e;
+        test::EngineScreenApp e;
         e.exec("CREATE TABLE EVENTS (ID NUMBER(5), AT TIMESTAMP)");
         frmCreateTBL designer(e.app.state);
         e.app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("カラム「AT」"));
@@ -281,7 +264,7 @@ private slots:
 
     void alterationAddsDropsAndDropsTheKey()
     {
-        EngineApp e;
+        test::EngineScreenApp e;
         test::TestApp &app = e.app;
         e.exec("CREATE TABLE MEMO (ID NUMBER(5) CONSTRAINT PK_MEMO PRIMARY KEY, OLD VARCHAR2(10), KEEP DATE)");
         frmAlter screen(app.state);
@@ -333,7 +316,7 @@ private slots:
 
     void mainScreenOpensTheScreens()
     {
-        EngineApp e;
+        test::EngineScreenApp e;
         e.exec("CREATE TABLE EMP (EMPNO NUMBER(4) PRIMARY KEY, ENAME VARCHAR2(10))");
         frmMain main(e.app.state);
         main.show();
@@ -366,7 +349,7 @@ private slots:
 
     void columnInformationAddsToTheDictionary()
     {
-        EngineApp e;
+        test::EngineScreenApp e;
         test::TestApp &app = e.app;
         e.exec("CREATE TABLE ORDER_LINE (ORDER_NO NUMBER(10) NOT NULL, LINE_NO NUMBER(4),"
                " CREATED DATE DEFAULT sysdate , NOTE VARCHAR2(20))");

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/ErrorCases.h"
 
 #include <sqlite3.h>
 
@@ -46,11 +47,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NumberCase{"INSERT INTO n (v) VALUES ('1e999999999')", "ORA-01426: numeric overflow"},
                       NumberCase{"INSERT INTO n (w) VALUES ('2e999999999')", "ORA-01426: numeric overflow"}));
 
-struct PositionCase {
-    const char *sql;
-    const char *error;
-    const char *at; // the text the error points at; "" when it has no position, "$" for the end
-};
+using PositionCase = veld::test::ErrorCase;
 
 class ErrorPositions : public EngineFixture, public ::testing::WithParamInterface<PositionCase>
 {
@@ -68,23 +65,16 @@ TEST_P(ErrorPositions, PointAtTheFault)
 {
     const PositionCase &c = GetParam();
     const QString sql = QString::fromUtf8(c.sql);
-    const QString at = QString::fromUtf8(c.at);
-    const int expected = at.isEmpty() ? -1 : at == QLatin1String("$") ? int(sql.size()) : int(sql.indexOf(at));
-    ASSERT_TRUE(at.isEmpty() || expected >= 0) << c.at;
     for (const bool asQuery : {false, true}) {
         if (asQuery && !sql.startsWith(QLatin1String("SELECT")))
             continue;
-        try {
+        veld::test::ExpectError(c, [&] {
             if (asQuery)
                 db->DbCreateDynaset(sql, 0);
             else
                 db->DbExecuteSQL(sql);
-            ADD_FAILURE() << "no error: " << c.sql;
-        } catch (const DbError &e) {
-            EXPECT_EQ(e.text(), QString::fromUtf8(c.error)) << c.sql;
-            EXPECT_EQ(e.position(), expected) << c.sql;
-            EXPECT_EQ(db->LastServerErrPos(), expected) << c.sql;
-        }
+        });
+        EXPECT_EQ(db->LastServerErrPos(), veld::test::ExpectedErrorPosition(c)) << c.sql;
         db->LastServerErrReset();
         EXPECT_EQ(db->LastServerErrPos(), -1);
     }

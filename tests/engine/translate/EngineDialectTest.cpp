@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/ErrorCases.h"
 
 #include <QFileInfo>
 
@@ -180,11 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "FROM INTERVAL '1.5' SECOND) FROM dual",
                   {"3|4|-30|1.5"}}));
 
-struct RefusalCase {
-    const char *sql;
-    const char *error;
-    const char *at; // the (last) text the error points at; "" when it has no position, "$" for the end
-};
+using RefusalCase = veld::test::ErrorCase;
 
 class Refusals : public EmpDept, public ::testing::WithParamInterface<RefusalCase>
 {
@@ -193,19 +190,7 @@ class Refusals : public EmpDept, public ::testing::WithParamInterface<RefusalCas
 // Statements Oracle refuses are refused with Oracle's error, never answered.
 TEST_P(Refusals, Statement)
 {
-    const RefusalCase &c = GetParam();
-    const QString sql = QString::fromUtf8(c.sql);
-    const QString at = QString::fromUtf8(c.at);
-    try {
-        db->DbExecuteSQL(sql);
-        ADD_FAILURE() << "no error: " << c.sql;
-    } catch (const DbError &e) {
-        EXPECT_EQ(e.text(), QString::fromUtf8(c.error)) << c.sql;
-        EXPECT_EQ(e.position(), at.isEmpty()               ? -1
-                                : at == QLatin1String("$") ? int(sql.size())
-                                                           : sql.lastIndexOf(at))
-            << c.sql;
-    }
+    veld::test::ExpectError(GetParam(), [&] { db->DbExecuteSQL(QString::fromUtf8(GetParam().sql)); });
     EXPECT_EQ(rows("SELECT COUNT(*) FROM user_views"), QStringList({"0"}));
 }
 
