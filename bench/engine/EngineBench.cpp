@@ -2,10 +2,11 @@
 // prints ratios: fetching rows, inserting rows one statement at a time and
 // through AddNew/Update, the catalogue list of tables over many tables, and
 // NUMBER arithmetic (SUM and AVG over a NUMBER(12,2) column, price * qty + tax
-// row by row), which the engine computes exactly in decimal.
+// row by row), which the engine computes exactly in decimal, and a correlated
+// scalar subquery, which the engine checks for a second row.
 //
 // Usage: bench_engine [scale] [part]   (scale 1 = the full sizes; 0.1 = a
-// tenth; part fetch, insert, list or number runs only that measurement)
+// tenth; part fetch, insert, list, number or scalar runs only that measurement)
 
 #include "engine/EngineSessionFactory.h"
 #include "startup/DatabaseSession.h"
@@ -333,6 +334,66 @@ int main(int argc, char **argv)
             std::printf("computed %lld / %lld rows\n", static_cast<long long>(n), static_cast<long long>(m));
             report("price * qty + tax, every row (time)", engineSeconds * 1000, rawSeconds * 1000, "ms");
         }
+    }
+    // 5. A correlated scalar subquery with an aggregate, the form that reads a
+    // group's figure beside each row: every outer row scans the inner table.
+    // Raw SQLite runs it once per row without a check; the second raw figure
+    // is a form that counts the subquery's rows in a pass of its own first.
+    if (wanted("scalar")) {
+        const int probes = 1000;
+        const int lookRows = std::max(probes, int(10000 * scale));
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE probe (id NUMBER(10))"));
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE look (grp NUMBER(10), v NUMBER(10))"));
+        raw.exec("CREATE TABLE probe (id INTEGER)");
+        raw.exec("CREATE TABLE look (grp INTEGER, v INTEGER)");
+        raw.exec("BEGIN");
+        for (int i = 0; i < lookRows; ++i) {
+            if (i < probes) {
+                db->DbExecuteSQL(QStringLiteral("INSERT INTO probe VALUES (%1)").arg(i));
+                raw.exec(QStringLiteral("INSERT INTO probe VALUES (%1)").arg(i).toUtf8().constData());
+            }
+            const QString row = QStringLiteral("INSERT INTO look VALUES (%1, %2)").arg(i % probes).arg(i);
+            db->DbExecuteSQL(row);
+            raw.exec(row.toUtf8().constData());
+        }
+        raw.exec("COMMIT");
+        const char *query = "SELECT (SELECT MAX(v) FROM look WHERE look.grp = probe.id) FROM probe";
+        auto rawRows = [&](const char *sql) {
+            qint64 n = 0;
+            sqlite3_stmt *sel = nullptr;
+            sqlite3_prepare_v2(raw.db, sql, -1, &sel, nullptr);
+            while (sqlite3_step(sel) == SQLITE_ROW) {
+                (void)sqlite3_column_int64(sel, 0);
+                ++n;
+            }
+            sqlite3_finalize(sel);
+            return n;
+        };
+        qint64 n = 0;
+        qint64 m = 0;
+        const auto [engineSeconds, rawSeconds] = bestSeconds(
+            3,
+            [&] {
+                n = 0;
+                auto d = db->DbCreateDynaset(QString::fromLatin1(query), 0);
+                for (; !d->Eof(); d->MoveNext()) {
+                    (void)d->Fields().Item(0).value();
+                    ++n;
+                }
+            },
+            [&] { m = rawRows(query); });
+        const auto [countedSeconds, rawAgain] = bestSeconds(
+            3,
+            [&] {
+                rawRows("SELECT CASE WHEN (SELECT COUNT(*) FROM (SELECT 1 FROM (SELECT MAX(v) FROM look WHERE "
+                        "look.grp = probe.id) LIMIT 2)) > 1 THEN NULL ELSE (SELECT MAX(v) FROM look WHERE look.grp = "
+                        "probe.id) END FROM probe");
+            },
+            [&] { rawRows(query); });
+        std::printf("probed %lld / %lld rows\n", static_cast<long long>(n), static_cast<long long>(m));
+        report("scalar subquery per row (time)", engineSeconds * 1000, rawSeconds * 1000, "ms");
+        std::printf("%-44s counted %11.0f ms   raw SQLite %12.0f ms   ratio %.2f\n", "  the same, rows counted first",
+                    countedSeconds * 1000, rawAgain * 1000, rawAgain > 0 ? countedSeconds / rawAgain : 0.0);
     }
     return 0;
 }

@@ -315,13 +315,39 @@ void listaggFinal(sqlite3_context *ctx)
     sqlite3_result_text(ctx, joined.constData(), int(joined.size()), SQLITE_TRANSIENT);
 }
 
-void singleRow(sqlite3_context *ctx, int, sqlite3_value **a)
+struct SingleValue {
+    sqlite3_value *value; // a copy of the first row's value, freed by the final call
+    bool seen;
+};
+
+void singleValueStep(sqlite3_context *ctx, int, sqlite3_value **a)
 {
-    if (sqlite3_value_int64(a[0]) > 1) {
+    auto *single = static_cast<SingleValue *>(sqlite3_aggregate_context(ctx, sizeof(SingleValue)));
+    if (!single) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (single->seen) {
         resultError(ctx, QStringLiteral("ORA-01427: single-row subquery returns more than one row"));
         return;
     }
-    sqlite3_result_value(ctx, a[1]);
+    single->seen = true;
+    single->value = sqlite3_value_dup(a[0]);
+    if (!single->value)
+        sqlite3_result_error_nomem(ctx);
+}
+
+// Also called when a step failed, to free the copy.
+void singleValueFinal(sqlite3_context *ctx)
+{
+    auto *single = static_cast<SingleValue *>(sqlite3_aggregate_context(ctx, 0));
+    if (!single || !single->value) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    resultValue(ctx, single->value);
+    sqlite3_value_free(single->value);
+    single->value = nullptr;
 }
 
 const Entry kGeneral[] = {
@@ -335,7 +361,6 @@ const Entry kGeneral[] = {
     {"check_number", 4, 4, checkNumber, true, NullArgs::First},
     {"check_length", 4, 4, checkLength, true, NullArgs::First},
     {"char_pad", 3, 3, charPad, true, NullArgs::First},
-    {"single_row", 2, 2, singleRow, true, NullArgs::None},
 };
 
 } // namespace
@@ -347,7 +372,8 @@ bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *err
         !registerExactNumberFunctions(db, context, error) || !registerDateFunctions(db, context, error) ||
         !registerRegexpFunctions(db, context, error))
         return false;
-    return registerAggregate(db, context, "listagg", listaggStep, listaggFinal, error);
+    return registerAggregate(db, context, "listagg", listaggStep, listaggFinal, error) &&
+           registerAggregate(db, context, "single_value", singleValueStep, singleValueFinal, error);
 }
 
 } // namespace veld::engine

@@ -41,8 +41,8 @@
 //   value, or ORA-12899 with the quoted column name and both lengths.
 // - ora_char_pad(value, size, 'CHAR'|'BYTE'): a CHAR column's value padded
 //   with blanks to its size.
-// - ora_single_row(rows, value): a scalar subquery's value, or ORA-01427 when
-//   `rows` (the subquery's row count, up to 2) is more than 1.
+// - ora_single_value(value), an aggregate: a scalar subquery's one value,
+//   NULL over no rows, or ORA-01427 as soon as a second row arrives.
 
 #include <QString>
 

@@ -785,7 +785,10 @@ void Rewriter::emitCloseParenthesis(int &i, int to)
     if (done.scalarStart >= 0) {
         const QString query = m_out.mid(done.scalarStart);
         m_out.truncate(done.scalarStart);
-        m_out += QStringLiteral(" ora_single_row((SELECT COUNT(*) FROM (SELECT 1 FROM%1 LIMIT 2)),%1)").arg(query);
+        // One pass over the subquery: the aggregate refuses a second row.
+        m_out +=
+            QStringLiteral(" (WITH \"veld$v\"(\"veld$w\") AS%1 SELECT ora_single_value(\"veld$w\") FROM \"veld$v\")")
+                .arg(query);
     } else if (done.quantifiedStart >= 0) {
         // Each row's comparison is 1, 0 or NULL (held as 0.5): ALL is the
         // least of them (true over no rows), ANY the greatest (false over

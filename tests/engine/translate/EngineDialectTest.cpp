@@ -245,6 +245,18 @@ INSTANTIATE_TEST_SUITE_P(
                     "ORA-30076: invalid extract field for extract source", ""},
         RefusalCase{"SELECT NUMTODSINTERVAL(1, 'WEEK') FROM dual", "ORA-01760: illegal argument for function", ""}));
 
+// A scalar subquery hands its value on as it is: a date stays a date, an
+// exact quotient keeps its digits.
+TEST_F(EmpDept, ScalarSubqueryValueIsTheColumnValue)
+{
+    const QStringList direct = rows("SELECT hiredate, sal / 3, comm, ename FROM emp ORDER BY empno");
+    ASSERT_EQ(direct.size(), 3);
+    EXPECT_EQ(rows("SELECT (SELECT hiredate FROM emp i WHERE i.empno = e.empno), (SELECT sal / 3 FROM emp i WHERE "
+                   "i.empno = e.empno), (SELECT comm FROM emp i WHERE i.empno = e.empno), (SELECT ename FROM emp i "
+                   "WHERE i.empno = e.empno) FROM emp e ORDER BY empno"),
+              direct);
+}
+
 // Names are exact: unquoted ones are upper case, quoted ones as written.
 TEST_F(EngineFixture, NamesMatchColumnsExactly)
 {
