@@ -340,102 +340,126 @@ void Engine::fail(int rc, const QString &context)
     QRegularExpressionMatch m = ora.match(msg);
     if (m.hasMatch())
         throw DbError(m.captured(1).toInt(), msg);
-    const int primary = rc & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        throw DbError(54, QStringLiteral("ORA-00054: resource busy and acquire with NOWAIT specified or timeout "
-                                         "expired"));
-    if (primary == SQLITE_FULL)
-        throw DbError(1653, QStringLiteral("ORA-01653: unable to extend table (the disk is full)"));
-    if (primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN)
-        throw DbError(1115, QStringLiteral("ORA-01115: IO error reading block from file"));
-    if (primary == SQLITE_NOMEM)
-        throw DbError(4030, QStringLiteral("ORA-04030: out of process memory"));
-    if (primary == SQLITE_INTERRUPT)
-        throw DbError(1013, QStringLiteral("ORA-01013: user requested cancel of current operation"));
-    if (primary == SQLITE_TOOBIG)
-        throw DbError(1489, QStringLiteral("ORA-01489: result of string concatenation is too long"));
-    if (primary == SQLITE_READONLY)
-        throw DbError(16000, QStringLiteral("ORA-16000: database or pluggable database open for read-only access"));
-    if (primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB)
-        throw DbError(1578, QStringLiteral("ORA-01578: ORACLE data block corrupted"));
-    if (msg.startsWith(QLatin1String("UNIQUE constraint failed: index '"))) {
-        // An index on expressions: "UNIQUE constraint failed: index 'i12'"
-        const qint64 index = msg.mid(34).section(u'\'', 0, 0).toLongLong();
-        throw DbError(
-            1, QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(DdlRunner::indexName(*this, index)));
-    }
-    if (msg.startsWith(QLatin1String("UNIQUE constraint failed: "))) {
-        // "UNIQUE constraint failed: t12.A, t12.B"
-        QStringList parts = msg.mid(26).split(QStringLiteral(", "));
-        qint64 table = 0;
-        QStringList columns;
-        for (const QString &p : parts) {
-            int dot = int(p.indexOf(u'.'));
-            table = p.left(dot).mid(1).toLongLong();
-            columns << p.mid(dot + 1);
-        }
-        throw DbError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
-                             .arg(DdlRunner::uniqueConstraintName(*this, table, columns)));
-    }
+
+    struct CodeRule {
+        int primaryCode;
+        int number;
+        const char *text;
+    };
+    static const CodeRule codeRules[] = {
+        {SQLITE_BUSY, 54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+        {SQLITE_LOCKED, 54, "ORA-00054: resource busy and acquire with NOWAIT specified or timeout expired"},
+        {SQLITE_FULL, 1653, "ORA-01653: unable to extend table (the disk is full)"},
+        {SQLITE_IOERR, 1115, "ORA-01115: IO error reading block from file"},
+        {SQLITE_CANTOPEN, 1115, "ORA-01115: IO error reading block from file"},
+        {SQLITE_NOMEM, 4030, "ORA-04030: out of process memory"},
+        {SQLITE_INTERRUPT, 1013, "ORA-01013: user requested cancel of current operation"},
+        {SQLITE_TOOBIG, 1489, "ORA-01489: result of string concatenation is too long"},
+        {SQLITE_READONLY, 16000, "ORA-16000: database or pluggable database open for read-only access"},
+        {SQLITE_CORRUPT, 1578, "ORA-01578: ORACLE data block corrupted"},
+        {SQLITE_NOTADB, 1578, "ORA-01578: ORACLE data block corrupted"},
+    };
+    for (const CodeRule &rule : codeRules)
+        if ((rc & 0xff) == rule.primaryCode)
+            throw DbError(rule.number, QString::fromUtf8(rule.text));
+
     if ((sqlite3_extended_errcode(m_db) & 0xffff) == SQLITE_CONSTRAINT_FOREIGNKEY)
         selfReferenceFailed(context);
-    if (msg.startsWith(QLatin1String("CHECK constraint failed: "))) {
-        qint64 id = msg.mid(25).mid(1).toLongLong();
-        throw DbError(
-            2290,
-            QStringLiteral("ORA-02290: check constraint (%1) violated").arg(DdlRunner::constraintName(*this, id)));
+
+    // SQLite's message -> Oracle's error, the first rule that matches: a fixed
+    // `number` and `text`, or an `error` built from the message (naming the
+    // constraint or column).
+    enum class Match { Prefix, Contains };
+    struct MessageRule {
+        Match match;
+        const char *pattern;
+        int number;
+        const char *text;
+        DbError (*error)(Engine &engine, const QString &msg);
+    };
+    static const MessageRule messageRules[] = {
+        // An index on expressions: "UNIQUE constraint failed: index 'i12'"
+        {Match::Prefix, "UNIQUE constraint failed: index '", 0, nullptr,
+         [](Engine &engine, const QString &msg) {
+             const qint64 index = msg.mid(34).section(u'\'', 0, 0).toLongLong();
+             return DbError(
+                 1,
+                 QStringLiteral("ORA-00001: unique constraint (%1) violated").arg(DdlRunner::indexName(engine, index)));
+         }},
+        // "UNIQUE constraint failed: t12.A, t12.B"
+        {Match::Prefix, "UNIQUE constraint failed: ", 0, nullptr,
+         [](Engine &engine, const QString &msg) {
+             qint64 table = 0;
+             QStringList columns;
+             for (const QString &p : msg.mid(26).split(QStringLiteral(", "))) {
+                 const int dot = int(p.indexOf(u'.'));
+                 table = p.left(dot).mid(1).toLongLong();
+                 columns << p.mid(dot + 1);
+             }
+             return DbError(1, QStringLiteral("ORA-00001: unique constraint (%1) violated")
+                                   .arg(DdlRunner::uniqueConstraintName(engine, table, columns)));
+         }},
+        {Match::Prefix, "CHECK constraint failed: ", 0, nullptr,
+         [](Engine &engine, const QString &msg) {
+             const qint64 id = msg.mid(25).mid(1).toLongLong();
+             return DbError(2290, QStringLiteral("ORA-02290: check constraint (%1) violated")
+                                      .arg(DdlRunner::constraintName(engine, id)));
+         }},
+        {Match::Prefix, "no such column: ", 0, nullptr,
+         [](Engine &, const QString &msg) {
+             QStringList parts = msg.mid(16).remove(u'"').split(u'.');
+             for (QString &p : parts)
+                 p = u'"' + p + u'"';
+             return DbError(904, QStringLiteral("ORA-00904: %1: invalid identifier").arg(parts.join(u'.')));
+         }},
+        {Match::Prefix, "no such function: ", 0, nullptr,
+         [](Engine &, const QString &msg) {
+             QString name = msg.mid(18).toUpper();
+             if (name.startsWith(QLatin1String("ORA_")))
+                 name = name.mid(4);
+             return DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name));
+         }},
+        {Match::Prefix, "wrong number of arguments", 909, "ORA-00909: invalid number of arguments", nullptr},
+        {Match::Prefix, "too many arguments on function", 939, "ORA-00939: too many arguments for function", nullptr},
+        // "table x has 2 values for 3 columns"
+        {Match::Contains, " values for ", 0, nullptr,
+         [](Engine &, const QString &msg) {
+             static const QRegularExpression counts(QStringLiteral("has (\\d+) values for (\\d+) columns"));
+             const QRegularExpressionMatch c = counts.match(msg);
+             if (c.hasMatch() && c.captured(1).toInt() <= c.captured(2).toInt())
+                 return DbError(947, QStringLiteral("ORA-00947: not enough values"));
+             return DbError(913, QStringLiteral("ORA-00913: too many values"));
+         }},
+        {Match::Prefix, "sub-select returns", 913, "ORA-00913: too many values", nullptr},
+        {Match::Contains, "row value misused", 920, "ORA-00920: invalid relational operator", nullptr},
+        {Match::Contains, "misuse of window function", 30483, "ORA-30483: window  functions are not allowed here",
+         nullptr},
+        {Match::Contains, "term out of range", 1785,
+         "ORA-01785: ORDER BY item must be the number of a SELECT-list expression", nullptr},
+        {Match::Contains, "datatype mismatch", 932, "ORA-00932: inconsistent datatypes", nullptr},
+        {Match::Contains, "parser stack overflow", 900,
+         "ORA-00900: the embedded engine does not support a statement nested this deeply or this long", nullptr},
+        {Match::Contains, "too large", 900,
+         "ORA-00900: the embedded engine does not support a statement nested this deeply or this long", nullptr},
+        {Match::Contains, "too many", 900,
+         "ORA-00900: the embedded engine does not support a statement nested this deeply or this long", nullptr},
+        {Match::Prefix, "ambiguous column name", 918, "ORA-00918: column ambiguously defined", nullptr},
+        {Match::Prefix, "no such table", 942, "ORA-00942: table or view does not exist", nullptr},
+        {Match::Contains, "misuse of aggregate", 934, "ORA-00934: group function is not allowed here", nullptr},
+        {Match::Contains, "do not have the same number of result columns", 1789,
+         "ORA-01789: query block has incorrect number of result columns", nullptr},
+        {Match::Contains, "syntax error", 933, "ORA-00933: SQL command not properly ended", nullptr},
+        {Match::Contains, "incomplete input", 933, "ORA-00933: SQL command not properly ended", nullptr},
+        {Match::Contains, "integer overflow", 1426, "ORA-01426: numeric overflow", nullptr},
+    };
+    for (const MessageRule &rule : messageRules) {
+        const QLatin1String pattern(rule.pattern);
+        if (rule.match == Match::Prefix ? !msg.startsWith(pattern) : !msg.contains(pattern))
+            continue;
+        if (rule.error)
+            throw rule.error(*this, msg);
+        throw DbError(rule.number, QString::fromUtf8(rule.text));
     }
-    if (msg.startsWith(QLatin1String("no such column: "))) {
-        QString name = msg.mid(16);
-        name.replace(u'"', QString());
-        QStringList parts = name.split(u'.');
-        for (QString &p : parts)
-            p = u'"' + p + u'"';
-        throw DbError(904, QStringLiteral("ORA-00904: %1: invalid identifier").arg(parts.join(u'.')));
-    }
-    if (msg.startsWith(QLatin1String("no such function: "))) {
-        QString name = msg.mid(18).toUpper();
-        if (name.startsWith(QLatin1String("ORA_")))
-            name = name.mid(4);
-        throw DbError(904, QStringLiteral("ORA-00904: \"%1\": invalid identifier").arg(name));
-    }
-    if (msg.startsWith(QLatin1String("wrong number of arguments")))
-        throw DbError(909, QStringLiteral("ORA-00909: invalid number of arguments"));
-    if (msg.startsWith(QLatin1String("too many arguments on function")))
-        throw DbError(939, QStringLiteral("ORA-00939: too many arguments for function"));
-    static const QRegularExpression valueCount(QStringLiteral("has (\\d+) values for (\\d+) columns"));
-    const QRegularExpressionMatch counts = valueCount.match(msg);
-    if (counts.hasMatch()) {
-        if (counts.captured(1).toInt() > counts.captured(2).toInt())
-            throw DbError(913, QStringLiteral("ORA-00913: too many values"));
-        throw DbError(947, QStringLiteral("ORA-00947: not enough values"));
-    }
-    if (msg.startsWith(QLatin1String("sub-select returns")))
-        throw DbError(913, QStringLiteral("ORA-00913: too many values"));
-    if (msg.contains(QLatin1String("row value misused")))
-        throw DbError(920, QStringLiteral("ORA-00920: invalid relational operator"));
-    if (msg.contains(QLatin1String("misuse of window function")))
-        throw DbError(30483, QStringLiteral("ORA-30483: window  functions are not allowed here"));
-    if (msg.contains(QLatin1String("term out of range")))
-        throw DbError(1785, QStringLiteral("ORA-01785: ORDER BY item must be the number of a SELECT-list expression"));
-    if (msg.contains(QLatin1String("datatype mismatch")))
-        throw DbError(932, QStringLiteral("ORA-00932: inconsistent datatypes"));
-    if (msg.contains(QLatin1String("parser stack overflow")) || msg.contains(QLatin1String("too large")) ||
-        msg.contains(QLatin1String("too many")))
-        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support a statement nested this "
-                                          "deeply or this long"));
-    if (msg.startsWith(QLatin1String("ambiguous column name")))
-        throw DbError(918, QStringLiteral("ORA-00918: column ambiguously defined"));
-    if (msg.startsWith(QLatin1String("no such table")))
-        throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
-    if (msg.contains(QLatin1String("misuse of aggregate")))
-        throw DbError(934, QStringLiteral("ORA-00934: group function is not allowed here"));
-    if (msg.contains(QLatin1String("do not have the same number of result columns")))
-        throw DbError(1789, QStringLiteral("ORA-01789: query block has incorrect number of result columns"));
-    if (msg.contains(QLatin1String("syntax error")) || msg.contains(QLatin1String("incomplete input")))
-        throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
-    if (msg.contains(QLatin1String("integer overflow")))
-        throw DbError(1426, QStringLiteral("ORA-01426: numeric overflow"));
     // SQLite's own wording stays out of the message (it names internal tables);
     // VELD_ENGINE_TRACE shows it.
     throw DbError(604, QStringLiteral("ORA-00604: error occurred at recursive SQL level 1"));
