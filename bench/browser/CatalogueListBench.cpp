@@ -6,13 +6,13 @@
 //
 // Usage: bench_catalogue_list [tables]   (default 10000)
 
+#include "BenchSupport.h"
 #include "browser/CatalogueLists.h"
 #include "browser/ObjectKinds.h"
 #include "browser/ObjectOperations.h"
 #include "browser/ui/CatalogueListFill.h"
 #include "controls/clsListViewEX.h"
 #include "engine/EngineSessionFactory.h"
-#include "util/Prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,38 +24,7 @@
 #include <cstdio>
 
 using namespace veld;
-
-namespace
-{
-
-class SilentPrompts final : public Prompts
-{
-public:
-    PromptAnswer message(PromptIcon, const QString &text, PromptButtons, const QString &,
-                         std::optional<PromptAnswer>) override
-    {
-        std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        return PromptAnswer::Ok;
-    }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList fileDialog(const FileDialogRequest &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
-
-template <typename Fn>
-double bestOf(int runs, Fn fn)
-{
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
-
-} // namespace
+using veld::bench::bestOf;
 
 int main(int argc, char **argv)
 {
@@ -66,7 +35,7 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), folder.filePath(QStringLiteral("veld_sample.sql")));
     auto factory = engine::makeSessionFactory(folder.path());
-    SilentPrompts prompts;
+    bench::BenchPrompts prompts;
     AppState state;
     state.services.prompts = &prompts;
     state.connection.LoginUser = QStringLiteral("SCOTT");

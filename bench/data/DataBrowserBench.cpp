@@ -5,13 +5,13 @@
 // Usage: bench_databrowser [scale]   (scale 1 = 1,000,000 rows, of which the
 // condition matches 9,999; 0.1 = a tenth of the table, 999 matching)
 
+#include "BenchSupport.h"
 #include "controls/clsListViewEX.h"
 #include "data/BrowserStatements.h"
 #include "data/ui/frmMasterA.h"
 #include "ddl/TableDefinition.h"
 #include "engine/EngineSessionFactory.h"
 #include "startup/AppState.h"
-#include "util/Prompts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -25,21 +25,6 @@ using namespace veld;
 
 namespace
 {
-
-// Answers every question with Yes and says nothing else.
-class YesPrompts final : public Prompts
-{
-public:
-    PromptAnswer message(PromptIcon, const QString &text, PromptButtons, const QString &,
-                         std::optional<PromptAnswer>) override
-    {
-        std::printf("  prompt: %s\n", text.section(u'\r', 0, 0).toUtf8().constData());
-        return PromptAnswer::Yes;
-    }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList fileDialog(const FileDialogRequest &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
 
 double seconds(const QElapsedTimer &t)
 {
@@ -59,7 +44,12 @@ int main(int argc, char **argv)
     engine::createDatabase(path, QStringLiteral("BENCH"), QStringLiteral("bench"));
     auto factory = engine::makeSessionFactory(dir.path());
 
-    YesPrompts prompts;
+    // Every question answered Yes; each message's first line goes with the figures.
+    bench::BenchPrompts prompts(
+        [](PromptIcon, const QString &text) {
+            std::printf("  prompt: %s\n", text.section(u'\r', 0, 0).toUtf8().constData());
+        },
+        PromptAnswer::Yes);
     SystemClock clock;
     AppState state;
     state.services.prompts = &prompts;

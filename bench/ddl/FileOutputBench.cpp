@@ -6,10 +6,10 @@
 //
 // Usage: bench_file_output [export rows] [import rows]   (default 1000000 100000)
 
+#include "BenchSupport.h"
 #include "data/Import.h"
 #include "ddl/TableExport.h"
 #include "engine/EngineSessionFactory.h"
-#include "util/Prompts.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,21 +23,6 @@ using namespace veld;
 
 namespace
 {
-
-class SilentPrompts final : public Prompts
-{
-public:
-    PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons, const QString &,
-                         std::optional<PromptAnswer>) override
-    {
-        if (icon != PromptIcon::Information)
-            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        return PromptAnswer::Ok;
-    }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList fileDialog(const FileDialogRequest &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
 
 double sqlite3Shell(const QString &db, const QString &script)
 {
@@ -94,7 +79,10 @@ int main(int argc, char **argv)
         plain,
         QStringLiteral(".mode csv\n.output %1\nSELECT * FROM B WHERE ID <= %2;\n").arg(csvImport).arg(importRows));
 
-    SilentPrompts prompts;
+    bench::BenchPrompts prompts([](PromptIcon icon, const QString &text) {
+        if (icon != PromptIcon::Information)
+            bench::PrintMessage(icon, text);
+    });
     AppState state;
     state.services.prompts = &prompts;
     state.options.NoMessages = true;

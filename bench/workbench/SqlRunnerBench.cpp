@@ -5,8 +5,8 @@
 //
 // Usage: bench_sql_runner [rows]   (default 1000000; a power of ten)
 
+#include "BenchSupport.h"
 #include "engine/EngineSessionFactory.h"
-#include "util/Prompts.h"
 #include "workbench/SqlRunner.h"
 
 #include <QCoreApplication>
@@ -18,46 +18,16 @@
 #include <cstdio>
 
 using namespace veld;
+using veld::bench::bestOf;
 
 namespace
 {
-
-class CountingPrompts final : public Prompts
-{
-public:
-    int warnings = 0;
-    PromptAnswer message(PromptIcon icon, const QString &text, PromptButtons, const QString &,
-                         std::optional<PromptAnswer>) override
-    {
-        if (icon == PromptIcon::Warning)
-            ++warnings;
-        if (!text.startsWith(QStringLiteral("1000")))
-            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
-        return PromptAnswer::Ok;
-    }
-    std::optional<QString> inputText(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList fileDialog(const FileDialogRequest &) override { return {}; }
-    QString chooseFolder(const QString &, const QString &) override { return {}; }
-};
 
 class NoClock final : public Clock
 {
 public:
     QDateTime now() const override { return {}; }
 };
-
-template <typename Fn>
-double bestOf(int runs, Fn fn)
-{
-    double best = 1e100;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        fn();
-        best = std::min(best, t.nsecsElapsed() / 1e6);
-    }
-    return best;
-}
 
 } // namespace
 
@@ -70,7 +40,10 @@ int main(int argc, char **argv)
     QTemporaryDir folder;
     QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), folder.filePath(QStringLiteral("veld_sample.sql")));
     auto factory = engine::makeSessionFactory(folder.path());
-    CountingPrompts prompts;
+    bench::BenchPrompts prompts([](PromptIcon icon, const QString &text) {
+        if (!text.startsWith(QStringLiteral("1000")))
+            bench::PrintMessage(icon, text);
+    });
     NoClock clock;
     AppState state;
     state.services.prompts = &prompts;
