@@ -114,8 +114,12 @@ Location locate(const std::vector<Line> &lines, const QString &section, const QS
     return loc;
 }
 
+// No name means no file (a snapshot that answers every key with its default):
+// nothing to open, and nothing for Qt to warn about.
 QByteArray readAll(const QString &file)
 {
+    if (file.isEmpty())
+        return {};
     QFile f(file);
     if (QFileInfo(file).isDir() || !f.open(QIODevice::ReadOnly))
         return {};

@@ -27,6 +27,7 @@ class Walk:
         self.out = out
         self.program_folder = program_folder
         self.screenshot = screenshot
+        self.run_folder = os.path.dirname(os.path.abspath(program_folder))
         self.app = None
         self.current = "start"
         self.screens_seen = set()
@@ -322,16 +323,20 @@ class Walk:
         names = [bare(r[0]) for r in self.show_kind("テーブル")]
         if "E2E_RENAMED" not in names:
             raise Failure("E2E_RENAMED kept after answering No", ", ".join(names))
-        self.select("テーブル", "E2E_RENAMED")
+        self.drop_table("E2E_RENAMED")
+
+    def drop_table(self, table):
+        """Drops a table of SHOP from the main screen, answering Yes to the question."""
+        self.select("テーブル", table)
         tree.press(tree.control(self.main, BUTTON, "削除"))
-        self.answer("[SHOP.E2E_RENAMED]を本当に削除しても良いですか？", "Yes")
-        self.answer("SHOP.E2E_RENAMED を削除しました", "OK")
-        self.answer("テーブル[SHOP.E2E_RENAMED]を削除しました", "OK")
+        self.answer(f"[SHOP.{table}]を本当に削除しても良いですか？", "Yes")
+        self.answer(f"SHOP.{table} を削除しました", "OK")
+        self.answer(f"テーブル[SHOP.{table}]を削除しました", "OK")
         # The count label follows a refresh of the list, not the removal of one row.
         self.show_kind("ビュー")
         names = [bare(r[0]) for r in self.show_kind("テーブル")]
-        if "E2E_RENAMED" in names:
-            raise Failure("E2E_RENAMED gone from the table list", ", ".join(names))
+        if table in names:
+            raise Failure(f"{table} gone from the table list", ", ".join(names))
 
     def data_browser(self):
         """the data browser searches ITEM and edits a row's price"""
@@ -352,17 +357,95 @@ class Walk:
         price = tree.control(editor, TEXT, "UNIT_PRICE")
         tree.wait_for("the row's price 1980 in UNIT_PRICE", lambda: tree.text(price).strip() == "1980", 5,
                       seen=lambda: repr(tree.text(price)))
-        tree.set_text(price, "2100")
+        tree.set_text(price, EDITED_PRICE)
         tree.press(tree.control(editor, BUTTON, "修正実行"))
         self.answer("このデータを修正登録しても良いですか？", "OK")
         self.answer("修正登録完了", "OK")
         tree.window_gone(self.app, editor)
-        tree.wait_for("B-002 at the new price 2100 in the browser's list", lambda: any(
-            r[0].strip() == "B-002" and "2100" in [c.strip() for c in r] for r in tree.table_rows(data)), 10,
+        tree.wait_for(f"B-002 at the new price {EDITED_PRICE} in the browser's list", lambda: any(
+            r[0].strip() == "B-002" and EDITED_PRICE in [c.strip() for c in r] for r in tree.table_rows(data)), 10,
             seen=lambda: str(tree.table_rows(data)))
         tree.press(tree.control(browser, BUTTON, "終了"))
         tree.window_gone(self.app, browser)
         tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+    def design_table(self):
+        """the table designer makes a table of three columns and a key; the main list shows it, its CREATE SQL matching"""
+        tree.press(tree.control(self.main, BUTTON, "表作成"))
+        designer = self.screen("テーブル作成画面")
+        tree.set_text(tree.control(designer, TEXT, "テーブル名"), DESIGNED_TABLE.lower())
+        for column in DESIGNED_COLUMNS:
+            self.define_column(designer, *column)
+        listed = [[c.strip() for c in r] for r in tree.table_rows(tree.control(designer, TABLE, "カラム一覧"))]
+        if listed != DESIGNED_ROWS:
+            raise Failure(f"the column list holding {DESIGNED_ROWS}", str(listed))
+        tree.press(tree.control(designer, BUTTON, "次へ"))
+        tree.set_checked(tree.control(designer, pyatspi.ROLE_CHECK_BOX, "プライマリーキーを使用する"))
+        tree.set_text(tree.control(designer, TEXT, "プライマリーキー名"), DESIGNED_KEY)
+        tree.choose(tree.control(designer, COMBO, "キーにするカラム"), DESIGNED_ROWS[0][0])
+        tree.press(tree.control(designer, BUTTON, "キーへ追加"))
+        keys = tree.control(designer, LIST, "プライマリーキーのカラム")
+        tree.wait_for(f"{DESIGNED_ROWS[0][0]} as the key's only column", lambda: tree.list_entries(keys) ==
+                      [DESIGNED_ROWS[0][0]], 5, seen=lambda: str(tree.list_entries(keys)))
+        tree.press(tree.control(designer, BUTTON, "作成開始(F5)"))
+        self.answer("テーブルを作成しました。", "OK")
+        tree.press(tree.control(designer, BUTTON, "終了"))
+        tree.window_gone(self.app, designer)
+        tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+        self.select("テーブル", DESIGNED_TABLE)
+        tree.press(tree.control(self.main, BUTTON, "SQL"))
+        view = self.screen("SQL文")
+        shown = tree.text(tree.control(view, TEXT, "SQL文")).replace("\r\n", "\n").rstrip("\n")
+        if shown != DESIGNED_SCRIPT:
+            raise Failure(f"the CREATE script of {DESIGNED_TABLE}:\n{DESIGNED_SCRIPT}", "\n" + shown)
+        tree.press(tree.control(view, BUTTON, "戻る"))
+        tree.window_gone(self.app, view)
+
+    def define_column(self, designer, column_name, type_name, length, scale, not_null, default):
+        """Adds one column through the column definition dialog."""
+        tree.press(tree.control(designer, BUTTON, "新規追加"))
+        dialog = self.screen("カラム定義")
+        tree.set_text(tree.control(dialog, TEXT, "カラム名"), column_name)
+        tree.choose(tree.control(dialog, COMBO, "データ型"), type_name)
+        if length:
+            # The length box is called by its row's label, which NUMBER turns into "精度/桁".
+            tree.set_text(tree.control(dialog, TEXT, "精度/桁" if type_name == "NUMBER" else "長さ"), length)
+        if scale:
+            tree.set_text(tree.control(dialog, TEXT, "桁"), scale)
+        tree.set_checked(tree.control(dialog, pyatspi.ROLE_CHECK_BOX, "NULLを許可しない"), not_null)
+        if default:
+            tree.set_text(tree.control(dialog, TEXT, "DEFAULT"), default)
+        tree.press(tree.control(dialog, BUTTON, "登録"))
+        tree.window_gone(self.app, dialog)
+
+    def export_table(self):
+        """ファイル出力 writes ITEM as CSV; the file's bytes are CP932 with CR LF, as the data says"""
+        self.select("テーブル", "ITEM")
+        tree.press(tree.control(self.main, BUTTON, "出力"))
+        screen = self.screen("ファイル出力")
+        for choice in ("データ", "CSV（カンマ区切り）", "ヘッダを付ける"):
+            if not tree.has_state(tree.control(screen, pyatspi.ROLE_RADIO_BUTTON, choice), pyatspi.STATE_CHECKED):
+                raise Failure(f"'{choice}' chosen when the screen opens", "not chosen")
+        path = os.path.join(self.run_folder, "SHOP_ITEM.csv")
+        if os.path.exists(path):
+            os.remove(path)  # an export appends to what the file holds
+        tree.set_text(tree.control(screen, TEXT, "保存先"), path)
+        tree.press(tree.control(screen, BUTTON, "出力開始"))
+        self.answer("出力しました。", "OK")
+        with open(path, "rb") as f:
+            written = f.read()
+        expected = exported_csv()
+        if written != expected:
+            raise Failure(f"{path} holding ITEM as CSV, CP932 with CR LF ({len(expected)} bytes)",
+                          first_difference(expected, written))
+        tree.press(tree.control(screen, BUTTON, "終了"))
+        tree.window_gone(self.app, screen)
+        tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+    def drop_designed(self):
+        """the designed table is dropped, answering the question"""
+        self.drop_table(DESIGNED_TABLE)
 
     def logout(self):
         """logout: the login screen returns; closing it ends the program cleanly"""
@@ -375,6 +458,16 @@ class Walk:
             raise Failure("the program ended after closing the login screen", "still running")
         if status != 0:
             raise Failure("the program ended with status 0", f"status {status} (see program.log)")
+        with open(os.path.join(self.out, "program.log"), encoding="utf-8", errors="replace") as f:
+            warned = [line.strip() for line in f if QT_MISUSE.match(line)]
+        if warned:
+            raise Failure("no warning of Qt's about a misused file, object or widget in program.log",
+                          "; ".join(warned[:5]))
+
+
+# Qt's warnings that point at a fault of the program (a file opened without a
+# name, a bad connection or layout), as opposed to news about the display.
+QT_MISUSE = re.compile(r"^(QFSFileEngine|QFile|QIODevice|QObject|QWidget|QLayout|QPainter|QAccessible)\S*:")
 
 
 def bare(listed_name):
@@ -404,22 +497,81 @@ CREATE_SQL = [
     ("シーケンス", "SEQ_ORDER_NO", "シーケンス作成用SQL", ["CREATE SEQUENCE", "SEQ_ORDER_NO", "INCREMENT BY 1"]),
 ]
 
+# The price the data browser gives B-002.
+EDITED_PRICE = "2100"
+
+# ITEM as the sample creates it, in key order.
+SAMPLE_ITEMS = [
+    ("A-001", "ボールペン", "120", "STATIONERY"),
+    ("A-002", "ノート", "180", "STATIONERY"),
+    ("B-001", "マグカップ", "850", "KITCHEN"),
+    ("B-002", "水筒", "1980", "KITCHEN"),
+]
+
+
+def exported_csv():
+    """ITEM as the CSV export writes it after the data browser's edit: a header
+    line, every value in double quotes, CP932, CR LF."""
+    lines = ['"ITEM_CODE","ITEM_NAME","UNIT_PRICE","CATEGORY"']
+    for code, item_name, price, category in SAMPLE_ITEMS:
+        price = EDITED_PRICE if code == "B-002" else price
+        lines.append(",".join(f'"{v}"' for v in (code, item_name, price, category)))
+    return "".join(line + "\r\n" for line in lines).encode("cp932")
+
+
+def first_difference(expected, seen):
+    """Where two files' bytes part: the line, both versions of it, the byte offset."""
+    at = next((i for i, (a, b) in enumerate(zip(expected, seen)) if a != b), min(len(expected), len(seen)))
+    line = expected[:at].count(b"\n")
+    start = expected.rfind(b"\n", 0, at) + 1
+
+    def line_of(data):
+        end = data.find(b"\n", start)
+        return data[start:end + 1 if end >= 0 else len(data)]
+
+    return (f"{len(seen)} bytes, differing from byte {at} in line {line + 1}: expected {line_of(expected)!r}, "
+            f"seen {line_of(seen)!r}")
+
+
+# The table designed in the walk: its name as listed after the designer has
+# upper-cased what was typed, its columns as typed into the column dialog
+# (name, type, length, scale, NOT NULL, default), the rows the designer lists,
+# its key, and the CREATE script the main screen gives from the catalogue.
+DESIGNED_TABLE = "E2E_DESIGNED"
+DESIGNED_COLUMNS = [
+    ("ITEM_ID", "NUMBER", "6", "", True, ""),
+    ("TITLE", "VARCHAR2", "40", "", False, "未設定"),
+    ("PRICE", "NUMBER", "8", "2", False, ""),
+]
+DESIGNED_ROWS = [
+    ["ITEM_ID", "NUMBER", "6,0", "×", "", ""],
+    ["TITLE", "VARCHAR2", "40", "", "'未設定'", ""],
+    ["PRICE", "NUMBER", "8,2", "", "", ""],
+]
+DESIGNED_KEY = "PK_E2E_DESIGNED"
+DESIGNED_SCRIPT = "\n".join([
+    'CREATE TABLE "SHOP"."E2E_DESIGNED"',
+    '("ITEM_ID" number(6)    NOT NULL,',
+    ' "TITLE"   varchar2(40) DEFAULT \'未設定\',',
+    ' "PRICE"   number(8, 2),',
+    ' CONSTRAINT "PK_E2E_DESIGNED" PRIMARY KEY ("ITEM_ID"))',
+    '/',
+])
+
 # The screens opened only to see them in the accessibility tree: the table to
 # select first, the button (or "menu:" menu/item) that opens it, its title and
 # the button (or menu item) that closes it.
 OTHER_SCREENS = [
-    (None, "表作成", "テーブル作成画面", "終了"),
     (None, "ビュー", "ビュー作成画面", "終了"),
     (None, "索引", "インデックス作成", "終了"),
     (None, "ユーザ", "ユーザ作成画面", "終了"),
     (None, "一括出力", "一括ファイル出力", "終了"),
     (None, "辞書", "カラム辞書編集画面面", "menu:編集(E)/終了(X)"),
     ("ITEM", "列情報", "カラム情報一覧", "戻る"),
-    ("ITEM", "出力", "ファイル出力", "終了"),
     ("ITEM", "取込", "ファイルからデータをインポート", "キャンセル"),
     ("ITEM", "変更", "テーブル定義変更【SHOP.ITEMテーブル】", "終了"),
     (None, "menu:オプション(O)/", "オプション設定画面", "戻る"),
 ]
 
 STEP_ORDER = ["login_refused", "login", "kinds", "all_users", "create_sql", "sql_screen", "rename_and_drop",
-              "data_browser", "other_screens", "logout"]
+              "data_browser", "design_table", "export_table", "other_screens", "drop_designed", "logout"]

@@ -21,7 +21,7 @@ CONTROL_ROLES = {
 ITEM_CONTAINERS = {pyatspi.ROLE_LIST, pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE, pyatspi.ROLE_TREE_TABLE,
                    pyatspi.ROLE_COMBO_BOX}
 WINDOW_ROLES = {pyatspi.ROLE_FRAME, pyatspi.ROLE_DIALOG, pyatspi.ROLE_ALERT, pyatspi.ROLE_WINDOW,
-                pyatspi.ROLE_FILE_CHOOSER, pyatspi.ROLE_FILLER}  # a plain widget window is a filler
+                pyatspi.ROLE_FILE_CHOOSER}
 
 POLL = 0.05
 
@@ -223,6 +223,27 @@ def press(acc):
             return
     raise Failure(f"'{name(acc)}' has a press action",
                   ", ".join(action.getName(i) for i in range(action.nActions)) or "no action")
+
+
+def set_checked(acc, on=True, timeout=5.0):
+    """Checks (or clears) a check box through its action, as a screen reader does."""
+    if has_state(acc, pyatspi.STATE_CHECKED) == on:
+        return
+    if not has_state(acc, pyatspi.STATE_ENABLED):
+        raise Failure(f"the check box '{name(acc)}' enabled", "it is disabled")
+    action = acc.queryAction()
+    names = [action.getName(i) for i in range(action.nActions)]
+    index = next((i for i, n in enumerate(names) if n.lower() in ("toggle", "press", "click")), None)
+    if index is None:
+        raise Failure(f"'{name(acc)}' has a toggle action", ", ".join(names) or "no action")
+    action.doAction(index)
+    wait_for(f"'{name(acc)}' {'checked' if on else 'clear'}", lambda: has_state(acc, pyatspi.STATE_CHECKED) == on,
+             timeout, seen=lambda: "checked" if has_state(acc, pyatspi.STATE_CHECKED) else "clear")
+
+
+def list_entries(lst):
+    """The names of a list's entries."""
+    return [name(e) for e in children(lst)]
 
 
 def do_action(acc, action_name):

@@ -103,6 +103,27 @@ TEST(SettingsFile, WritesKeepEveryOtherByte)
     EXPECT_EQ(ReadIniValue(QStringLiteral("B"), QStringLiteral("z"), QStringLiteral("d"), file), QString());
 }
 
+namespace
+{
+QStringList g_logged;
+void collect(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_logged << message;
+}
+} // namespace
+
+TEST(SettingsFile, NoFileNameAnswersDefaultsWithoutAWarning)
+{
+    // Screens that keep no placement read their settings from no file at all.
+    g_logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    const IniSnapshot none{QString()};
+    const QString value = none.value(QStringLiteral("Option"), QStringLiteral("SAVEP"), QStringLiteral("FALSE"));
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(value, QStringLiteral("FALSE"));
+    EXPECT_TRUE(g_logged.isEmpty()) << g_logged.join(u'\n').toStdString();
+}
+
 TEST(SettingsFile, CreatesAMissingFile)
 {
     TestFolder dir;

@@ -38,13 +38,15 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
+    // Enter moves between the fields; it never runs a button the focus is not on.
+    b->setAutoDefault(false);
     b->setAccessibleName(accessible);
     return b;
 }
 
 } // namespace
 
-frmMasterB::frmMasterB(AppState &state, frmMasterA &browser) : QWidget(nullptr), m_state(state), m_browser(browser)
+frmMasterB::frmMasterB(AppState &state, frmMasterA &browser) : QDialog(nullptr), m_state(state), m_browser(browser)
 {
     setObjectName(QStringLiteral("frmMasterB"));
     inputDateTime = [this](const QString &text) { return F_InputDateTime(text, m_state.services.clock->now(), this); };
@@ -335,7 +337,7 @@ void frmMasterB::focusFirstField()
 
 void frmMasterB::showEvent(QShowEvent *event)
 {
-    QWidget::showEvent(event);
+    QDialog::showEvent(event);
     if (m_showing) {
         m_showing = false;
         focusFirstField();
@@ -391,7 +393,7 @@ bool frmMasterB::eventFilter(QObject *watched, QEvent *event)
 {
     const int column = columnOf(watched);
     if (column < 0)
-        return QWidget::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
     Line &l = m_lines[std::size_t(column)];
     const ColumnDefinition &c = CurrentTableDefinition(m_state).Columns[std::size_t(column)];
     if (watched == l.nullBox) {
@@ -399,7 +401,7 @@ bool frmMasterB::eventFilter(QObject *watched, QEvent *event)
             m_status.S_SetTextStatusBar(QStringLiteral("NULLを入れる場合はチェック(クリック or スペースキー)"));
         else if (event->type() == QEvent::FocusOut)
             m_status.S_SetTextStatusBar(QString());
-        return QWidget::eventFilter(watched, event);
+        return QDialog::eventFilter(watched, event);
     }
     switch (event->type()) {
     case QEvent::FocusIn:
@@ -444,7 +446,7 @@ bool frmMasterB::eventFilter(QObject *watched, QEvent *event)
     }
     default: break;
     }
-    return QWidget::eventFilter(watched, event);
+    return QDialog::eventFilter(watched, event);
 }
 
 std::vector<FieldInput> frmMasterB::inputs() const
@@ -525,6 +527,12 @@ void frmMasterB::backToBrowser()
     hide();
     m_closing = false;
     m_browser.show();
+}
+
+void frmMasterB::reject()
+{
+    if (!m_closing)
+        backToBrowser();
 }
 
 void frmMasterB::closeForGood()

@@ -6,8 +6,8 @@
 #include "data/RecordEditorRules.h"
 #include "startup/AppState.h"
 
+#include <QDialog>
 #include <QStatusBar>
-#include <QWidget>
 
 #include <functional>
 #include <vector>
@@ -24,7 +24,9 @@ namespace veld
 
 class frmMasterA;
 
-class frmMasterB : public QWidget
+// A window of its own beside the browser (not modal: the browser hides while it
+// shows), a dialog so that assistive technology presents it as one.
+class frmMasterB : public QDialog
 {
     Q_OBJECT
 public:
@@ -50,6 +52,9 @@ public:
     QLineEdit *field(int column) const { return m_lines[std::size_t(column)].field; }
     QCheckBox *nullBox(int column) const { return m_lines[std::size_t(column)].nullBox; }
     QString rowCondition() const { return m_rowCondition; }
+
+    // Esc, however it arrives, goes back to the browser as "前画面に戻る" does.
+    void reject() override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

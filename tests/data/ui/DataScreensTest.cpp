@@ -239,6 +239,32 @@ private slots:
         VERIFY_PROMPTS(s.app.prompts);
     }
 
+    void theEditorIsADialogWhereEnterAndEscAreSafe()
+    {
+        // A screen reader presents the editor as a dialog. Enter on a check box
+        // runs no button, and Esc goes back to the browser without saving.
+        Sample s;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
+        browser.show();
+        setCondition(browser, QStringLiteral("EMPNO = 7782"));
+        browser.search();
+        browser.openEditor(2);
+        frmMasterB *editor = browser.editor();
+        QVERIFY(editor && editor->isVisible());
+        QCOMPARE(QAccessible::queryAccessibleInterface(editor)->role(), QAccessible::Dialog);
+        retype(*editor, 1, QStringLiteral("CHANGED"));
+        QCheckBox *commNull = editor->nullBox(6);
+        QVERIFY(commNull->isEnabled());
+        commNull->setFocus();
+        QTest::keyClick(commNull, Qt::Key_Return);
+        QVERIFY(editor->isVisible());
+        QTest::keyClick(editor->field(1), Qt::Key_Escape);
+        QVERIFY(!editor->isVisible() && browser.isVisible());
+        QCOMPARE(s.rows(QStringLiteral("SELECT ENAME FROM EMP WHERE EMPNO = 7782")), QStringList{"CLARK"});
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
     void editsOneOfTwoEqualRowsOfATableWithoutPrimaryKey()
     {
         Sample s;
