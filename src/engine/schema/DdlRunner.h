@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 namespace veld::engine
 {
 
@@ -140,6 +142,8 @@ private:
     // Other objects (DdlObjects.cpp).
     void create();
     void createView(bool orReplace, bool force);
+    // The catalogue rows of a view's columns.
+    void storeViewColumns(qint64 id, const QVector<ColumnInfo> &columns);
     void sequenceStatement(bool create);
     void createSynonym(bool orReplace, bool isPublic);
     void createStoredCode(bool orReplace, int unitToken);
@@ -174,6 +178,9 @@ private:
     // depend on and records VALID or INVALID (all of them, or only those now
     // invalid: a new object can only mend a view).
     void revalidateViews(bool invalidOnly);
+    // Runs `work` translating statements in `owner`'s schema with the rights
+    // `owner` holds as a definer (a view being compiled for its owner).
+    void asDefiner(const QString &owner, const std::function<void()> &work);
 
     Engine &m_engine;
     const QString &m_sql;
