@@ -158,6 +158,9 @@ private:
     // WITH GRANT OPTION from elsewhere, the grants the grantee made of it.
     void revokeObjectPrivilege(const ObjectRef &object, const QString &grantee, const QString &grantor,
                                const QString &privilege);
+    // ORA-01720 unless the owner of `view` may pass on `privileges` for
+    // everything of other schemas the view reads (held WITH GRANT OPTION).
+    void requireBaseGrantOption(const ObjectRef &view, const QStringList &privileges);
     void systemGrant(bool revoke, const QStringList &privileges, const QStringList &grantees, bool withAdminOption);
     void createRole();
     void dropRole();

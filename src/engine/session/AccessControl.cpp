@@ -210,6 +210,8 @@ void AccessControl::check(const QString &user, const ObjectRef &object, Access a
             insufficient(position);
         return;
     }
+    if (rights == Rights::Definer && m_readLog)
+        m_readLog->append({user, object.id});
     const bool sequence = object.type == QLatin1String("SEQUENCE");
     switch (access) {
     case Access::Select: {

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct sqlite3;
 
@@ -67,6 +68,11 @@ public:
     // Throws unless `user` may make an object of `type` owned by `owner`.
     void requireCreate(const QString &user, const QString &owner, const QString &type);
 
+    // While set, every object checked with definer's rights that its user
+    // does not own is added here as (user, OBJECT_ID): what a view being
+    // compiled reads.
+    void setReadLog(QVector<QPair<QString, qint64>> *log) { m_readLog = log; }
+
     // The error for an object that is not there (or not visible) by its type.
     [[noreturn]] static void notFound(const ObjectRef &object, int position = -1);
 
@@ -82,6 +88,7 @@ private:
 
     Engine &m_engine;
     QHash<QString, Held> m_users;
+    QVector<QPair<QString, qint64>> *m_readLog = nullptr;
 };
 
 // SQL functions the dictionary views use: veld_visible(object_id, owner,

@@ -272,6 +272,12 @@ const Case kViewOwners[] = {
     {"RDR", "SELECT v FROM dv", "ORA-04063: view \"RDR.DV\" has errors"},
     {"OWNR", "GRANT SELECT ON t TO rdr", ""},
     {"RDR", "SELECT v FROM dv", "a"},
+    // Others may use a view only when its owner may pass on what it reads.
+    {"RDR", "GRANT SELECT ON dv TO rl", "ORA-01720: grant option does not exist for 'OWNR.T'"},
+    {"RL", "GRANT SELECT ON rv TO rdr", "ORA-01720: grant option does not exist for 'OWNR.PUB'"},
+    {"OWNR", "GRANT SELECT ON t TO rdr WITH GRANT OPTION", ""},
+    {"RDR", "GRANT SELECT ON dv TO rl", ""},
+    {"RL", "SELECT v FROM rdr.dv", "a"},
     // The same for the dictionary: SELECT ANY DICTIONARY through a role.
     {"TESTER", "CREATE ROLE auditor", ""},
     {"TESTER", "GRANT SELECT ANY DICTIONARY TO auditor", ""},
