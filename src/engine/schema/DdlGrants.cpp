@@ -1,6 +1,8 @@
 #include "engine/catalog/Privileges.h"
 #include "engine/schema/DdlRunner.h"
 #include "engine/session/AccessControl.h"
+#include "engine/translate/LegacySyntax.h"
+#include "engine/translate/Rewriter.h"
 
 namespace veld::engine
 {
@@ -127,6 +129,8 @@ void DdlRunner::objectGrant(bool revoke, QStringList privileges, const ObjectRef
             throw DbError(1926, QStringLiteral("ORA-01926: cannot GRANT to a role WITH GRANT OPTION"));
     }
     const bool anyObject = access.hasSystem(user, QStringLiteral("GRANT ANY OBJECT PRIVILEGE"));
+    if (!revoke && object.type == QLatin1String("VIEW"))
+        requireBaseGrantOption(object, privileges);
     if (!revoke) {
         for (const QString &p : std::as_const(privileges)) {
             // A grant made through GRANT ANY OBJECT PRIVILEGE is the owner's.
@@ -171,6 +175,50 @@ void DdlRunner::objectGrant(bool revoke, QStringList privileges, const ObjectRef
         }
         if (!revoked)
             throw DbError(1927, QStringLiteral("ORA-01927: cannot REVOKE privileges you did not grant"));
+    }
+}
+
+void DdlRunner::requireBaseGrantOption(const ObjectRef &view, const QStringList &privileges)
+{
+    // Others read the view with its owner's rights, so the owner must be free
+    // to pass on what it reads. Changes through a view are checked against the
+    // base table's privileges of the user making them.
+    const bool reads = privileges.contains(QLatin1String("SELECT")) || privileges.contains(QLatin1String("READ"));
+    QString owner;
+    const QString text = m_engine.viewQuery(view.id, &owner);
+    if (!reads || owner == QLatin1String("SYS"))
+        return;
+    QVector<QPair<QString, qint64>> log;
+    AccessControl &access = m_engine.access();
+    access.setReadLog(&log);
+    try {
+        asDefiner(owner, [&] {
+            const QString sql = rewriteLegacySyntax(m_engine, text);
+            const QVector<Token> tokens = tokenize(sql);
+            Rewriter rw(m_engine, sql, tokens, owner);
+            rw.query(nullptr);
+        });
+    } catch (const DbError &) {
+        access.setReadLog(nullptr);
+        throw DbError(4063, QStringLiteral("ORA-04063: view \"%1.%2\" has errors").arg(view.owner, view.name));
+    }
+    access.setReadLog(nullptr);
+    for (const auto &[reader, objectId] : std::as_const(log)) {
+        if (reader != owner)
+            continue; // a view the view reads answers for its own tables
+        const bool grantable =
+            !value(QStringLiteral("SELECT 1 FROM veld_tab_privs WHERE object_id = ? AND grantee IN (?, 'PUBLIC') AND "
+                                  "privilege IN ('SELECT', 'READ') AND grantable = 'YES' UNION ALL SELECT 1 FROM "
+                                  "veld_sys_privs WHERE grantee IN (?, 'PUBLIC') AND privilege IN ('SELECT ANY "
+                                  "TABLE', 'READ ANY TABLE') AND admin_option = 'YES'"),
+                   {objectId, owner, owner})
+                 .isNull();
+        if (grantable)
+            continue;
+        const QVector<QVariantList> name =
+            rows(QStringLiteral("SELECT owner, name FROM veld_objects WHERE object_id = ?"), {objectId});
+        throw DbError(1720, QStringLiteral("ORA-01720: grant option does not exist for '%1.%2'")
+                                .arg(name.value(0).value(0).toString(), name.value(0).value(1).toString()));
     }
 }
 

@@ -109,18 +109,13 @@ void DdlRunner::createView(bool orReplace, bool force)
         if (!orReplace || existing.type != QLatin1String("VIEW"))
             throw DbError(955, QStringLiteral("ORA-00955: name is already used by an existing object"));
     }
+    // Replacing takes the same privilege as creating.
+    m_engine.access().requireCreate(m_engine.user(), owner, QStringLiteral("VIEW"));
     QVector<ColumnInfo> columns;
     QString status = QStringLiteral("VALID");
     try {
-        const QString savedSchema = m_engine.m_schema;
-        m_engine.m_schema = owner;
-        try {
-            columns = queryColumns(text, m_t[start].pos);
-        } catch (...) {
-            m_engine.m_schema = savedSchema;
-            throw;
-        }
-        m_engine.m_schema = savedSchema;
+        // The owner reads the view's tables through its own grants, not its roles.
+        asDefiner(owner, [&] { columns = queryColumns(text, m_t[start].pos); });
     } catch (const DbError &) {
         if (!force)
             throw;
@@ -166,16 +161,7 @@ void DdlRunner::createView(bool orReplace, bool force)
     }
     sql(QStringLiteral("INSERT INTO veld_views VALUES (?, ?, ?, ?)"),
         {id, storedText, readOnly, aliases.isEmpty() ? QVariant() : QVariant(aliases.join(u','))});
-    int pos = 1;
-    for (const ColumnInfo &c : columns) {
-        sql(QStringLiteral(
-                "INSERT INTO veld_columns(object_id, column_id, name, data_type, data_length, data_precision, "
-                "data_scale, char_length, char_used, nullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-            {id, pos++, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
-             c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
-             c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
-             c.nullable ? QStringLiteral("Y") : QStringLiteral("N")});
-    }
+    storeViewColumns(id, columns);
     if (!optionType.isEmpty()) {
         bool generated = optionName.isEmpty();
         QString cname = generated ? systemName() : optionName;
@@ -186,6 +172,20 @@ void DdlRunner::createView(bool orReplace, bool force)
              julianNow()});
     }
     m_p = m_end;
+}
+
+void DdlRunner::storeViewColumns(qint64 id, const QVector<ColumnInfo> &columns)
+{
+    int pos = 1;
+    for (const ColumnInfo &c : columns) {
+        sql(QStringLiteral(
+                "INSERT INTO veld_columns(object_id, column_id, name, data_type, data_length, data_precision, "
+                "data_scale, char_length, char_used, nullable) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {id, pos++, c.name, c.dataType, c.length, c.precision < 0 ? QVariant() : QVariant(c.precision),
+             c.scale == kNoScale ? QVariant() : QVariant(c.scale), c.charLength,
+             c.charUsed.isEmpty() ? QVariant() : QVariant(c.charUsed),
+             c.nullable ? QStringLiteral("Y") : QStringLiteral("N")});
+    }
 }
 
 DdlRunner::SequenceOptions DdlRunner::sequenceOptions()
@@ -355,6 +355,7 @@ void DdlRunner::createSynonym(bool orReplace, bool isPublic)
     if (existing.valid()) {
         if (!orReplace || existing.type != QLatin1String("SYNONYM"))
             throw DbError(955, QStringLiteral("ORA-00955: name is already used by an existing object"));
+        m_engine.access().requireCreate(m_engine.user(), owner, QStringLiteral("SYNONYM"));
         id = existing.id;
         sql(QStringLiteral("DELETE FROM veld_synonyms WHERE object_id = ?"), {id});
         touch(id);
@@ -414,6 +415,8 @@ void DdlRunner::createStoredCode(bool orReplace, int unitToken)
     }
     if (!id)
         checkNameFree(owner, name, type);
+    else
+        m_engine.access().requireCreate(m_engine.user(), owner, type);
     if (type == QLatin1String("TRIGGER")) {
         createTrigger(unitToken, id, owner, name);
         return;
@@ -479,6 +482,10 @@ void DdlRunner::createTrigger(int unitToken, qint64 objectId, const QString &own
         ObjectRef table = tOwner.isEmpty() ? m_engine.resolve(QString(), tName) : m_engine.findObject(tOwner, tName);
         if (!table.valid() || (table.type != QLatin1String("TABLE") && table.type != QLatin1String("VIEW")))
             throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+        // CREATE TRIGGER covers one's own triggers on one's own tables; a
+        // trigger on another schema's table takes CREATE ANY TRIGGER.
+        if (table.owner != owner)
+            m_engine.access().checkObject(m_engine.user(), table, QString(), QStringLiteral("CREATE ANY TRIGGER"));
         tableId = table.id;
         baseType = table.type;
     }

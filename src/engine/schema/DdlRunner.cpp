@@ -336,8 +336,11 @@ void DdlRunner::run()
         comment();
     } else if (first.is("GRANT")) {
         grant(false);
+        // Views compile with their owners' grants: a grant may mend one, a revoke break one.
+        revalidateViews(true);
     } else if (first.is("REVOKE")) {
         grant(true);
+        revalidateViews(false);
     } else if (first.is("ANALYZE") || first.is("AUDIT") || first.is("NOAUDIT") || first.is("PURGE") ||
                first.is("FLASHBACK") || first.is("LOCK")) {
         return;
@@ -356,25 +359,61 @@ void DdlRunner::revalidateViews(bool invalidOnly)
                  .arg(invalidOnly ? QStringLiteral("AND status = 'INVALID'") : QString()));
     if (views.isEmpty())
         return;
-    const QString savedSchema = m_engine.m_schema;
     for (const QVariantList &v : views) {
         m_engine.catalogueChanged();
         QString owner;
         const QString text = m_engine.viewQuery(v[0].toLongLong(), &owner);
         bool valid = true;
-        m_engine.m_schema = owner;
+        // A view made with FORCE while it could not compile has no columns yet.
+        const bool columnsKnown =
+            !value(QStringLiteral("SELECT 1 FROM veld_columns WHERE object_id = ?"), {v[0]}).isNull();
+        QVector<ColumnInfo> columns;
         try {
-            Engine::Query q = m_engine.prepareQuery(text);
-            sqlite3_finalize(q.stmt);
+            asDefiner(owner, [&] {
+                if (columnsKnown) {
+                    Engine::Query q = m_engine.prepareQuery(text);
+                    sqlite3_finalize(q.stmt);
+                } else {
+                    columns = queryColumns(text, 0);
+                }
+            });
         } catch (const DbError &) {
             valid = false;
         }
-        m_engine.m_schema = savedSchema;
+        if (valid && !columnsKnown) {
+            const QStringList aliases =
+                value(QStringLiteral("SELECT column_aliases FROM veld_views WHERE object_id = ?"), {v[0]})
+                    .toString()
+                    .split(u',', Qt::SkipEmptyParts);
+            if (!aliases.isEmpty() && aliases.size() != columns.size())
+                valid = false;
+            for (int k = 0; k < aliases.size() && k < columns.size(); ++k)
+                columns[k].name = aliases[k];
+            if (valid)
+                storeViewColumns(v[0].toLongLong(), columns);
+        }
         const QString status = valid ? QStringLiteral("VALID") : QStringLiteral("INVALID");
         if (v[1].toString() != status)
             sql(QStringLiteral("UPDATE veld_objects SET status = ? WHERE object_id = ?"), {status, v[0]});
     }
     m_engine.catalogueChanged();
+}
+
+void DdlRunner::asDefiner(const QString &owner, const std::function<void()> &work)
+{
+    const QString schema = m_engine.m_schema;
+    const QString definer = m_engine.m_definer;
+    m_engine.m_schema = owner;
+    m_engine.m_definer = owner;
+    try {
+        work();
+    } catch (...) {
+        m_engine.m_schema = schema;
+        m_engine.m_definer = definer;
+        throw;
+    }
+    m_engine.m_schema = schema;
+    m_engine.m_definer = definer;
 }
 
 void DdlRunner::bootstrap(Engine &engine)

@@ -8,6 +8,8 @@
 
 #include <QVariant>
 
+#include <functional>
+
 namespace veld::engine
 {
 
@@ -140,6 +142,8 @@ private:
     // Other objects (DdlObjects.cpp).
     void create();
     void createView(bool orReplace, bool force);
+    // The catalogue rows of a view's columns.
+    void storeViewColumns(qint64 id, const QVector<ColumnInfo> &columns);
     void sequenceStatement(bool create);
     void createSynonym(bool orReplace, bool isPublic);
     void createStoredCode(bool orReplace, int unitToken);
@@ -154,6 +158,9 @@ private:
     // WITH GRANT OPTION from elsewhere, the grants the grantee made of it.
     void revokeObjectPrivilege(const ObjectRef &object, const QString &grantee, const QString &grantor,
                                const QString &privilege);
+    // ORA-01720 unless the owner of `view` may pass on `privileges` for
+    // everything of other schemas the view reads (held WITH GRANT OPTION).
+    void requireBaseGrantOption(const ObjectRef &view, const QStringList &privileges);
     void systemGrant(bool revoke, const QStringList &privileges, const QStringList &grantees, bool withAdminOption);
     void createRole();
     void dropRole();
@@ -174,6 +181,9 @@ private:
     // depend on and records VALID or INVALID (all of them, or only those now
     // invalid: a new object can only mend a view).
     void revalidateViews(bool invalidOnly);
+    // Runs `work` translating statements in `owner`'s schema with the rights
+    // `owner` holds as a definer (a view being compiled for its owner).
+    void asDefiner(const QString &owner, const std::function<void()> &work);
 
     Engine &m_engine;
     const QString &m_sql;

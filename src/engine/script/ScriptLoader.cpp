@@ -24,7 +24,7 @@ void Engine::runScript(const QString &text)
             QString who = unit.text.trimmed();
             who = who.left(who.indexOf(u'@') < 0 ? who.size() : who.indexOf(u'@'));
             who = who.left(who.indexOf(u'/') < 0 ? who.size() : who.indexOf(u'/'));
-            impersonate(who.toUpper());
+            impersonate(who);
             break;
         }
         case ScriptUnitKind::Unknown:

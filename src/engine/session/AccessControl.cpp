@@ -35,14 +35,19 @@ bool isDictionaryView(const ObjectRef &object)
 
 } // namespace
 
-const AccessControl::Held &AccessControl::held(const QString &user)
+const AccessControl::Held &AccessControl::held(const QString &user, Rights rights)
 {
-    auto found = m_users.constFind(user);
+    // A definer's grants are kept apart from its session's (a user name
+    // never holds a control character).
+    const QString key = rights == Rights::Definer ? u'\x01' + user : user;
+    auto found = m_users.constFind(key);
     if (found != m_users.constEnd())
         return *found;
     Held h;
     // Roles held by the user, by PUBLIC, and by those roles in turn.
-    QStringList pending{user, QStringLiteral("PUBLIC")};
+    QStringList pending;
+    if (rights == Rights::Session)
+        pending << user << QStringLiteral("PUBLIC");
     QSet<QString> seen(pending.cbegin(), pending.cend());
     SqliteStatement granted(m_engine, "SELECT granted_role FROM veld_role_privs WHERE grantee = ?");
     while (!pending.isEmpty()) {
@@ -75,7 +80,7 @@ const AccessControl::Held &AccessControl::held(const QString &user)
     if (isSys(user))
         for (const QString &p : veld::engine::systemPrivileges())
             h.system.insert(p);
-    return *m_users.insert(user, h);
+    return *m_users.insert(key, h);
 }
 
 QStringList AccessControl::roles(const QString &user)
@@ -91,14 +96,14 @@ QStringList AccessControl::systemPrivileges(const QString &user)
     return out;
 }
 
-bool AccessControl::hasSystem(const QString &user, const QString &privilege)
+bool AccessControl::hasSystem(const QString &user, const QString &privilege, Rights rights)
 {
-    return isSys(user) || held(user).system.contains(privilege);
+    return isSys(user) || held(user, rights).system.contains(privilege);
 }
 
-QSet<QString> AccessControl::objectPrivileges(const QString &user, qint64 objectId)
+QSet<QString> AccessControl::objectPrivileges(const QString &user, qint64 objectId, Rights rights)
 {
-    return held(user).objects.value(objectId);
+    return held(user, rights).objects.value(objectId);
 }
 
 bool AccessControl::hasAdminOption(const QString &user, const QString &privilegeOrRole)
@@ -178,20 +183,20 @@ void AccessControl::notFound(const ObjectRef &object, int position)
 }
 
 void AccessControl::checkObject(const QString &user, const ObjectRef &object, const QString &objectPrivilege,
-                                const QString &anyPrivilege, int position)
+                                const QString &anyPrivilege, int position, Rights rights)
 {
     if (isSys(user) || object.owner == user)
         return;
-    if (!objectPrivilege.isEmpty() && objectPrivileges(user, object.id).contains(objectPrivilege))
+    if (!objectPrivilege.isEmpty() && objectPrivileges(user, object.id, rights).contains(objectPrivilege))
         return;
-    if (!anyPrivilege.isEmpty() && hasSystem(user, anyPrivilege))
+    if (!anyPrivilege.isEmpty() && hasSystem(user, anyPrivilege, rights))
         return;
     if (!canSee(user, object))
         notFound(object, position);
     insufficient(position);
 }
 
-void AccessControl::check(const QString &user, const ObjectRef &object, Access access, int position)
+void AccessControl::check(const QString &user, const ObjectRef &object, Access access, int position, Rights rights)
 {
     if (isSys(user) || object.owner == user)
         return;
@@ -200,30 +205,36 @@ void AccessControl::check(const QString &user, const ObjectRef &object, Access a
             insufficient(position);
         if (!canSee(user, object))
             notFound(object, position);
+        if (rights == Rights::Definer && object.name.startsWith(QLatin1String("DBA_")) &&
+            !hasSystem(user, QStringLiteral("SELECT ANY DICTIONARY"), rights))
+            insufficient(position);
         return;
     }
+    if (rights == Rights::Definer && m_readLog)
+        m_readLog->append({user, object.id});
     const bool sequence = object.type == QLatin1String("SEQUENCE");
     switch (access) {
     case Access::Select: {
         if (sequence) {
-            checkObject(user, object, QStringLiteral("SELECT"), QStringLiteral("SELECT ANY SEQUENCE"), position);
+            checkObject(user, object, QStringLiteral("SELECT"), QStringLiteral("SELECT ANY SEQUENCE"), position,
+                        rights);
             return;
         }
         // READ lets a user query without locking rows; for a query it is as good as SELECT.
-        if (objectPrivileges(user, object.id).contains(QStringLiteral("READ")) ||
-            hasSystem(user, QStringLiteral("READ ANY TABLE")))
+        if (objectPrivileges(user, object.id, rights).contains(QStringLiteral("READ")) ||
+            hasSystem(user, QStringLiteral("READ ANY TABLE"), rights))
             return;
-        checkObject(user, object, QStringLiteral("SELECT"), QStringLiteral("SELECT ANY TABLE"), position);
+        checkObject(user, object, QStringLiteral("SELECT"), QStringLiteral("SELECT ANY TABLE"), position, rights);
         return;
     }
     case Access::Insert:
-        checkObject(user, object, QStringLiteral("INSERT"), QStringLiteral("INSERT ANY TABLE"), position);
+        checkObject(user, object, QStringLiteral("INSERT"), QStringLiteral("INSERT ANY TABLE"), position, rights);
         return;
     case Access::Update:
-        checkObject(user, object, QStringLiteral("UPDATE"), QStringLiteral("UPDATE ANY TABLE"), position);
+        checkObject(user, object, QStringLiteral("UPDATE"), QStringLiteral("UPDATE ANY TABLE"), position, rights);
         return;
     case Access::Delete:
-        checkObject(user, object, QStringLiteral("DELETE"), QStringLiteral("DELETE ANY TABLE"), position);
+        checkObject(user, object, QStringLiteral("DELETE"), QStringLiteral("DELETE ANY TABLE"), position, rights);
         return;
     }
 }

@@ -12,6 +12,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 struct sqlite3;
 
@@ -23,6 +24,12 @@ struct ObjectRef;
 
 // What a statement does to a table, view or sequence.
 enum class Access { Select, Insert, Update, Delete };
+
+// Whose grants count. A session holds what was granted to its user, to
+// PUBLIC and to its enabled roles. The owner of a view acts on what the view
+// reads only through grants made to it directly or to PUBLIC: roles are not
+// enabled inside an object that runs with its owner's rights.
+enum class Rights { Session, Definer };
 
 class AccessControl
 {
@@ -37,9 +44,9 @@ public:
     QStringList roles(const QString &user);
     // The system privileges in effect for `user`, sorted.
     QStringList systemPrivileges(const QString &user);
-    bool hasSystem(const QString &user, const QString &privilege);
+    bool hasSystem(const QString &user, const QString &privilege, Rights rights = Rights::Session);
     // The object privileges `user` holds on `objectId` through any grantee.
-    QSet<QString> objectPrivileges(const QString &user, qint64 objectId);
+    QSet<QString> objectPrivileges(const QString &user, qint64 objectId, Rights rights = Rights::Session);
     // Whether `user` holds the system privilege or role WITH ADMIN OPTION.
     bool hasAdminOption(const QString &user, const QString &privilegeOrRole);
 
@@ -47,16 +54,24 @@ public:
     bool canSee(const QString &user, const ObjectRef &object);
 
     // Throws unless `user` may do `access` on `object` (a table, view,
-    // sequence or dictionary view); `position` goes with the error.
-    void check(const QString &user, const ObjectRef &object, Access access, int position = -1);
+    // sequence or dictionary view); `position` goes with the error. With
+    // definer's rights, an object the user holds a privilege on only through
+    // a role gives ORA-01031.
+    void check(const QString &user, const ObjectRef &object, Access access, int position = -1,
+               Rights rights = Rights::Session);
     // Throws unless `user` may act on `object` through object privilege
     // `objectPrivilege` (may be empty) or system privilege `anyPrivilege`.
     void checkObject(const QString &user, const ObjectRef &object, const QString &objectPrivilege,
-                     const QString &anyPrivilege, int position = -1);
+                     const QString &anyPrivilege, int position = -1, Rights rights = Rights::Session);
     // Throws ORA-01031 unless `user` holds `privilege`.
     void requireSystem(const QString &user, const QString &privilege);
     // Throws unless `user` may make an object of `type` owned by `owner`.
     void requireCreate(const QString &user, const QString &owner, const QString &type);
+
+    // While set, every object checked with definer's rights that its user
+    // does not own is added here as (user, OBJECT_ID): what a view being
+    // compiled reads.
+    void setReadLog(QVector<QPair<QString, qint64>> *log) { m_readLog = log; }
 
     // The error for an object that is not there (or not visible) by its type.
     [[noreturn]] static void notFound(const ObjectRef &object, int position = -1);
@@ -68,11 +83,12 @@ private:
         QSet<QString> system;
         QHash<qint64, QSet<QString>> objects;
     };
-    const Held &held(const QString &user);
+    const Held &held(const QString &user, Rights rights = Rights::Session);
     bool canSee(const QString &user, const ObjectRef &object, int depth);
 
     Engine &m_engine;
     QHash<QString, Held> m_users;
+    QVector<QPair<QString, qint64>> *m_readLog = nullptr;
 };
 
 // SQL functions the dictionary views use: veld_visible(object_id, owner,

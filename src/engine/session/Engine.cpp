@@ -61,6 +61,14 @@ QString accountName(const QString &typed)
     return t.startsWith(u'"') && t.size() >= 2 ? t.mid(1).chopped(1) : t.toUpper();
 }
 
+// Throws ORA-01045 unless `name` may log on.
+void requireCreateSession(AccessControl &access, const QString &name)
+{
+    if (!access.hasSystem(name, QStringLiteral("CREATE SESSION")))
+        throw DbError(1045,
+                      QStringLiteral("ORA-01045: user %1 lacks CREATE SESSION privilege; logon denied").arg(name));
+}
+
 [[noreturn]] void notConnected(const QString &path)
 {
     throw DbError(12154,
@@ -207,9 +215,7 @@ std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, c
     }
     if (!ok)
         throw DbError(1017, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
-    if (!e->access().hasSystem(name, QStringLiteral("CREATE SESSION")))
-        throw DbError(1045,
-                      QStringLiteral("ORA-01045: user %1 lacks CREATE SESSION privilege; logon denied").arg(name));
+    requireCreateSession(e->access(), name);
     e->m_user = name;
     e->m_schema = name;
     e->m_functions.user = name;
@@ -1302,8 +1308,16 @@ qint64 Engine::stepPrepared(sqlite3_stmt *stmt)
 namespace veld::engine
 {
 
-void Engine::impersonate(const QString &user)
+void Engine::impersonate(const QString &typed)
 {
+    const QString user = accountName(typed);
+    {
+        SqliteStatement known(*this, "SELECT 1 FROM veld_users WHERE username = ?");
+        known.bind(1, user);
+        if (!known.step())
+            throw DbError(1017, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
+    }
+    requireCreateSession(access(), user);
     m_user = m_schema = user;
     m_functions.user = user;
     catalogueChanged();

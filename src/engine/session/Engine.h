@@ -114,13 +114,18 @@ public:
     // rows processed.
     qint64 runPrepared(sqlite3_stmt *stmt);
 
-    // Makes the session act as `user` (script loading: CONNECT).
-    void impersonate(const QString &user);
+    // Makes the session act as the user named as typed at logon (script
+    // loading: CONNECT), without asking for its password; the user must
+    // exist (ORA-01017) and hold CREATE SESSION (ORA-01045).
+    void impersonate(const QString &typed);
     // Runs every statement of a SQL*Plus script; CONNECT switches the user.
     // Throws DbError naming the failing line.
     void runScript(const QString &text);
 
     QString user() const { return m_user; }
+    // The user whose rights statements are translated with instead of the
+    // session's (the owner of a view being compiled); empty for the session's.
+    QString definer() const { return m_definer; }
     // The privileges of this database's users; checks act for user().
     AccessControl &access() { return *m_access; }
     QString currentSchema() const { return m_schema; }
@@ -209,6 +214,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_user;
     QString m_schema;
+    QString m_definer;
     std::unique_ptr<AccessControl> m_access;
     FunctionContext m_functions;
     QVector<ColumnSpec> m_specs;
@@ -226,7 +232,11 @@ private:
         QSet<QString> quotedNames;
     };
     QHash<QString, Translated> m_translated;
-    QString translationKey(const QString &sql) const { return m_schema + u'\n' + sql; }
+    QString translationKey(const QString &sql) const
+    {
+        // A translation checked against a definer's rights is not the session's.
+        return m_definer.isEmpty() ? m_schema + u'\n' + sql : m_schema + u'\n' + m_definer + u'\x01' + sql;
+    }
     qint64 m_dataVersion = -1;
     qint64 m_ddlCounter = -1;
     struct SeqCache {

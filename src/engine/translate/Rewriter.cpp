@@ -104,7 +104,9 @@ QString rewriterQuote(const QString &text)
 }
 
 Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tokens, const QString &schema)
-    : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema), m_accessUser(engine.user())
+    : m_engine(engine), m_sql(sql), m_t(tokens), m_schema(schema),
+      m_accessUser(engine.definer().isEmpty() ? engine.user() : engine.definer()),
+      m_rights(engine.definer().isEmpty() ? Rights::Session : Rights::Definer)
 {
     const int n = int(m_t.size());
     m_match = matchParentheses(m_t);
@@ -133,6 +135,7 @@ void Rewriter::checkColumnCase(int first, int k)
     }
     const QString qualifier = first < k ? m_t[first].text : QString();
     const QString &name = m_t[k].text;
+    noteTargetRead(qualifier, name);
     bool folded = false;
     auto scan = [&](qint64 id) {
         for (const ColumnInfo &c : m_engine.columnsOf(id)) {
@@ -150,6 +153,45 @@ void Rewriter::checkColumnCase(int first, int k)
         return;
     if (folded)
         invalidIdentifier(name, m_t[first].pos);
+}
+
+void Rewriter::noteTargetRead(const QString &qualifier, const QString &name)
+{
+    if (!m_target || m_readsTarget)
+        return;
+    for (int l = int(m_levels.size()) - 1; l >= 0; --l) {
+        for (const TableRef &ref : m_levels[l].tables) {
+            if (!qualifier.isEmpty() && ref.alias != qualifier)
+                continue;
+            bool holds = false;
+            if (!ref.dictionary.isEmpty()) {
+                holds = !dictionaryColumnType(ref.dictionary, name).isEmpty();
+            } else if (!ref.id) {
+                holds = true; // a subquery or WITH name: its columns are not known here
+            } else {
+                for (const ColumnInfo &c : m_engine.columnsOf(ref.id))
+                    holds = holds || c.name == name;
+            }
+            if (holds) {
+                m_readsTarget = l == 0 && ref.id == m_target;
+                return;
+            }
+        }
+    }
+}
+
+void Rewriter::checkTargetReads(qint64 table, int position)
+{
+    if (!m_readsTarget)
+        return;
+    ObjectRef target;
+    target.id = table;
+    target.owner = m_engine.objectOwner(table);
+    target.name = m_engine.objectText("SELECT name FROM veld_objects WHERE object_id = ?", table);
+    target.type = QStringLiteral("TABLE");
+    // READ is not enough here: it lets a user query, not read through a change.
+    m_engine.access().checkObject(m_accessUser, target, QStringLiteral("SELECT"), QStringLiteral("SELECT ANY TABLE"),
+                                  position, m_rights);
 }
 
 QString Rewriter::nameAt(int i) const
@@ -349,7 +391,7 @@ void Rewriter::tableReference(int &i, int to)
         if (!obj.valid())
             throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), m_t[i].pos);
         if (obj.builtin || obj.type == QLatin1String("TABLE") || obj.type == QLatin1String("VIEW"))
-            m_engine.access().check(m_accessUser, obj, Access::Select, m_t[i].pos);
+            m_engine.access().check(m_accessUser, obj, Access::Select, m_t[i].pos, m_rights);
         if (obj.builtin) {
             ref.dictionary = obj.name;
             emitted = QStringLiteral("temp.\"") + obj.name + u'"';
@@ -370,6 +412,7 @@ void Rewriter::tableReference(int &i, int to)
             Rewriter inner(m_engine, text, tokens, viewOwner);
             inner.m_depth = m_depth + 1;
             inner.m_accessUser = viewOwner;
+            inner.m_rights = Rights::Definer;
             QString body;
             try {
                 body = inner.query(nullptr);
@@ -1207,7 +1250,7 @@ void Rewriter::emitSequenceValue(int &i, int last)
     const ObjectRef seq = m_engine.resolve(owner, seqName, m_schema);
     if (!seq.valid() || seq.type != QLatin1String("SEQUENCE"))
         throw DbError(2289, QStringLiteral("ORA-02289: sequence does not exist"));
-    m_engine.access().check(m_accessUser, seq, Access::Select, m_t[i].pos);
+    m_engine.access().check(m_accessUser, seq, Access::Select, m_t[i].pos, m_rights);
     // NEXTVAL written more than once gives one value per row: each
     // reference is numbered by its place in the statement.
     int slot = -1;

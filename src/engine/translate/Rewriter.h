@@ -222,6 +222,12 @@ private:
     // that matches a column only when case is ignored: an unquoted name is
     // upper case, and a quoted one is exact.
     void checkColumnCase(int first, int k);
+    // Notes whether a column reference resolves to the UPDATE or DELETE
+    // target (the innermost table holding the column wins).
+    void noteTargetRead(const QString &qualifier, const QString &name);
+    // UPDATE and DELETE reading their target's columns (in WHERE or a SET
+    // value) need SELECT on it as well (SQL92_SECURITY is TRUE by default).
+    void checkTargetReads(qint64 table, int position);
     [[noreturn]] void invalidIdentifier(const QString &name, int position = -1) const;
 
     Engine &m_engine;
@@ -231,6 +237,11 @@ private:
     // Whose privileges the names are checked against: the session's user, or
     // the owner of the view being expanded.
     QString m_accessUser;
+    // A view's owner holds only what was granted to it directly or to PUBLIC.
+    Rights m_rights = Rights::Session;
+    // The UPDATE or DELETE target, and whether the statement reads its columns.
+    qint64 m_target = 0;
+    bool m_readsTarget = false;
     QVector<int> m_match;
     QVector<int> m_open;
     QVector<int> m_close;

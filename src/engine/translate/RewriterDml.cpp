@@ -67,7 +67,7 @@ qint64 Rewriter::targetTable(int &i, QString *alias, Access access)
     if (!obj.valid())
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), at);
     if (!obj.builtin)
-        m_engine.access().check(m_accessUser, obj, access, at);
+        m_engine.access().check(m_accessUser, obj, access, at, m_rights);
     if (obj.builtin)
         throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"), at);
     if (obj.type == QLatin1String("VIEW"))
@@ -246,7 +246,9 @@ QString Rewriter::insertStatement(int i)
 QString Rewriter::updateStatement(int i)
 {
     QString alias;
+    const int at = m_t[i].pos;
     qint64 table = targetTable(i, &alias, Access::Update);
+    m_target = table;
     if (!m_t[i].is("SET"))
         throw DbError(971, QStringLiteral("ORA-00971: missing SET keyword"));
     ++i;
@@ -304,6 +306,7 @@ QString Rewriter::updateStatement(int i)
     QString sql = QStringLiteral("UPDATE %1 AS \"%2\" SET %3").arg(tableStorageName(table), alias, sets.join(u','));
     if (whereAt < end)
         sql += QStringLiteral(" WHERE") + emitRange(whereAt + 1, end);
+    checkTargetReads(table, at);
     return sql;
 }
 
@@ -312,7 +315,9 @@ QString Rewriter::deleteStatement(int i)
     if (m_t[i].is("FROM"))
         ++i;
     QString alias;
+    const int at = m_t[i].pos;
     qint64 table = targetTable(i, &alias, Access::Delete);
+    m_target = table;
     int end = int(m_t.size()) - 1;
     while (end > i && m_t[end - 1].isOp(";"))
         --end;
@@ -322,6 +327,7 @@ QString Rewriter::deleteStatement(int i)
             throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"));
         sql += QStringLiteral(" WHERE") + emitRange(i + 1, end);
     }
+    checkTargetReads(table, at);
     return sql;
 }
 

@@ -1,5 +1,8 @@
 #include "EngineFixture.h"
 
+#include "engine/session/Engine.h"
+#include "startup/DatabaseSession.h"
+
 #include <sqlite3.h>
 
 #include <map>
@@ -11,6 +14,14 @@ using veld::test::EngineFixture;
 
 namespace
 {
+
+// A statement run as a user, and its rows joined by ";", "" for another
+// statement that worked, or the error text.
+struct Case {
+    const char *user;
+    const char *sql;
+    const char *expected;
+};
 
 // Users of the cases: OWNR owns the tables (CONNECT, RESOURCE), RDR holds
 // CONNECT and SELECT on OWNR.T, RL holds the role CLERK (INSERT and SELECT on
@@ -56,13 +67,23 @@ protected:
         }
     }
 
-    std::map<QString, std::unique_ptr<Database>> m_connections;
-};
+    // Runs the cases in order; a refused statement must leave OWNR.T as it was.
+    template <size_t N>
+    void runCases(const Case (&cases)[N])
+    {
+        for (const Case &c : cases) {
+            const QString user = QString::fromLatin1(c.user);
+            const QString sql = QString::fromLatin1(c.sql);
+            SCOPED_TRACE(user.toStdString() + ": " + sql.toStdString());
+            const QStringList before = rows("SELECT id || v FROM ownr.t ORDER BY id");
+            EXPECT_EQ(run(user, sql), QString::fromLatin1(c.expected));
+            if (QByteArray(c.expected).startsWith("ORA-")) {
+                EXPECT_EQ(rows("SELECT id || v FROM ownr.t ORDER BY id"), before) << "a refused statement changed data";
+            }
+        }
+    }
 
-struct Case {
-    const char *user;
-    const char *sql;
-    const char *expected;
+    std::map<QString, std::unique_ptr<Database>> m_connections;
 };
 
 const char *const kMissing = "ORA-00942: table or view does not exist";
@@ -189,16 +210,123 @@ const Case kCases[] = {
 
 TEST_F(Privileges, EachPathAndError)
 {
-    for (const Case &c : kCases) {
-        const QString user = QString::fromLatin1(c.user);
-        const QString sql = QString::fromLatin1(c.sql);
-        SCOPED_TRACE(user.toStdString() + ": " + sql.toStdString());
-        const QStringList before = rows("SELECT id || v FROM ownr.t ORDER BY id");
-        EXPECT_EQ(run(user, sql), QString::fromLatin1(c.expected));
-        if (QByteArray(c.expected).startsWith("ORA-")) {
-            EXPECT_EQ(rows("SELECT id || v FROM ownr.t ORDER BY id"), before) << "a refused statement changed data";
-        }
-    }
+    runCases(kCases);
+}
+
+// UPD may change OWNR.T but not read it: an UPDATE or DELETE that reads the
+// table's columns (WHERE, a SET value) needs SELECT as well.
+const Case kReadingChanges[] = {
+    {"TESTER", "CREATE USER upd IDENTIFIED BY p", ""},
+    {"TESTER", "GRANT CONNECT TO upd", ""},
+    {"OWNR", "GRANT UPDATE, DELETE ON t TO upd", ""},
+    {"OWNR", "GRANT READ ON pub TO upd", ""},
+    {"UPD", "UPDATE ownr.t SET v = 'b'", ""},
+    {"UPD", "UPDATE ownr.t SET v = v || 'x'", kDenied},
+    {"UPD", "UPDATE ownr.t SET v = 'c' WHERE id = 1", kDenied},
+    {"UPD", "UPDATE ownr.t x SET v = 'c' WHERE x.id > 0", kDenied},
+    {"UPD", "DELETE FROM ownr.t WHERE v = 'b'", kDenied},
+    {"UPD", "DELETE FROM ownr.t WHERE id IN (SELECT x FROM ownr.pub)", kDenied},
+    // A name the subquery's own table holds is not a read of the target.
+    {"UPD", "DELETE FROM ownr.t WHERE EXISTS (SELECT 1 FROM ownr.pub WHERE x = 5)", ""},
+    {"UPD", "DELETE FROM ownr.t WHERE 1 = 0", ""},
+    // READ lets a user query, not search through a change.
+    {"OWNR", "GRANT READ ON t TO upd", ""},
+    {"UPD", "DELETE FROM ownr.t WHERE id = 1", kDenied},
+    {"OWNR", "GRANT SELECT ON t TO upd", ""},
+    {"UPD", "UPDATE ownr.t SET v = v || 'x' WHERE id = 1", ""},
+    {"UPD", "SELECT v FROM ownr.t", "bx"},
+    // SELECT ANY TABLE serves as well; the owner needs nothing.
+    {"TESTER", "GRANT UPDATE ON ownr.t TO anyu", ""},
+    {"ANYU", "UPDATE ownr.t SET v = 'y' WHERE id = 1", ""},
+    {"OWNR", "DELETE FROM t WHERE v = 'nothing'", ""},
+};
+
+TEST_F(Privileges, ChangesThatReadTheirTableNeedSelect)
+{
+    runCases(kReadingChanges);
+}
+
+// A view reads its tables with what its owner was granted directly or
+// through PUBLIC: a role's grants do not count. RL holds SELECT on OWNR.T
+// through CLERK, RDR directly.
+const Case kViewOwners[] = {
+    {"TESTER", "GRANT CREATE VIEW TO rdr, rl", ""},
+    {"RL", "SELECT COUNT(*) FROM ownr.t", "1"},
+    {"RL", "CREATE VIEW rv AS SELECT id FROM ownr.t", kDenied},
+    {"RL", "CREATE VIEW rv AS SELECT x FROM ownr.hidden", kMissing},
+    {"RL", "CREATE VIEW rv AS SELECT x FROM ownr.pub", ""},
+    {"RL", "SELECT COUNT(*) FROM rv", "0"},
+    // Made anyway, the view is invalid until the grant is direct.
+    {"RL", "CREATE FORCE VIEW fv AS SELECT id FROM ownr.t", ""},
+    {"RL", "SELECT COUNT(*) FROM fv", "ORA-04063: view \"RL.FV\" has errors"},
+    {"OWNR", "GRANT SELECT ON t TO rl", ""},
+    {"RL", "SELECT COUNT(*) FROM fv", "1"},
+    // A revoke breaks the view of the user who lost the grant.
+    {"RDR", "CREATE VIEW dv AS SELECT id, v FROM ownr.t", ""},
+    {"RDR", "SELECT v FROM dv", "a"},
+    {"OWNR", "REVOKE SELECT ON t FROM rdr", ""},
+    {"TESTER", "SELECT STATUS FROM DBA_OBJECTS WHERE OWNER = 'RDR' AND OBJECT_NAME = 'DV'", "INVALID"},
+    {"RDR", "SELECT v FROM dv", "ORA-04063: view \"RDR.DV\" has errors"},
+    {"TESTER", "GRANT clerk TO rdr", ""},
+    {"RDR", "SELECT v FROM ownr.t", "a"},
+    {"RDR", "SELECT v FROM dv", "ORA-04063: view \"RDR.DV\" has errors"},
+    {"OWNR", "GRANT SELECT ON t TO rdr", ""},
+    {"RDR", "SELECT v FROM dv", "a"},
+    // Others may use a view only when its owner may pass on what it reads.
+    {"RDR", "GRANT SELECT ON dv TO rl", "ORA-01720: grant option does not exist for 'OWNR.T'"},
+    {"RL", "GRANT SELECT ON rv TO rdr", "ORA-01720: grant option does not exist for 'OWNR.PUB'"},
+    {"OWNR", "GRANT SELECT ON t TO rdr WITH GRANT OPTION", ""},
+    {"RDR", "GRANT SELECT ON dv TO rl", ""},
+    {"RL", "SELECT v FROM rdr.dv", "a"},
+    // The same for the dictionary: SELECT ANY DICTIONARY through a role.
+    {"TESTER", "CREATE ROLE auditor", ""},
+    {"TESTER", "GRANT SELECT ANY DICTIONARY TO auditor", ""},
+    {"TESTER", "GRANT auditor TO rdr", ""},
+    {"RDR", "SELECT COUNT(*) FROM DBA_USERS WHERE USERNAME = 'RDR'", "1"},
+    {"RDR", "CREATE VIEW du AS SELECT USERNAME FROM DBA_USERS", kDenied},
+    // A DBA making a view in another schema makes it with the owner's grants.
+    {"TESTER", "CREATE VIEW rdr.hv AS SELECT x FROM ownr.hidden", kMissing},
+};
+
+TEST_F(Privileges, ViewsReadWithTheirOwnersDirectGrants)
+{
+    runCases(kViewOwners);
+}
+
+// Replacing an object takes the privilege creating it takes; a trigger on
+// another schema's table takes CREATE ANY TRIGGER.
+const Case kReplacing[] = {
+    {"TESTER", "CREATE VIEW ownr.ov AS SELECT id FROM ownr.t", ""},
+    {"TESTER", "CREATE SYNONYM ownr.sy FOR ownr.t", ""},
+    {"TESTER", "CREATE PROCEDURE ownr.pr AS BEGIN NULL; END;", ""},
+    {"OWNR", "CREATE OR REPLACE VIEW ov AS SELECT v FROM t", kDenied},
+    {"RDR", "CREATE OR REPLACE VIEW ownr.ov AS SELECT 1 AS x FROM DUAL", kDenied},
+    {"TESTER", "SELECT COLUMN_NAME FROM DBA_TAB_COLUMNS WHERE OWNER = 'OWNR' AND TABLE_NAME = 'OV'", "ID"},
+    {"OWNR", "CREATE OR REPLACE SYNONYM sy FOR pub", kDenied},
+    {"RDR", "CREATE OR REPLACE SYNONYM ownr.sy FOR ownr.pub", kDenied},
+    {"RDR", "CREATE OR REPLACE PUBLIC SYNONYM hid FOR ownr.pub", kDenied},
+    {"TESTER", "SELECT TABLE_NAME FROM DBA_SYNONYMS WHERE SYNONYM_NAME IN ('SY', 'HID') ORDER BY 1", "HIDDEN;T"},
+    {"RDR", "CREATE OR REPLACE PROCEDURE ownr.pr AS BEGIN NULL; END;", kDenied},
+    {"OWNR", "CREATE OR REPLACE PROCEDURE pr AS BEGIN NULL; END;", ""},
+    {"TESTER", "GRANT CREATE VIEW, CREATE SYNONYM TO ownr", ""},
+    {"OWNR", "CREATE OR REPLACE VIEW ov AS SELECT v FROM t", ""},
+    {"OWNR", "CREATE OR REPLACE SYNONYM sy FOR pub", ""},
+    // Triggers.
+    {"OWNR", "CREATE TRIGGER tr BEFORE INSERT ON t FOR EACH ROW BEGIN NULL; END;", ""},
+    {"TESTER", "GRANT CREATE TRIGGER TO rdr", ""},
+    {"RDR", "CREATE TRIGGER rtr BEFORE INSERT ON ownr.t FOR EACH ROW BEGIN NULL; END;", kDenied},
+    {"RDR", "CREATE TRIGGER rtr BEFORE INSERT ON ownr.hidden FOR EACH ROW BEGIN NULL; END;", kMissing},
+    {"RDR", "CREATE OR REPLACE TRIGGER ownr.tr BEFORE INSERT ON ownr.t FOR EACH ROW BEGIN NULL; END;", kDenied},
+    {"TESTER", "SELECT COUNT(*) FROM DBA_TRIGGERS WHERE TABLE_OWNER = 'OWNR'", "1"},
+    {"TESTER", "GRANT CREATE ANY TRIGGER TO rdr", ""},
+    {"RDR", "CREATE TRIGGER rtr BEFORE INSERT ON ownr.t FOR EACH ROW BEGIN NULL; END;", ""},
+    {"TESTER", "SELECT OWNER || '.' || TRIGGER_NAME FROM DBA_TRIGGERS WHERE TABLE_OWNER = 'OWNR' ORDER BY 1",
+     "OWNR.TR;RDR.RTR"},
+};
+
+TEST_F(Privileges, ReplacingAndTriggersTakeTheirCreatePrivileges)
+{
+    runCases(kReplacing);
 }
 
 // Logging on takes CREATE SESSION, held directly or through a role.
@@ -221,6 +349,34 @@ TEST_F(Privileges, LogonNeedsCreateSession)
     EXPECT_NO_THROW(connect(QStringLiteral("newbie"), QStringLiteral("p")));
     exec("REVOKE CONNECT FROM rdr");
     EXPECT_THROW(connect(QStringLiteral("rdr"), QStringLiteral("p")), DbError);
+}
+
+// CONNECT in a script loaded into the file logs on as a logon does.
+TEST_F(Privileges, ScriptConnectNeedsCreateSession)
+{
+    exec("CREATE USER newbie IDENTIFIED BY p");
+    std::unique_ptr<veld::engine::Engine> sys = veld::engine::Engine::openAsSys(path);
+    const struct {
+        const char *script;
+        const char *expected;
+    } cases[] = {
+        {"CONNECT newbie/p\nCREATE TABLE x (a NUMBER);\n",
+         "ORA-01045: user NEWBIE lacks CREATE SESSION privilege; logon denied"},
+        {"CONNECT nobody/p\n", "ORA-01017: invalid username/password; logon denied"},
+        {"GRANT CONNECT TO newbie;\nCONNECT newbie/p\n", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.script);
+        QString text;
+        try {
+            sys->runScript(QString::fromLatin1(c.script));
+        } catch (const DbError &e) {
+            text = e.text();
+        }
+        EXPECT_EQ(text, QString::fromLatin1(c.expected));
+    }
+    EXPECT_EQ(sys->user(), QStringLiteral("NEWBIE"));
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM DBA_TABLES WHERE OWNER = 'NEWBIE'"), QStringList({"0"}));
 }
 
 // Dropping a user removes the grants it held and the grants it made.

@@ -139,6 +139,29 @@ TEST(VeldSqlEngine, SecondUserSeesOnlyWhatWasGranted)
         << h.errText.toStdString();
 }
 
+// CONNECT as a user without CREATE SESSION is refused, and nothing runs as
+// that user afterwards.
+TEST(VeldSqlEngine, ConnectNeedsCreateSession)
+{
+    test::TestFolder folder;
+    const QString path = folder.file(QStringLiteral("two.db"));
+    QString error;
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+        << error.toStdString();
+    EngineHarness h(folder.path());
+    h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
+                         "create user carol identified by c;\n"
+                         "connect carol/c@embedded:%1\n"
+                         "create table mine (id number);\n"
+                         "connect admin/secret@embedded:%1\n"
+                         "select count(*) from all_tables where owner = 'CAROL';\n")
+              .arg(path));
+    EXPECT_EQ(h.outText, QStringLiteral("COUNT(*)\n0\n")) << h.outText.toStdString();
+    EXPECT_TRUE(
+        h.errText.contains(QStringLiteral("ORA-01045: user CAROL lacks CREATE SESSION privilege; logon denied")))
+        << h.errText.toStdString();
+}
+
 // An error with a place in the statement shows the statement's line and a
 // "*" under the place, as the line of the script it is on.
 TEST(VeldSqlEngine, ShowsWhereAStatementWentWrong)
