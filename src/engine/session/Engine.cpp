@@ -21,6 +21,8 @@
 
 #include <sqlite3.h>
 
+#include <charconv>
+
 namespace veld::engine
 {
 
@@ -832,11 +834,24 @@ QString Engine::currentValue(const QString &owner, const QString &name)
 
 qint64 Engine::execute(const QString &sql)
 {
-    checkCatalogueVersion();
     QVector<Token> tokens = tokenize(sql);
-    if (tokens.size() <= 1)
+    if (tokens.size() <= 1) {
+        checkCatalogueVersion();
         throw DbError(900, QStringLiteral("ORA-00900: invalid SQL statement"));
+    }
     const Token &first = tokens[0];
+    const bool multiTable = first.is("INSERT") && (tokens[1].is("ALL") || tokens[1].is("FIRST"));
+    if (!multiTable && (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))) {
+        // The catalogue is checked inside the statement's transaction, which
+        // reads the file in one snapshot (and spares a read of its own).
+        return atomically(
+            [&] {
+                checkCatalogueVersion();
+                return runDml(sql, tokens);
+            },
+            Steps::One);
+    }
+    checkCatalogueVersion();
     if (first.is("COMMIT") || first.is("ROLLBACK") || first.is("SAVEPOINT")) {
         runTransactionControl(tokens);
         return 0;
@@ -867,7 +882,6 @@ qint64 Engine::execute(const QString &sql)
         sqlite3_finalize(q.stmt);
         return rows;
     }
-    const bool multiTable = first.is("INSERT") && (tokens[1].is("ALL") || tokens[1].is("FIRST"));
     if (first.is("MERGE") || multiTable) {
         // Their statements run as one unit; the rows counted are those updated and inserted.
         const QStringList statements =
@@ -887,8 +901,6 @@ qint64 Engine::execute(const QString &sql)
             return rows;
         });
     }
-    if (first.is("INSERT") || first.is("UPDATE") || first.is("DELETE"))
-        return atomically([&] { return runDml(sql, tokens); });
     runDdl(tokens, sql);
     return 0;
 }
@@ -940,10 +952,17 @@ int shapeToStatement(const QVector<int> &places, int position)
 } // namespace
 
 // The name of the placeholder for literal token `t`, the `number`th literal.
+static QLatin1StringView parameterName(const Token &t, qsizetype number, char (&buffer)[24])
+{
+    buffer[0] = t.kind == Token::Number ? 'P' : t.text.isEmpty() ? 'E' : 'S';
+    const char *end = std::to_chars(buffer + 1, buffer + sizeof buffer, number).ptr;
+    return QLatin1StringView(buffer, end);
+}
+
 static QString parameterName(const Token &t, qsizetype number)
 {
-    const char *kind = t.kind == Token::Number ? "P" : t.text.isEmpty() ? "E" : "S";
-    return QLatin1String(kind) + QString::number(number);
+    char buffer[24];
+    return parameterName(t, number, buffer);
 }
 
 qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
@@ -965,8 +984,8 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         // Per literal: where its placeholder starts and ends in the shape, and
         // where the literal starts and ends in the statement.
         QVector<int> places;
-        // The literals' types, which their placeholders no longer show.
-        QHash<QString, ExprType> parameterTypes;
+        literals.reserve(16);
+        places.reserve(64);
         int copied = 0;
         for (int k = 0; k < tokens.size(); ++k) {
             const Token &t = tokens[k];
@@ -981,16 +1000,12 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
             places << int(shape.size());
             // The placeholder's name tells numbers, texts and '' apart: the
             // translation depends on the literal's type.
-            const QString name = parameterName(t, literals.size() + 1);
+            char buffer[24];
             shape.append(QLatin1String(" :"));
-            shape.append(name);
+            shape.append(parameterName(t, literals.size() + 1, buffer));
             shape.append(u' ');
             places << int(shape.size()) << from << t.end;
             copied = t.end;
-            const ExprType type = t.kind == Token::Number ? ExprType::Number
-                                  : t.text.isEmpty()      ? ExprType::Null
-                                                          : ExprType::Text;
-            parameterTypes.insert(name, type);
             literals << k;
         }
         shape.append(QStringView(sql).mid(copied));
@@ -999,6 +1014,14 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         if (found != m_shared.constEnd()) {
             shared = *found;
         } else {
+            // The literals' types, which their placeholders no longer show.
+            QHash<QString, ExprType> parameterTypes;
+            for (int n = 0; n < literals.size(); ++n) {
+                const Token &t = tokens[literals[n]];
+                parameterTypes.insert(parameterName(t, n + 1), t.kind == Token::Number ? ExprType::Number
+                                                               : t.text.isEmpty()      ? ExprType::Null
+                                                                                       : ExprType::Text);
+            }
             QVector<Token> shapeTokens = tokenize(shape);
             Rewriter rw(*this, shape, shapeTokens, m_schema);
             rw.setParameterTypes(parameterTypes);
@@ -1037,20 +1060,20 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
                 }
                 continue;
             }
-            const QString number = isUnaryMinus(tokens, literals[n] - 1) ? u'-' + t.text : t.text;
-            bool ok = false;
-            const qint64 integer = number.toLongLong(&ok);
-            if (ok) {
+            // A number token is plain ASCII.
+            const QByteArray number =
+                (isUnaryMinus(tokens, literals[n] - 1) ? QByteArray("-") : QByteArray()) + t.text.toLatin1();
+            const char *begin = number.constData();
+            const char *end = begin + number.size();
+            qint64 integer = 0;
+            double d = 0;
+            if (const auto read = std::from_chars(begin, end, integer); read.ec == std::errc() && read.ptr == end)
                 sqlite3_bind_int64(stmt, index, integer);
-            } else {
-                const double d = number.toDouble(&ok);
-                if (ok && number.size() <= 15)
-                    sqlite3_bind_double(stmt, index, d);
-                else {
-                    QByteArray v = number.toUtf8();
-                    sqlite3_bind_text(stmt, index, v.constData(), int(v.size()), SQLITE_TRANSIENT);
-                }
-            }
+            else if (const auto readDouble = std::from_chars(begin, end, d);
+                     readDouble.ec == std::errc() && readDouble.ptr == end && number.size() <= 15)
+                sqlite3_bind_double(stmt, index, d);
+            else
+                sqlite3_bind_text(stmt, index, begin, int(number.size()), SQLITE_TRANSIENT);
         }
         return stepPrepared(stmt);
     }
@@ -1289,7 +1312,7 @@ sqlite3_stmt *Engine::prepareInsert(qint64 tableId, const QStringList &names)
 
 qint64 Engine::runPrepared(sqlite3_stmt *stmt)
 {
-    return atomically([&] { return stepPrepared(stmt); });
+    return atomically([&] { return stepPrepared(stmt); }, Steps::One);
 }
 
 qint64 Engine::stepPrepared(sqlite3_stmt *stmt)

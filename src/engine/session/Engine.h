@@ -179,7 +179,14 @@ private:
     // while keeping the sequences' counters), veld_statement around each
     // statement, veld_sp_N for each SAVEPOINT.
     bool openTransaction(bool readOnly = false);
-    qint64 atomically(const std::function<qint64()> &body);
+    // What a statement's body runs: One SQLite statement, which SQLite undoes
+    // whole when it fails, or Many, undone through a savepoint.
+    enum class Steps { One, Many };
+    // Runs `body` as one statement of the user's transaction (see setCommitMode).
+    qint64 atomically(const std::function<qint64()> &body, Steps steps = Steps::Many);
+    // One autocommitted SQLite statement as a transaction of its own.
+    qint64 runAlone(const std::function<qint64()> &body);
+    void abandonAlone();
     void undoStatement(bool wholeTransaction);
     void commitWork();
     void rollbackWork();

@@ -150,10 +150,11 @@ FieldType typeOf(const ColumnInfo &c)
     return f;
 }
 
-QString columnText(sqlite3_stmt *stmt, int c)
+QString valueText(sqlite3_value *v)
 {
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                             sqlite3_column_bytes(stmt, c));
+    // The text first, then its length: the length of the UTF-8 form.
+    const char *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
+    return QString::fromUtf8(text, sqlite3_value_bytes(v));
 }
 
 Value numberValue(double d)
@@ -165,37 +166,42 @@ Value numberValue(double d)
     return Value::fromDouble(d);
 }
 
+// One column of the current row. The column's value is read through one
+// handle (sqlite3_column_value) rather than a column call per look, since
+// every value of a fetch passes here; the connection is used by one thread.
 Value readValue(sqlite3_stmt *stmt, int c, FieldType::Kind kind)
 {
-    const int type = sqlite3_column_type(stmt, c);
+    sqlite3_value *v = sqlite3_column_value(stmt, c);
+    const int type = sqlite3_value_type(v);
     if (type == SQLITE_NULL)
         return {};
     switch (kind) {
     case FieldType::Date:
         if (type == SQLITE_INTEGER || type == SQLITE_FLOAT)
-            return Value::fromDate(dateOfJulian(sqlite3_column_double(stmt, c)));
+            return Value::fromDate(dateOfJulian(sqlite3_value_double(v)));
         break;
     case FieldType::Number:
         if (type == SQLITE_INTEGER)
-            return Value::fromInteger(sqlite3_column_int64(stmt, c));
+            return Value::fromInteger(sqlite3_value_int64(v));
         if (type == SQLITE_FLOAT)
-            return numberValue(sqlite3_column_double(stmt, c));
+            return numberValue(sqlite3_value_double(v));
         if (type == SQLITE_TEXT) {
-            Value v = Value::fromNumber(columnText(stmt, c));
-            return v.isNull() ? Value::fromText(columnText(stmt, c)) : v;
+            QString text = valueText(v);
+            Value number = Value::fromNumber(text);
+            return number.isNull() ? Value::fromText(std::move(text)) : number;
         }
         break;
     default: break;
     }
     if (type == SQLITE_INTEGER)
-        return Value::fromInteger(sqlite3_column_int64(stmt, c));
+        return Value::fromInteger(sqlite3_value_int64(v));
     if (type == SQLITE_FLOAT)
-        return numberValue(sqlite3_column_double(stmt, c));
+        return numberValue(sqlite3_value_double(v));
     if (type == SQLITE_BLOB) {
-        QByteArray bytes(static_cast<const char *>(sqlite3_column_blob(stmt, c)), sqlite3_column_bytes(stmt, c));
+        QByteArray bytes(static_cast<const char *>(sqlite3_value_blob(v)), sqlite3_value_bytes(v));
         return Value::fromText(QString::fromLatin1(bytes.toHex().toUpper()));
     }
-    QString text = columnText(stmt, c);
+    QString text = valueText(v);
     // The empty string is NULL.
     if (text.isEmpty())
         return {};

@@ -79,11 +79,13 @@ void Engine::clearTransactionState()
     m_readOnly = false;
 }
 
-qint64 Engine::atomically(const std::function<qint64()> &body)
+qint64 Engine::atomically(const std::function<qint64()> &body, Steps steps)
 {
     if (m_readOnly)
         throw DbError(1456, QStringLiteral("ORA-01456: may not perform insert/delete/update operation inside a READ "
                                            "ONLY transaction"));
+    if (steps == Steps::One && commitsEachStatement() && !inTransaction())
+        return runAlone(body);
     const bool opened = openTransaction();
     if (!opened)
         run("SAVEPOINT veld_statement");
@@ -99,6 +101,47 @@ qint64 Engine::atomically(const std::function<qint64()> &body)
     if (commitsEachStatement())
         commitWork();
     return rows;
+}
+
+qint64 Engine::runAlone(const std::function<qint64()> &body)
+{
+    // SQLite undoes a failing statement by itself, and the transaction holds
+    // nothing else: no savepoint is needed around it.
+    run("BEGIN IMMEDIATE");
+    qint64 rows = 0;
+    try {
+        rows = body();
+    } catch (...) {
+        abandonAlone();
+        throw;
+    }
+    commitWork();
+    return rows;
+}
+
+void Engine::abandonAlone()
+{
+    if (!inTransaction()) {
+        // SQLite gave up the transaction itself (a full disk, an I/O error).
+        clearTransactionState();
+        return;
+    }
+    if (m_sequenceAdvances.isEmpty()) {
+        quietly(m_db, "ROLLBACK");
+        clearTransactionState();
+        return;
+    }
+    // What remains of the transaction is at most the counters the statement
+    // moved; they are written again and kept, in the same write lock, so
+    // that no other connection takes the values handed out.
+    try {
+        restoreSequences();
+        run("COMMIT");
+    } catch (const DbError &) {
+        quietly(m_db, "ROLLBACK");
+        m_sequenceCache.clear();
+    }
+    clearTransactionState();
 }
 
 void Engine::undoStatement(bool wholeTransaction)

@@ -120,7 +120,14 @@ const TransactionCase kCases[] = {
       {"SAVEPOINT a", nullptr, "1", "1"},
       {"DELETE FROM t", nullptr, "", ""},
       {"ROLLBACK TO a", "ORA-01086", "", ""},
-      {"INSERT INTO t VALUES (1000)", "ORA-01438", "", ""}}},
+      {"INSERT INTO t VALUES (1000)", "ORA-01438", "", ""},
+      // A failing statement of several rows leaves none of them.
+      {"INSERT INTO t VALUES (1)", nullptr, "1", "1"},
+      {"INSERT INTO t SELECT 3 - LEVEL FROM dual CONNECT BY LEVEL <= 2", "ORA-00001", "1", "1"},
+      {"INSERT INTO t VALUES (2)", nullptr, "1,2", "1,2"},
+      {"UPDATE t SET n = n * 600", "ORA-01438", "1,2", "1,2"},
+      {"DELETE FROM t WHERE n / (2 - n) >= 0", "ORA-01476", "1,2", "1,2"},
+      {"DELETE FROM t WHERE n = 2", nullptr, "1", "1"}}},
 };
 
 class Transactions : public EngineFixture, public ::testing::WithParamInterface<TransactionCase>
@@ -175,6 +182,25 @@ TEST_F(TransactionBehaviour, RollbackKeepsSequenceCounters)
     EXPECT_EQ(rows("SELECT n FROM t"), QStringList({"5"}));
     // The other session's batch starts after every value this one has taken.
     EXPECT_EQ(rowsOf(*other, QStringLiteral("SELECT s.NEXTVAL FROM dual")), QStringList({"7"}));
+}
+
+// The same with each statement committed as it completes: a failing
+// statement leaves no row, and the values it took stay taken.
+TEST_F(TransactionBehaviour, FailingAutocommittedStatementKeepsSequenceCounters)
+{
+    execAll({"CREATE TABLE t (n NUMBER(3))", "CREATE SEQUENCE s NOCACHE", "INSERT INTO t VALUES (0)",
+             "INSERT INTO t VALUES (0)"});
+    auto other = connect(QStringLiteral("tester"), QStringLiteral("secret"));
+    db->setCommitMode(CommitMode::EachStatement);
+    QString failure = error("INSERT INTO t VALUES (s.NEXTVAL + 999)");
+    EXPECT_TRUE(failure.startsWith("ORA-01438")) << failure.toStdString();
+    // Two rows: the first fits, the second does not.
+    failure = error("UPDATE t SET n = s.NEXTVAL + 997");
+    EXPECT_TRUE(failure.startsWith("ORA-01438")) << failure.toStdString();
+    EXPECT_EQ(rowsOf(*other, QStringLiteral("SELECT n FROM t")), QStringList({"0", "0"}));
+    exec("INSERT INTO t VALUES (s.NEXTVAL)");
+    EXPECT_EQ(rowsOf(*other, QStringLiteral("SELECT MAX(n) FROM t")), QStringList({"4"}));
+    EXPECT_EQ(rowsOf(*other, QStringLiteral("SELECT s.NEXTVAL FROM dual")), QStringList({"5"}));
 }
 
 // Open work holds the file's write lock: another session reads the committed
