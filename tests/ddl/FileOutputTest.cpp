@@ -73,7 +73,7 @@ TEST(OutputFile, OneTrailingLineBreakAndRefusedWritesReported)
     EXPECT_EQ(app.folder.read("doc.csv"), QByteArray("a\r\n"));
 
     QFile::setPermissions(path, QFile::ReadOwner);
-    app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("読取専用ファイルです。"));
+    app.prompts.expectMessage(PromptIcon::Warning, path + QStringLiteral("\r\n読取専用ファイルです。"));
     EXPECT_FALSE(WriteOutputFile(app.state, path, "b\r\n"));
     EXPECT_EQ(app.folder.read("doc.csv"), QByteArray("a\r\n"));
 
