@@ -68,17 +68,31 @@ QDateTime readDate(QStringView text)
     return QDateTime(date, time, Qt::UTC);
 }
 
+// Whole numbers of up to 18 digits travel as integers: no text to form and
+// read again on the way to the database.
+Value numberValue(const numtext::Decimal &d)
+{
+    if (d.overflow || d.exponent < 0 || d.digits.size() + d.exponent > 18)
+        return Value::fromNumber(numtext::format(d));
+    qint64 n = 0;
+    for (QChar c : d.digits)
+        n = n * 10 + (c.unicode() - u'0');
+    for (int k = 0; k < d.exponent; ++k)
+        n *= 10;
+    return Value::fromInteger(d.negative ? -n : n);
+}
+
 class Importer
 {
 public:
     Importer(AppState &state, const ImportRequest &request, const ImportHooks &hooks)
-        : m_state(state), m_request(request), m_hooks(hooks), m_columns(CurrentTableDefinition(state).Columns)
+        : m_state(state), m_request(request), m_hooks(hooks), m_columns(CurrentTableDefinition(state).Columns),
+          m_values(m_columns.size())
     {
     }
     ImportOutcome run();
 
 private:
-    enum class Pass { Check, Add };
     // Reads the data records, calling `onRow` for each; false when reading
     // stopped (an error shown, or the user's stop: m_stopped).
     bool walk(const std::function<bool(const csv::Record &, qint64)> &onRow);
@@ -88,12 +102,23 @@ private:
             m_stopped = true;
         return !m_stopped;
     }
-    ImportOutcome addRows();
+    // Fills m_values from the record; false after showing why it is refused.
+    bool readRecord(const csv::Record &record);
+    // Checks the whole file without adding anything; the number of data rows,
+    // or -1 after a refusal, a reading error or a stop was shown.
+    qint64 checkAll();
+    // Checks and adds the rows in one reading. With `inTransaction` (begun by
+    // the caller) a refusal undoes every row added before it; without, the
+    // file must have passed checkAll.
+    ImportOutcome addRows(bool inTransaction);
+    void rollback();
+    bool commit(bool inTransaction);
 
     AppState &m_state;
     const ImportRequest &m_request;
     const ImportHooks &m_hooks;
     const std::vector<ColumnDefinition> m_columns;
+    std::vector<ImportValue> m_values;
     bool m_stopped = false;
 };
 
@@ -130,69 +155,122 @@ bool Importer::walk(const std::function<bool(const csv::Record &, qint64)> &onRo
     return true;
 }
 
-ImportOutcome Importer::addRows()
+bool Importer::readRecord(const csv::Record &record)
 {
-    qint64 added = 0;
-    std::unique_ptr<Dynaset> rs;
-    Database &db = *m_state.db.database;
-    bool transactions = true;
-    auto begin = [&] {
-        if (!transactions)
-            return;
-        try {
-            db.BeginTrans();
-        } catch (const DbError &) {
-            transactions = false;
-            db.LastServerErrReset();
+    if (record.fields.size() != qsizetype(m_columns.size())) {
+        m_state.services.prompts->warning(QString::number(record.line) +
+                                          QStringLiteral("行目のデータがカラム数と異なっています！"));
+        return false;
+    }
+    for (std::size_t k = 0; k < m_columns.size(); ++k) {
+        m_values[k] = ImportFieldValue(m_columns[k], record.fields[qsizetype(k)]);
+        if (!m_values[k].ok) {
+            m_state.services.prompts->warning(
+                QStringLiteral("%1行目 %2列目(%3): ").arg(record.line).arg(k + 1).arg(m_columns[k].Name) +
+                m_values[k].problem + QStringLiteral("\r\nインポートは行いません。"));
+            return false;
         }
-    };
-    auto commit = [&] {
-        if (transactions)
-            db.CommitTrans();
-    };
-    qint64 failingRow = 0;
+    }
+    return true;
+}
+
+qint64 Importer::checkAll()
+{
+    qint64 rows = 0;
+    const bool checked = walk([&](const csv::Record &record, qint64) {
+        if (!readRecord(record))
+            return false;
+        ++rows;
+        return true;
+    });
+    if (m_stopped) {
+        m_state.services.prompts->information(QStringLiteral("インポート処理を中断しました(インポート件数ゼロ)"));
+        return -1;
+    }
+    return checked ? rows : -1;
+}
+
+void Importer::rollback()
+{
     try {
-        rs = db.DbCreateDynaset(ImportTargetStatement(m_request.table), 0);
-        begin();
-        const int block = qMax(1, m_hooks.blockRows);
+        m_state.db.database->Rollback();
+    } catch (const DbError &) {
+        m_state.db.database->LastServerErrReset();
+    }
+}
+
+bool Importer::commit(bool inTransaction)
+{
+    if (!inTransaction)
+        return true;
+    try {
+        m_state.db.database->CommitTrans();
+        return true;
+    } catch (const DbError &e) {
+        rollback();
+        m_state.services.prompts->warning(QString::number(e.number()) + QStringLiteral("\r\n") + e.text());
+        m_state.db.database->LastServerErrReset();
+        return false;
+    }
+}
+
+ImportOutcome Importer::addRows(bool inTransaction)
+{
+    Database &db = *m_state.db.database;
+    std::unique_ptr<Dynaset> rs;
+    qint64 added = 0;
+    qint64 failingRow = 0;
+    bool refused = false;
+    try {
         const bool finished = walk([&](const csv::Record &record, qint64 dataRow) {
-            // One transaction per block: the reading stops between blocks.
-            if (dataRow > 1 && (dataRow - 1) % block == 0) {
-                commit();
-                begin();
+            if (!readRecord(record)) {
+                refused = true;
+                return false;
             }
+            // Opened at the first row that passes, so that a file without
+            // rows is told as such whatever the table.
+            if (!rs)
+                rs = db.DbCreateDynaset(ImportTargetStatement(m_request.table), 0);
             failingRow = dataRow;
             rs->AddNew();
             FieldCollection &fields = rs->Fields();
-            for (std::size_t k = 0; k < m_columns.size(); ++k) {
-                const ImportValue v = ImportFieldValue(m_columns[k], record.fields[qsizetype(k)]);
-                if (v.set)
-                    fields.Item(int(k)).setValue(v.value);
-            }
+            for (std::size_t k = 0; k < m_columns.size(); ++k)
+                if (m_values[k].set)
+                    fields.Item(int(k)).setValue(m_values[k].value);
             rs->Update();
             ++added;
             return true;
         });
-        commit();
-        rs->Close();
-        if (!finished && !m_stopped)
-            return {ImportEnd::Failed, added};
-    } catch (const DbError &e) {
-        // The rows before the failing one stay.
-        try {
-            commit();
-        } catch (const DbError &) {
+        if (rs)
+            rs->Close();
+        if (!finished && !m_stopped) {
+            // A refused record or unreadable bytes: nothing of the file stays.
+            if (!inTransaction)
+                return {refused ? ImportEnd::Refused : ImportEnd::Failed, added};
+            rollback();
+            return {ImportEnd::Refused, 0};
         }
+    } catch (const DbError &e) {
         if (rs)
             rs->Close();
         m_state.services.prompts->warning(QString::number(failingRow) + QStringLiteral("行目でエラー\r\n\r\n") +
                                           QString::number(e.number()) + QStringLiteral("\r\n") + e.text());
         db.LastServerErrReset();
-        return {ImportEnd::Failed, added};
+        // The rows before the failing one stay.
+        return {ImportEnd::Failed, commit(inTransaction) ? added : 0};
     }
+    if (added == 0 && !m_stopped) {
+        if (inTransaction)
+            rollback();
+        m_state.services.prompts->information(QStringLiteral("ファイルの中身がありません。"));
+        return {};
+    }
+    if (!commit(inTransaction))
+        return {ImportEnd::Failed, 0};
     if (m_stopped) {
-        m_state.services.prompts->information(QStringLiteral("インポート処理を中断しました(インポート件数") +
-                                              QString::number(added) + u')');
+        m_state.services.prompts->information(
+            added == 0 ? QStringLiteral("インポート処理を中断しました(インポート件数ゼロ)")
+                       : QStringLiteral("インポート処理を中断しました(インポート件数") + QString::number(added) + u')');
         return {ImportEnd::Stopped, added};
     }
     m_state.services.prompts->information(QStringLiteral("インポートが完了しました。"));
@@ -214,36 +292,28 @@ ImportOutcome Importer::run()
         m_state.services.prompts->warning(QStringLiteral("テーブル名・ビュー名が不正です。"));
         return {};
     }
-    qint64 rows = 0;
-    const bool checked = walk([&](const csv::Record &record, qint64) {
-        if (record.fields.size() != qsizetype(m_columns.size())) {
-            m_state.services.prompts->warning(QString::number(record.line) +
-                                              QStringLiteral("行目のデータがカラム数と異なっています！"));
-            return false;
-        }
-        for (std::size_t k = 0; k < m_columns.size(); ++k) {
-            const ImportValue v = ImportFieldValue(m_columns[k], record.fields[qsizetype(k)]);
-            if (!v.ok) {
-                m_state.services.prompts->warning(
-                    QStringLiteral("%1行目 %2列目(%3): ").arg(record.line).arg(k + 1).arg(m_columns[k].Name) +
-                    v.problem + QStringLiteral("\r\nインポートは行いません。"));
-                return false;
-            }
-        }
-        ++rows;
-        return true;
-    });
-    if (m_stopped) {
-        m_state.services.prompts->information(QStringLiteral("インポート処理を中断しました(インポート件数ゼロ)"));
-        return {ImportEnd::Stopped, 0};
+    // One transaction lets the file be read once: a record refused late
+    // undoes the rows added before it.
+    Database &db = *m_state.db.database;
+    bool inTransaction = true;
+    try {
+        db.BeginTrans();
+    } catch (const DbError &) {
+        inTransaction = false;
+        db.LastServerErrReset();
     }
-    if (!checked)
-        return {};
+    if (inTransaction)
+        return addRows(true);
+    // A driver without transactions: the whole file is checked before the
+    // first row goes in.
+    const qint64 rows = checkAll();
+    if (rows < 0)
+        return {m_stopped ? ImportEnd::Stopped : ImportEnd::Refused, 0};
     if (rows == 0) {
         m_state.services.prompts->information(QStringLiteral("ファイルの中身がありません。"));
         return {};
     }
-    return addRows();
+    return addRows(false);
 }
 
 } // namespace
@@ -282,7 +352,7 @@ ImportValue ImportFieldValue(const ColumnDefinition &column, const QString &fiel
             v.ok = false;
             v.problem = QStringLiteral("[") + field + QStringLiteral("]は数値ではありません。");
         } else {
-            v.value = Value::fromNumber(numtext::format(d));
+            v.value = numberValue(d);
         }
         break;
     }

@@ -1,9 +1,11 @@
 #pragma once
 // Importing the rows of a comma- or tab-separated file into one table. The
-// file is read twice, record by record: the first pass checks every record
-// (field count, numbers, dates, required values) and nothing is added unless
-// all pass; the second adds the rows through an updatable result set. Memory
-// does not grow with the file.
+// file is read once, record by record, inside one transaction: each record is
+// checked (field count, numbers, dates, required values) and added through an
+// updatable result set, and a record refused anywhere in the file undoes
+// every row added before it, so nothing is added unless all pass. A driver
+// without transactions gets a checking pass first. Memory does not grow with
+// the file.
 
 #include "ddl/TableDefinition.h"
 #include "util/CsvText.h"

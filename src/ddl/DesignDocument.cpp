@@ -100,7 +100,7 @@ bool WriteDesignDocumentWorkbook(AppState &state, const QString &path, const QSt
     else
         error = book.close();
     if (!error.isEmpty()) {
-        state.services.prompts->warning(error);
+        state.services.prompts->warning(OutputFailureText(path, error));
         return false;
     }
     if (!state.options.NoMessages && !quiet)

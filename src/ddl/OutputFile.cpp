@@ -7,6 +7,8 @@
 #include "util/Prompts.h"
 #include "util/TextFile.h"
 
+#include <QDir>
+
 namespace veld
 {
 namespace
@@ -50,12 +52,17 @@ bool WriteOutputFile(AppState &state, const QString &path, const QString &text, 
         error = writeFileAtomically(path, content.toUtf8());
     }
     if (!error.isEmpty()) {
-        state.services.prompts->warning(error);
+        state.services.prompts->warning(OutputFailureText(path, error));
         return false;
     }
     if (!state.options.NoMessages && !quiet)
         state.services.prompts->information(QStringLiteral("出力しました。"));
     return true;
+}
+
+QString OutputFailureText(const QString &path, const QString &error)
+{
+    return QDir::toNativeSeparators(path) + QStringLiteral("\r\n") + error;
 }
 
 BlockFileWriter::BlockFileWriter(QString path, Encoding encoding) : m_path(std::move(path)), m_encoding(encoding) {}

@@ -23,9 +23,13 @@ QString EncodeOutputText(const QString &text, Encoding encoding, QByteArray &out
 // The text with trailing empty lines removed (at most one CR LF at the end).
 QString TrimTrailingEmptyLines(QString text);
 
+// The warning of a file that could not be written: the file on its own line,
+// then why, so that a run writing many files tells which one failed.
+QString OutputFailureText(const QString &path, const QString &error);
+
 // Writes a text file of the output screens: trailing empty lines removed, the
-// file replaced. A failure is shown as a warning and gives false; success
-// shows "出力しました。" unless NoMessages is on or `quiet`.
+// file replaced. A failure is shown as a warning (OutputFailureText) and gives
+// false; success shows "出力しました。" unless NoMessages is on or `quiet`.
 bool WriteOutputFile(AppState &state, const QString &path, const QString &text, Encoding encoding = Encoding::Cp932,
                      bool quiet = false);
 

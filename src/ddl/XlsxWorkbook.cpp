@@ -9,6 +9,8 @@
 
 #include <xlsxwriter.h>
 
+#include <cstdio>
+
 namespace veld
 {
 namespace
@@ -155,6 +157,13 @@ void XlsxWorkbook::writeDate(qint64 row, int column, const QDateTime &dateTime, 
         return;
     const QDate d = dateTime.date();
     const QTime t = dateTime.time();
+    if (d < QDate(1900, 3, 1)) {
+        char text[40];
+        const int n = std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", d.year(), d.month(), d.day(),
+                                    t.hour(), t.minute(), t.second());
+        writeText(row, column, QString::fromLatin1(text, n), style | kStyleText);
+        return;
+    }
     lxw_datetime value{d.year(), d.month(), d.day(), t.hour(), t.minute(), double(t.second())};
     check(worksheet_write_datetime(m_sheet, lxw_row_t(row), lxw_col_t(column), &value, format(style | kStyleDate)));
 }

@@ -53,6 +53,11 @@ public:
     // (a double holds them exactly as shown), else a text cell, so that it reads
     // back unchanged.
     void writeDecimal(qint64 row, int column, const QString &decimalText, int style);
+    // A date cell; a date before 1900-03-01 goes in as text of the date
+    // cells' form (yyyy/MM/dd HH:mm:ss). The 1900 date system counts a
+    // 29 February 1900 that never was and has no days before 1900, so
+    // spreadsheet programs show such serials differently (LibreOffice a day
+    // early) or not at all.
     void writeDate(qint64 row, int column, const QDateTime &dateTime, int style);
     void writeBlank(qint64 row, int column, int style);
     // Writes the file; "" on success, else the error text.

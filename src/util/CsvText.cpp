@@ -4,6 +4,8 @@
 
 #include <QIODevice>
 
+#include <utility>
+
 namespace veld::csv
 {
 namespace
@@ -165,15 +167,17 @@ bool Reader::fill()
         return false;
     m_text.remove(0, m_pos);
     m_pos = 0;
-    QByteArray bytes = m_carry;
-    m_carry.clear();
+    QByteArray bytes = std::exchange(m_carry, QByteArray());
     for (;;) {
-        const QByteArray more = m_device.read(kBlockBytes);
-        if (more.isEmpty()) {
+        // Read in place after what is carried over: a block is not copied.
+        const qsizetype had = bytes.size();
+        bytes.resize(had + kBlockBytes);
+        const qint64 got = m_device.read(bytes.data() + had, kBlockBytes);
+        bytes.truncate(had + qMax<qint64>(got, 0));
+        if (got <= 0) {
             m_atEnd = true;
             break;
         }
-        bytes += more;
         // A LF byte is never part of a multi-byte character in CP932 or
         // UTF-8, so a block cut after one decodes on its own.
         const qsizetype lf = bytes.lastIndexOf('\n');

@@ -97,6 +97,40 @@ TEST(ImportFieldValue, DateForms)
         qputenv("TZ", zone);
 }
 
+// Numbers reach the database as their exact value, whole ones of up to 18
+// digits as integers and longer or fractional ones as decimal text.
+TEST(ImportFieldValue, NumberForms)
+{
+    ColumnDefinition amount;
+    bool unsupported = false;
+    DescribeColumnType(amount, OraType::Number, 22, 38, 0, unsupported);
+    amount.IsNullable = true;
+    const std::pair<const char *, const char *> cases[] = {
+        {"0", "0"},
+        {"-0", "0"},
+        {" 42 ", "42"},
+        {"-1,234", "-1234"},
+        {"1e3", "1000"},
+        {"1.5E2", "150"},
+        {"12.50", "12.5"},
+        {"-0.001", "-0.001"},
+        {"999999999999999999", "999999999999999999"},
+        {"-999999999999999999", "-999999999999999999"},
+        {"9223372036854775808", "9223372036854775808"},
+        {"1e18", "1000000000000000000"},
+        {"123456789012345678901234567890", "123456789012345678901234567890"},
+        {"1.2.3", nullptr},
+        {"12a", nullptr},
+    };
+    for (const auto &[field, expected] : cases) {
+        const ImportValue v = ImportFieldValue(amount, QString::fromLatin1(field));
+        EXPECT_EQ(v.ok, expected != nullptr) << field;
+        if (expected) {
+            EXPECT_EQ(v.value.toText(), QString::fromLatin1(expected)) << field;
+        }
+    }
+}
+
 class ImportOnEngine : public EngineTestApp
 {
 protected:
@@ -151,8 +185,12 @@ TEST_F(ImportOnEngine, BadFieldsAreRefusedBeforeAnyRow)
         QByteArray file;
         QString message;
     };
+    QByteArray longFile;
+    for (int i = 1; i <= 1200; ++i)
+        longFile += QByteArray::number(i) + ",a,2001/01/01\r\n";
     const Case cases[] = {
         {"1,a,2001/01/01\n2,b,2001/01/01,x\n", QStringLiteral("2行目のデータがカラム数と異なっています！")},
+        {longFile + "x,a,\r\n", QStringLiteral("1201行目 1列目(ID): [x]は数値ではありません。")},
         {"1,a,\n\"2,5\",b,\n", QStringLiteral("2行目 1列目(ID): [2,5]")},
         {"1,a,2001/01/01\n3x,b,\n", QStringLiteral("2行目 1列目(ID): [3x]は数値ではありません。")},
         {"1,a,2001/13/01\n", QStringLiteral("1行目 3列目(BORN): [2001/13/01]は日付ではありません。")},
@@ -196,8 +234,8 @@ TEST_F(ImportOnEngine, StopAndDatabaseErrorsKeepEarlierRows)
     int calls = 0;
     ImportHooks hooks;
     hooks.blockRows = 10;
-    // The check pass reads 3 blocks; the add pass stops after one of them.
-    hooks.keepGoing = [&] { return ++calls < 5; };
+    // Stopped after one block of rows: the rows added stay.
+    hooks.keepGoing = [&] { return ++calls < 2; };
     app.prompts.expectMessage(PromptIcon::Information,
                               QStringLiteral("インポート処理を中断しました(インポート件数10)"));
     r = request("t.txt", file.left(file.lastIndexOf("5\tdup")));

@@ -89,9 +89,15 @@ TEST_F(BulkOnEngine, StopAndFailureMessages)
     EXPECT_EQ(RunBulkOutput(app.state, r, hooks).processed, 2);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), 2);
 
-    // A refused write ends the run with its own warning, never "出力が完了しました".
+    // A refused write ends the run with its own warning naming the file,
+    // never "出力が完了しました"; a workbook's too.
     QFile::setPermissions(folder() + "SHOP.Item.txt", QFile::ReadOwner);
-    app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("読取専用ファイルです。"));
+    app.prompts.expectMessage(PromptIcon::Warning,
+                              folder() + QStringLiteral("SHOP.Item.txt\r\n読取専用ファイルです。"));
+    EXPECT_EQ(RunBulkOutput(app.state, r).end, BulkEnd::Failed);
+    r.outputKind = kBulkDesignXlsx;
+    QDir().mkpath(folder() + "SHOP.Item.xlsx");
+    app.prompts.expectMessageContaining(PromptIcon::Warning, folder() + QStringLiteral("SHOP.Item.xlsx\r\n"));
     EXPECT_EQ(RunBulkOutput(app.state, r).end, BulkEnd::Failed);
 }
 

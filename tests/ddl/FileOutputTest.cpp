@@ -73,7 +73,7 @@ TEST(OutputFile, OneTrailingLineBreakAndRefusedWritesReported)
     EXPECT_EQ(app.folder.read("doc.csv"), QByteArray("a\r\n"));
 
     QFile::setPermissions(path, QFile::ReadOwner);
-    app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("読取専用ファイルです。"));
+    app.prompts.expectMessage(PromptIcon::Warning, path + QStringLiteral("\r\n読取専用ファイルです。"));
     EXPECT_FALSE(WriteOutputFile(app.state, path, "b\r\n"));
     EXPECT_EQ(app.folder.read("doc.csv"), QByteArray("a\r\n"));
 
@@ -267,6 +267,24 @@ TEST_F(ExportOnEngine, WorkbookCellsTypesAndSheetName)
     ASSERT_EQ(ExportTableData(app.state, r).end, ExportEnd::Written);
     EXPECT_TRUE(QString::fromUtf8(unzipMember(r.path, "xl/worksheets/sheet1.xml"))
                     .contains(QRegularExpression("<c r=\"A1\"[^>]*><v>5</v>")));
+}
+
+// The 1900 date system has no days before 1900 and counts a 29 February 1900:
+// dates before 1900-03-01 go in as text so that every spreadsheet program
+// shows the day written; later ones are date serials.
+TEST_F(ExportOnEngine, DatesBefore1900MarchAreTextCells)
+{
+    exec("INSERT INTO MEMBER (ID, BORN) VALUES (11, TO_DATE('1900-02-28 12:00:00', 'YYYY-MM-DD HH24:MI:SS'))");
+    exec("INSERT INTO MEMBER (ID, BORN) VALUES (12, TO_DATE('1900-03-01', 'YYYY-MM-DD'))");
+    exec("INSERT INTO MEMBER (ID, BORN) VALUES (13, TO_DATE('0001-01-01', 'YYYY-MM-DD'))");
+    app.state.options.NoMessages = true;
+    const ExportRequest r = request(ExportFormat::Xlsx, "d.xlsx");
+    ASSERT_EQ(ExportTableData(app.state, r).end, ExportEnd::Written);
+    const QString sheet = QString::fromUtf8(unzipMember(r.path, "xl/worksheets/sheet1.xml"));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C5\"[^>]*t=\"inlineStr\"><is><t>1900/02/28 12:00:00</t>")))
+        << sheet.toStdString();
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C6\"[^>]*><v>61</v>")));
+    EXPECT_TRUE(sheet.contains(QRegularExpression("<c r=\"C7\"[^>]*t=\"inlineStr\"><is><t>0001/01/01 00:00:00</t>")));
 }
 
 TEST_F(ExportOnEngine, StopsPerBlockAndKeepsWhatWasWritten)

@@ -368,29 +368,32 @@ public:
             fail(DbError(4108,
                          QStringLiteral("OIP-04108: the result set cannot be updated (it does not read one table)")));
         m_adding = true;
-        m_newValues.clear();
+        const std::size_t columns = std::size_t(m_query.columns.size());
+        m_newValues.assign(columns, Value());
+        m_assigned.assign(columns, false);
     }
     void Update() override
     {
         if (!m_adding)
             fail(DbError(4119, QStringLiteral("OIP-04119: AddNew must be called before Update")));
         guard([&] {
-            QStringList names;
-            QVector<Value> values;
-            for (auto it = m_newValues.constBegin(); it != m_newValues.constEnd(); ++it) {
-                names << m_query.columns[it.key()].name;
-                values << it.value();
-            }
-            const QString key = names.join(u'\x1f');
-            if (!m_insert || key != m_insertKey) {
+            // The INSERT names the assigned columns in column order; rows
+            // that assign the same columns share one prepared statement.
+            if (!m_insert || m_assigned != m_insertColumns) {
+                QStringList names;
+                for (std::size_t k = 0; k < m_assigned.size(); ++k)
+                    if (m_assigned[k])
+                        names << m_query.columns[qsizetype(k)].name;
                 if (m_insert)
                     sqlite3_finalize(m_insert);
                 m_insert = nullptr;
                 m_insert = m_engine.prepareInsert(m_query.baseTable, names);
-                m_insertKey = key;
+                m_insertColumns = m_assigned;
             }
-            for (int k = 0; k < values.size(); ++k)
-                bind(k + 1, values[k]);
+            int parameter = 0;
+            for (std::size_t k = 0; k < m_assigned.size(); ++k)
+                if (m_assigned[k])
+                    bind(++parameter, m_newValues[k]);
             m_adding = false;
             m_newValues.clear();
             m_engine.runPrepared(m_insert);
@@ -404,7 +407,7 @@ public:
     Value current(int index) const
     {
         if (m_adding)
-            return m_newValues.value(index);
+            return m_assigned[std::size_t(index)] ? m_newValues[std::size_t(index)] : Value();
         if (m_eof || !m_query.stmt)
             return {};
         return readValue(m_query.stmt, index, m_kinds[size_t(index)]);
@@ -413,7 +416,8 @@ public:
     {
         if (!m_adding)
             fail(DbError(4119, QStringLiteral("OIP-04119: AddNew must be called before a field is assigned")));
-        m_newValues.insert(index, value);
+        m_newValues[std::size_t(index)] = value;
+        m_assigned[std::size_t(index)] = true;
     }
 
 private:
@@ -491,9 +495,11 @@ private:
     qint64 m_count = -1;
     bool m_eof = true;
     bool m_adding = false;
-    QMap<int, Value> m_newValues;
+    // The row being added: a value per column, and which were assigned.
+    std::vector<Value> m_newValues;
+    std::vector<bool> m_assigned;
     sqlite3_stmt *m_insert = nullptr;
-    QString m_insertKey;
+    std::vector<bool> m_insertColumns; // the assigned columns m_insert names
 };
 
 Value EngineField::value() const

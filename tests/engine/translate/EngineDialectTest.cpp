@@ -589,6 +589,14 @@ TEST_F(EngineFixture, DynasetAddNewUpdateAndCounts)
     d->Fields().Item("ID").setValue(Value::fromInteger(1));
     EXPECT_THROW(d->Update(), DbError);
     EXPECT_EQ(db->LastServerErr(), 1);
+    // Another set of columns after the failed row: the others stay NULL.
+    d->AddNew();
+    d->Fields().Item("NAME").setValue(Value::fromText(QStringLiteral("n0")));
+    d->Fields().Item("ID").setValue(Value::fromInteger(0));
+    d->Update();
+    EXPECT_EQ(rows("SELECT id || '/' || name || '/' || NVL(TO_CHAR(born), '-') FROM t WHERE id = 0"),
+              QStringList{"0/n0/-"});
+    exec("DELETE FROM t WHERE id = 0");
     auto all = db->DbCreateDynaset(QStringLiteral("SELECT id, name, born FROM t ORDER BY id"), 0);
     EXPECT_EQ(all->RecordCount(), 3);
     all->MoveLast();
