@@ -187,14 +187,8 @@ ExprType additiveType(const ExprType &l, const QString &op, const ExprType &r)
     }
     if (r.isDateLike())
         return minus ? ExprType::Unknown : (l.kind == ExprType::Interval ? r : ExprType::Date);
-    if (l.kind == ExprType::Interval || r.kind == ExprType::Interval)
-        return ExprType::Interval;
-    if (l.kind == ExprType::Unknown || r.kind == ExprType::Unknown)
-        return ExprType::Unknown;
-    if (l.kind == ExprType::Binary || r.kind == ExprType::Binary)
-        return ExprType::Binary;
-    // Text in arithmetic converts to a number.
-    return ExprType::Number;
+    // The rest as for * and /; text in arithmetic converts to a number.
+    return multiplicativeType(l, r);
 }
 
 ExprType multiplicativeType(const ExprType &l, const ExprType &r)

@@ -157,59 +157,12 @@ QString Rewriter::nameAt(int i) const
     return m_t[i].text;
 }
 
-int Rewriter::operandStart(int j) const
-{
-    if (j < 0)
-        return 0;
-    int s = j;
-    const Token &t = m_t[j];
-    if (t.isOp(")")) {
-        s = m_match[j];
-        if (s > 0 && m_t[s - 1].kind == Token::Word && !clauseWords().contains(m_t[s - 1].text))
-            --s;
-    } else if (t.kind == Token::String && j > 0 && (m_t[j - 1].is("DATE") || m_t[j - 1].is("TIMESTAMP"))) {
-        s = j - 1;
-    } else if (j > 0 && m_t[j - 1].isOp(":") && m_t[j - 1].end == t.pos) {
-        return j - 1; // a bind variable
-    }
-    while (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
-        s -= 2;
-    if (isUnaryMinus(m_t, s - 1))
-        --s;
-    return s;
-}
-
-int Rewriter::operandEnd(int j) const
-{
-    const int n = int(m_t.size());
-    if (j >= n - 1)
-        return n - 2;
-    if (m_t[j].isOp("-") || m_t[j].isOp("+"))
-        ++j;
-    const Token &t = m_t[j];
-    if (t.isOp("("))
-        return m_match[j];
-    if ((t.is("DATE") || t.is("TIMESTAMP")) && m_t[j + 1].kind == Token::String)
-        return j + 1;
-    if (t.isOp(":") && m_t[j + 1].pos == t.end && (m_t[j + 1].kind == Token::Word || m_t[j + 1].kind == Token::Number))
-        return j + 1; // a bind variable
-    if (t.isName()) {
-        int e = j;
-        while (e + 2 < n && m_t[e + 1].isOp(".") && m_t[e + 2].isName())
-            e += 2;
-        if (e + 1 < n && m_t[e + 1].isOp("("))
-            return m_match[e + 1];
-        return e;
-    }
-    return j;
-}
-
 void Rewriter::concatWraps(int from, int to)
 {
     for (int k = from; k < to; ++k) {
         if (!m_t[k].isOp("||"))
             continue;
-        int ls = operandStart(k - 1);
+        int ls = primaryStart(k - 1);
         int le = k - 1;
         // The left operand was already wrapped when it is the right operand of an earlier ||.
         if (!(ls > 0 && m_t[ls - 1].isOp("||"))) {
@@ -217,7 +170,7 @@ void Rewriter::concatWraps(int from, int to)
             m_close[le]++;
             m_concatOperands.insert(ls, le);
         }
-        int re = operandEnd(k + 1);
+        int re = primaryEnd(k + 1, int(m_t.size()));
         m_open[k + 1]++;
         m_close[re]++;
         m_concatOperands.insert(k + 1, re);
@@ -618,7 +571,6 @@ void Rewriter::closeWrappers(int first, int last)
         for (int c = m_diffClose.value(k); c > 0; --c)
             m_out += u')';
         m_out += m_after.value(k);
-        m_out += m_compareClose.value(k);
     }
 }
 
@@ -826,10 +778,10 @@ bool Rewriter::emitDateDifference(int &i, int to)
     // DATE - DATE counts whole seconds, free of the noise of Julian-day doubles.
     if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_date_diff")))
         return false;
-    const int left = operandStart(i - 1);
-    const int right = operandEnd(i + 1);
-    if (!(left >= 0 && left < i && right > i && right < to && m_outGen[left] == m_gen && m_outPos[left] >= 0 &&
-          m_outPos[left] <= m_out.size() && typeOf(left, i).isDateLike() && typeOf(i + 1, right + 1).isDateLike()))
+    const int left = operandBegin(i, 1);
+    const int right = operandFinish(i, to, 1);
+    if (!(left < i && right > i && right < to && emitted(left) && typeOf(left, i).isDateLike() &&
+          typeOf(i + 1, right + 1).isDateLike()))
         return false;
     m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
     m_out += u',';
@@ -844,14 +796,11 @@ bool Rewriter::emitDivision(int &i, int to)
     // Division as Oracle divides: 1 / 3 is not 0, and a zero divisor is ORA-01476.
     if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_divide")))
         return false;
-    const int left = operandStart(i - 1);
-    const int right = operandEnd(i + 1);
-    // In a chain (a / b / c) the left operand is the division before it.
-    const int at = m_divisionStart.contains(i - 1)          ? m_divisionStart.value(i - 1)
-                   : (left >= 0 && m_outGen[left] == m_gen) ? m_outPos[left]
-                                                            : -1;
-    if (!(left >= 0 && left < i && right > i && right < to && at >= 0 && at <= m_out.size()))
+    const int left = operandBegin(i, 2);
+    const int right = operandFinish(i, to, 2);
+    if (!(left < i && right > i && right < to && emitted(left)))
         return false;
+    const int at = m_outPos[left];
     // Two NUMBER operands divide exactly where such a function is plugged in.
     QString function = QStringLiteral("ora_divide");
     const QString exact = numberOperatorFunction(QStringLiteral("/"));
@@ -859,7 +808,6 @@ bool Rewriter::emitDivision(int &i, int to)
         typeOf(i + 1, right + 1).kind == ExprType::Number)
         function = exact;
     m_out.insert(at, u' ' + function + u'(');
-    m_divisionStart.insert(right, at);
     m_out += u',';
     m_diffClose[right]++;
     closeWrappers(i, i);

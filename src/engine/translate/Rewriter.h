@@ -112,13 +112,20 @@ private:
     // Opens the conversion to text of a number or date operand of || that
     // starts at token `i`.
     void convertConcatOperand(int i);
-    // Whether token `k` ends an operand (a clause word, a comparison, a comma).
-    bool operandBoundary(int k) const;
+    // The operands of operators, as Oracle groups them (RewriterOperators.cpp).
+    // The level of the binary operator at `k`: 2 for * /, 1 for + - ||, -1
+    // for any other token (a sign among them).
+    int operatorLevel(int k) const;
+    // The first token of the primary (a column, literal, call, group, CASE,
+    // with its signs) that ends at token `j`, and the last token of the one
+    // that starts at `j`.
+    int primaryStart(int j) const;
+    int primaryEnd(int j, int to) const;
     // The first token of the left operand of the operator at `op`, and the
-    // last token of its right operand, for an operator of precedence
-    // `weakest` (0 comparison, 1 + - ||, 2 * /).
-    int operandBegin(int op, int weakest) const;
-    int operandFinish(int op, int to, int weakest) const;
+    // last token of its right operand, for an operator of level `level` (0
+    // for a comparison).
+    int operandBegin(int op, int level) const;
+    int operandFinish(int op, int to, int level) const;
     // Whether the translation of token `start` is in the current output.
     bool emitted(int start) const;
     // Wraps the output from token `start` on in function(...).
@@ -139,11 +146,6 @@ private:
     // + - * < > <= >= and unary - on NUMBER operands as exact decimal
     // functions (RewriterNumbers.cpp); false when the operator stays SQLite's.
     bool emitNumberOperator(int &i, int to);
-    // The first token of the arithmetic that ends at token `j` (with + and -
-    // when `additive`, else only * and /), and the last token of the one that
-    // starts at `j`.
-    int arithmeticStart(int j, bool additive) const;
-    int arithmeticEnd(int j, bool additive) const;
     void emitString(int &i);
     void emitNumber(int &i);
     void emitCteName(int &i, int to);
@@ -202,8 +204,6 @@ private:
     void prescanFrom(int select, int to);
     void rejectSeparators(int to) const;
     void concatWraps(int from, int to);
-    int operandStart(int j) const;
-    int operandEnd(int j) const;
     QString functionName(int i);
     // The end of the argument that starts at `from` (its "," or `close`).
     int argumentEnd(int from, int close) const;
@@ -241,18 +241,12 @@ private:
     QHash<int, int> m_diffClose;
     // || operands by their first token, with their last one; conversions to
     // text that end on a token (closed before the operand's IFNULL); text
-    // written after a token's wrappers are closed (an exact comparison's
-    // ") op 0").
+    // written after a token's wrappers are closed (what closes a comparison
+    // written as ora_num_cmp: ") < 0").
     QHash<int, int> m_concatOperands;
     QHash<int, int> m_convertClose;
     QHash<int, QString> m_after;
     QHash<QString, ExprType> m_parameterTypes;
-    // The output position where a division's left operand starts, by the
-    // token that ends its right operand.
-    QHash<int, int> m_divisionStart;
-    // What closes a comparison written as ora_num_cmp, by the token that ends
-    // its right operand (") < 0").
-    QHash<int, QString> m_compareClose;
     QVector<Level> m_levels;
     QString m_out;
     QSet<QString> m_cte;

@@ -19,79 +19,147 @@ bool isComparison(const Token &t)
                                    t.isOp(">") || t.isOp("<=") || t.isOp(">="));
 }
 
-// 1 for + - ||, 2 for * /, 0 for other tokens.
-int precedence(const QVector<Token> &t, int k)
+const QSet<QString> &intervalUnits()
 {
-    if (t[k].kind != Token::Op)
-        return 0;
-    if (t[k].isOp("*") || t[k].isOp("/"))
-        return 2;
-    if (t[k].isOp("||") || t[k].isOp("+") || (t[k].isOp("-") && !isUnaryMinus(t, k)))
-        return k > 0 && t[k - 1].kind == Token::Op && !t[k - 1].isOp(")") ? 0 : 1;
-    return 0;
+    static const QSet<QString> units = {QStringLiteral("YEAR"), QStringLiteral("MONTH"),  QStringLiteral("DAY"),
+                                        QStringLiteral("HOUR"), QStringLiteral("MINUTE"), QStringLiteral("SECOND")};
+    return units;
 }
 
 } // namespace
 
-bool Rewriter::operandBoundary(int k) const
+// Operands are found on the tokens, as Oracle groups them: a sign binds
+// tightest, then * and /, then + - and || (all three alike, from the left),
+// then the comparisons.
+
+int Rewriter::operatorLevel(int k) const
 {
     const Token &t = m_t[k];
-    if (t.kind == Token::Op)
-        return t.isOp(",") || t.isOp(";") || isComparison(t);
-    return t.kind == Token::Word && rewriterClauseWords().contains(t.text) && !t.is("NULL") && !t.is("CASE") &&
-           !t.is("END");
+    if (t.kind != Token::Op)
+        return -1;
+    if (t.isOp("*") || t.isOp("/"))
+        return 2;
+    if (t.isOp("||") || ((t.isOp("+") || t.isOp("-")) && !isSign(m_t, k)))
+        return 1;
+    return -1;
 }
 
-int Rewriter::operandBegin(int op, int weakest) const
+int Rewriter::primaryStart(int j) const
 {
-    int k = op - 1;
-    for (; k >= 0; --k) {
-        const Token &t = m_t[k];
-        if (t.isOp(")")) {
-            k = m_match[k];
-            continue;
-        }
-        if (t.is("END")) {
-            int depth = 0;
-            for (; k >= 0; --k) {
-                if (m_t[k].isOp(")"))
-                    k = m_match[k];
-                else if (m_t[k].is("END"))
-                    ++depth;
-                else if (m_t[k].is("CASE") && --depth == 0)
-                    break;
-            }
-            continue;
-        }
-        if (t.isOp("(") || operandBoundary(k))
-            break;
-        const int p = precedence(m_t, k);
-        if (p != 0 && p < weakest)
-            break;
+    if (j < 0)
+        return 0;
+    int s = j;
+    const Token &t = m_t[j];
+    // INTERVAL '1' DAY, INTERVAL '1 2' DAY(2) TO HOUR
+    const bool unit = t.kind == Token::Word && intervalUnits().contains(t.text);
+    if (unit || (t.isOp(")") && m_match[j] > 0 && m_t[m_match[j] - 1].kind == Token::Word &&
+                 intervalUnits().contains(m_t[m_match[j] - 1].text))) {
+        for (int k = j - 1; k >= 0 && k >= j - 8; --k)
+            if (m_t[k].is("INTERVAL") && m_t[k + 1].kind == Token::String && primaryEnd(k, j + 1) == j)
+                return k;
     }
-    return k + 1;
+    if (t.is("END")) {
+        for (int depth = 0; s >= 0; --s) {
+            if (m_t[s].isOp(")"))
+                s = m_match[s];
+            else if (m_t[s].is("END"))
+                ++depth;
+            else if (m_t[s].is("CASE") && --depth == 0)
+                break;
+        }
+        s = qMax(s, 0);
+    } else if (t.isOp(")") && m_match[j] >= 0) {
+        s = m_match[j];
+        // An analytic or ordered-set clause belongs to the call before it.
+        if (s >= 2 && (m_t[s - 1].is("OVER") || m_t[s - 1].is("KEEP")) && m_t[s - 2].isOp(")"))
+            return primaryStart(s - 2);
+        if (s >= 3 && m_t[s - 1].is("GROUP") && m_t[s - 2].is("WITHIN") && m_t[s - 3].isOp(")"))
+            return primaryStart(s - 3);
+        if (s > 0 && m_t[s - 1].isName() &&
+            !(m_t[s - 1].kind == Token::Word && rewriterClauseWords().contains(m_t[s - 1].text)))
+            --s;
+    } else if (t.kind == Token::String && j > 0 &&
+               (m_t[j - 1].is("DATE") || m_t[j - 1].is("TIMESTAMP") || m_t[j - 1].is("INTERVAL"))) {
+        s = j - 1;
+    } else if (j > 0 && m_t[j - 1].isOp(":") && m_t[j - 1].end == t.pos) {
+        s = j - 1; // a bind variable
+    }
+    while (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
+        s -= 2;
+    while (s > 0 && isSign(m_t, s - 1))
+        --s;
+    return s;
 }
 
-int Rewriter::operandFinish(int op, int to, int weakest) const
+int Rewriter::primaryEnd(int j, int to) const
 {
-    int k = op + 1;
-    // A sign right after the operator belongs to the operand.
-    while (k < to && (m_t[k].isOp("-") || m_t[k].isOp("+")))
-        ++k;
-    for (; k < to; ++k) {
-        const int skipped = skipGroup(k, to);
-        if (skipped != k) {
-            k = skipped;
-            continue;
+    const int n = int(m_t.size());
+    to = qMin(to, n);
+    while (j + 1 < to && isSign(m_t, j))
+        ++j;
+    if (j >= to - 1)
+        return qMin(j, to - 1);
+    const Token &t = m_t[j];
+    if (t.is("CASE"))
+        return caseEnd(j, to);
+    if (t.isOp("("))
+        return m_match[j] > j ? qMin(m_match[j], to - 1) : j;
+    if ((t.is("DATE") || t.is("TIMESTAMP")) && m_t[j + 1].kind == Token::String)
+        return j + 1;
+    if (t.is("INTERVAL") && m_t[j + 1].kind == Token::String) {
+        int e = j + 1;
+        while (e + 1 < to) {
+            const Token &next = m_t[e + 1];
+            if (next.kind == Token::Word && (intervalUnits().contains(next.text) || next.is("TO")))
+                ++e;
+            else if (next.isOp("(") && m_t[e].kind == Token::Word && intervalUnits().contains(m_t[e].text))
+                e = m_match[e + 1];
+            else
+                break;
         }
-        const Token &t = m_t[k];
-        if (t.isOp(")") || operandBoundary(k))
-            break;
-        const int p = precedence(m_t, k);
-        if (p != 0 && p <= weakest && k > op + 1)
+        return qMin(e, to - 1);
+    }
+    if (t.isOp(":") && m_t[j + 1].pos == t.end && (m_t[j + 1].kind == Token::Word || m_t[j + 1].kind == Token::Number))
+        return j + 1; // a bind variable
+    if (!t.isName())
+        return j;
+    int e = j;
+    while (e + 2 < to && m_t[e + 1].isOp(".") && m_t[e + 2].isName())
+        e += 2;
+    if (!(e + 1 < to && m_t[e + 1].isOp("(") && m_match[e + 1] > e))
+        return e;
+    e = m_match[e + 1];
+    // SUM(x) OVER (...), MIN(x) KEEP (...), LISTAGG(x) WITHIN GROUP (...)
+    for (;;) {
+        if (e + 2 < to && (m_t[e + 1].is("OVER") || m_t[e + 1].is("KEEP")) && m_t[e + 2].isOp("("))
+            e = m_match[e + 2];
+        else if (e + 3 < to && m_t[e + 1].is("WITHIN") && m_t[e + 2].is("GROUP") && m_t[e + 3].isOp("("))
+            e = m_match[e + 3];
+        else
             break;
     }
-    return k - 1;
+    return qMin(e, to - 1);
+}
+
+int Rewriter::operandBegin(int op, int level) const
+{
+    if (op <= 0)
+        return op;
+    int s = primaryStart(op - 1);
+    // Operators of the same level group from the left: a - b - c is (a - b) - c.
+    while (s >= 2 && operatorLevel(s - 1) >= qMax(level, 1))
+        s = primaryStart(s - 2);
+    return s;
+}
+
+int Rewriter::operandFinish(int op, int to, int level) const
+{
+    if (op + 1 >= to)
+        return op;
+    int e = primaryEnd(op + 1, to);
+    while (e + 2 < to && operatorLevel(e + 1) > level)
+        e = primaryEnd(e + 2, to);
+    return e;
 }
 
 void Rewriter::wrapEmitted(int start, const QString &function)
@@ -150,11 +218,11 @@ bool Rewriter::emitComparison(int &i, int to)
 bool Rewriter::emitArithmetic(int &i, int to)
 {
     const Token &t = m_t[i];
-    if (!(t.isOp("+") || t.isOp("-") || t.isOp("*")) || precedence(m_t, i) == 0 || i + 1 >= to)
+    if (!(t.isOp("+") || t.isOp("-") || t.isOp("*")) || operatorLevel(i) < 0 || i + 1 >= to)
         return false;
-    const int weakest = precedence(m_t, i);
-    const int start = operandBegin(i, weakest);
-    const int end = operandFinish(i, to, weakest);
+    const int level = operatorLevel(i);
+    const int start = operandBegin(i, level);
+    const int end = operandFinish(i, to, level);
     if (start >= i || end <= i || !emitted(start))
         return false;
     const ExprType left = typeOf(start, i);
