@@ -108,8 +108,6 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
 {
     const int n = int(m_t.size());
     m_match = matchParentheses(m_t);
-    m_open.fill(0, n);
-    m_close.fill(0, n);
     m_outPos.fill(-1, n);
     m_outGen.fill(-1, n);
     concatWraps(0, n);
@@ -155,26 +153,6 @@ void Rewriter::checkColumnCase(int first, int k)
 QString Rewriter::nameAt(int i) const
 {
     return m_t[i].text;
-}
-
-void Rewriter::concatWraps(int from, int to)
-{
-    for (int k = from; k < to; ++k) {
-        if (!m_t[k].isOp("||"))
-            continue;
-        int ls = primaryStart(k - 1);
-        int le = k - 1;
-        // The left operand was already wrapped when it is the right operand of an earlier ||.
-        if (!(ls > 0 && m_t[ls - 1].isOp("||"))) {
-            m_open[ls]++;
-            m_close[le]++;
-            m_concatOperands.insert(ls, le);
-        }
-        int re = primaryEnd(k + 1, int(m_t.size()));
-        m_open[k + 1]++;
-        m_close[re]++;
-        m_concatOperands.insert(k + 1, re);
-    }
 }
 
 int Rewriter::charLength(const QString &qualifier, const QString &column)
@@ -564,25 +542,24 @@ void Rewriter::finishOrderTerm(Level &level)
 void Rewriter::closeWrappers(int first, int last)
 {
     for (int k = first; k <= last; ++k) {
-        for (int c = m_convertClose.value(k); c > 0; --c)
-            m_out += u')';
-        for (int c = 0; c < m_close[k]; ++c)
-            m_out += QStringLiteral(",'')");
+        // Operators inside the || operands that end here, the operands, then
+        // what encloses them (a comparison's conversion, its ") < 0").
         for (int c = m_diffClose.value(k); c > 0; --c)
             m_out += u')';
+        closeConcatOperands(k);
         m_out += m_after.value(k);
+        for (int c = m_argumentClose.value(k); c > 0; --c)
+            m_out += u')';
     }
 }
 
 void Rewriter::emitToken(int &i, int to)
 {
     const Token &t = m_t[i];
+    m_out += m_before.value(i);
     m_outPos[i] = int(m_out.size());
     m_outGen[i] = m_gen;
-    for (int k = 0; k < m_open[i]; ++k)
-        m_out += QStringLiteral(" IFNULL(");
-    if (m_open[i] > 0)
-        convertConcatOperand(i);
+    openConcatOperands(i);
     switch (t.kind) {
     case Token::Op: emitOperator(i, to); return;
     case Token::String: emitString(i); return;
@@ -783,7 +760,7 @@ bool Rewriter::emitDateDifference(int &i, int to)
     if (!(left < i && right > i && right < to && emitted(left) && typeOf(left, i).isDateLike() &&
           typeOf(i + 1, right + 1).isDateLike()))
         return false;
-    m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
+    m_out.insert(insertionPoint(left, i), QStringLiteral(" ora_date_diff("));
     m_out += u',';
     m_diffClose[right]++;
     closeWrappers(i, i);
@@ -800,7 +777,7 @@ bool Rewriter::emitDivision(int &i, int to)
     const int right = operandFinish(i, to, 2);
     if (!(left < i && right > i && right < to && emitted(left)))
         return false;
-    const int at = m_outPos[left];
+    const int at = insertionPoint(left, i);
     // Two NUMBER operands divide exactly where such a function is plugged in.
     QString function = QStringLiteral("ora_divide");
     const QString exact = numberOperatorFunction(QStringLiteral("/"));
@@ -1019,7 +996,7 @@ void Rewriter::startOrderTerm(int from)
         }
     }
     m_out += QStringLiteral(" ora_num_key(");
-    m_diffClose[end - 1]++;
+    m_after[end - 1] += u')';
 }
 
 int Rewriter::numberPrecision(const QString &qualifier, const QString &column)

@@ -109,9 +109,11 @@ private:
     // Implicit conversions and exact operators (RewriterOperators.cpp).
     bool emitComparison(int &i, int to);
     bool emitArithmetic(int &i, int to);
-    // Opens the conversion to text of a number or date operand of || that
-    // starts at token `i`.
-    void convertConcatOperand(int i);
+    // Writes the opening of the || operands that start at token `i`:
+    // IFNULL(, and the conversion to text of a number or date; the closing of
+    // those that end at token `k`.
+    void openConcatOperands(int i);
+    void closeConcatOperands(int k);
     // The operands of operators, as Oracle groups them (RewriterOperators.cpp).
     // The level of the binary operator at `k`: 2 for * /, 1 for + - ||, -1
     // for any other token (a sign among them).
@@ -128,8 +130,12 @@ private:
     int operandFinish(int op, int to, int level) const;
     // Whether the translation of token `start` is in the current output.
     bool emitted(int start) const;
-    // Wraps the output from token `start` on in function(...).
-    void wrapEmitted(int start, const QString &function);
+    // Where the operator at `op` whose left operand starts at token `start`
+    // writes its function: before that token's translation, but inside the ||
+    // operands that hold the operator.
+    int insertionPoint(int start, int op) const;
+    // Wraps the left operand (from token `start`) of the operator at `op` in function(...).
+    void wrapEmitted(int start, int op, const QString &function);
 
     QString emitRange(int from, int to);
     // Translates the token at `i` (and whatever construct it starts).
@@ -194,6 +200,14 @@ private:
     bool formQuantified(int &i, int to);
     bool formRatioToReport(int &i, int to);
     bool formYearMonthInterval(int &i, int to);
+    // The conversions of IN (list) values and of DECODE's arguments, as = and
+    // DECODE convert in Oracle (RewriterOperators.cpp); both leave the
+    // translation itself to the tokens.
+    bool formInList(int &i, int to);
+    bool formDecode(int &i, int to);
+    // Writes function( before the translation of tokens [start, end] and )
+    // after it (once per token).
+    void convertArgument(int start, int end, const QString &function);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
@@ -232,20 +246,33 @@ private:
     // the owner of the view being expanded.
     QString m_accessUser;
     QVector<int> m_match;
-    QVector<int> m_open;
-    QVector<int> m_close;
     // Where each token's translation begins in the output, to wrap DATE - DATE.
     QVector<int> m_outPos;
     QVector<int> m_outGen;
     int m_gen = 0;
+    // How many operator functions (ora_num_add(, ora_divide(, ...) close
+    // after a token: the token that ends their right operand.
     QHash<int, int> m_diffClose;
-    // || operands by their first token, with their last one; conversions to
-    // text that end on a token (closed before the operand's IFNULL); text
-    // written after a token's wrappers are closed (what closes a comparison
-    // written as ora_num_cmp: ") < 0").
-    QHash<int, int> m_concatOperands;
-    QHash<int, int> m_convertClose;
+    // The operands of ||, each written IFNULL(operand, '') (Oracle treats
+    // NULL as ''), by first token outermost first and by last token innermost
+    // first; `inner` is the output position after the opening.
+    struct ConcatOperand {
+        int start = 0;
+        int end = 0;
+        bool converted = false;
+        int inner = -1;
+    };
+    QVector<ConcatOperand> m_concat;
+    QHash<int, QVector<int>> m_concatByStart;
+    QHash<int, QVector<int>> m_concatByEnd;
+    // Text written after a token's wrappers and || operands are closed: what
+    // closes a comparison's conversion or ora_num_cmp (") < 0"), an ORDER BY key.
     QHash<int, QString> m_after;
+    // Conversions of whole arguments (an IN value, a DECODE argument): the
+    // opening written before a token, the closings after every other wrapper.
+    QHash<int, QString> m_before;
+    QHash<int, int> m_argumentClose;
+    QSet<int> m_converted;
     QHash<QString, ExprType> m_parameterTypes;
     QVector<Level> m_levels;
     QString m_out;

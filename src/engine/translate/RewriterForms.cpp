@@ -82,6 +82,8 @@ const QHash<QString, Rewriter::Handler> &Rewriter::formHandlers()
         {QStringLiteral("ALL"), &Rewriter::formQuantified},
         {QStringLiteral("RATIO_TO_REPORT"), &Rewriter::formRatioToReport},
         {QStringLiteral("NUMTOYMINTERVAL"), &Rewriter::formYearMonthInterval},
+        {QStringLiteral("IN"), &Rewriter::formInList},
+        {QStringLiteral("DECODE"), &Rewriter::formDecode},
     };
     return table;
 }

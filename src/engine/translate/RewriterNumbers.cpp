@@ -58,12 +58,9 @@ bool Rewriter::emitNumberOperator(int &i, int to)
     const int right = operandFinish(i, to, level);
     if (left < 0 || left >= i || right <= i || right >= to || !emitted(left))
         return false;
-    // || binds as + and - do: leave mixed text expressions to the other rules.
-    if ((left > 0 && m_t[left - 1].isOp("||")) || (right + 1 < to && m_t[right + 1].isOp("||")))
-        return false;
     if (typeOf(left, i).kind != ExprType::Number || typeOf(i + 1, right + 1).kind != ExprType::Number)
         return false;
-    const int at = m_outPos[left];
+    const int at = insertionPoint(left, i);
     if (comparison) {
         m_out.insert(at, QStringLiteral(" ora_num_cmp("));
         m_after[right] += QStringLiteral(") ") + t.text + QStringLiteral(" 0");
