@@ -181,6 +181,13 @@ QString Rewriter::columnType(const QString &qualifier, const QString &column)
         for (const TableRef &ref : m_levels[l].tables) {
             if (!qualifier.isEmpty() && ref.alias != qualifier)
                 continue;
+            if (ref.derived) {
+                for (const auto &[name, type] : ref.columns)
+                    if (name == column)
+                        return type.kind == ExprType::Interval ? QStringLiteral("INTERVAL DAY TO SECOND")
+                                                               : type.dataType();
+                continue;
+            }
             if (!ref.dictionary.isEmpty()) {
                 QString type = dictionaryColumnType(ref.dictionary, column);
                 if (!type.isEmpty())
@@ -325,7 +332,6 @@ void Rewriter::prescanFrom(int select, int to)
 {
     // The select list is translated before its FROM clause; the tables are
     // looked up first so that column types (DATE) are known in the list.
-    Level &level = m_levels.last();
     int depth = 0;
     int k = select + 1;
     for (; k < to; ++k) {
@@ -341,7 +347,17 @@ void Rewriter::prescanFrom(int select, int to)
     for (++k; k < to; ++k) {
         const Token &t = m_t[k];
         if (t.isOp("(")) {
+            const int open = k;
             k = m_match[k];
+            if (expect && open + 1 < k && (m_t[open + 1].is("SELECT") || m_t[open + 1].is("WITH"))) {
+                TableRef ref;
+                ref.derived = true;
+                ref.columns = derivedColumns(open);
+                if (k + 1 < to && m_t[k + 1].isName() &&
+                    !(m_t[k + 1].kind == Token::Word && clauseWords().contains(m_t[k + 1].text)))
+                    ref.alias = m_t[++k].text;
+                m_levels.last().tables.push_back(ref); // derivedColumns grows m_levels
+            }
             expect = false;
             continue;
         }
@@ -394,15 +410,14 @@ void Rewriter::prescanFrom(int select, int to)
             ref.dictionary = obj.name;
         else
             ref.id = obj.id;
-        level.tables.push_back(ref);
+        m_levels.last().tables.push_back(ref); // derivedColumns grows m_levels
     }
 }
 
 void Rewriter::finishSelectItem(int end)
 {
-    Level &level = m_levels.last();
-    int s = level.itemStart;
-    level.itemStart = -1;
+    int s = m_levels.last().itemStart;
+    m_levels.last().itemStart = -1;
     if (s < 0)
         return;
     if (s < end && (m_t[s].is("DISTINCT") || m_t[s].is("UNIQUE") || m_t[s].is("ALL")))
@@ -420,7 +435,10 @@ void Rewriter::finishSelectItem(int end)
     }
     const bool star = simple && last.isOp("*");
     const int expressionEnd = simple ? end : itemExpressionEnd(s, end);
-    level.itemTypes << (star ? ExprType() : typeOf(s, expressionEnd));
+    // Typing may look into subqueries, which adds levels for a while.
+    const ExprType type = star ? ExprType() : typeOf(s, expressionEnd);
+    Level &level = m_levels.last();
+    level.itemTypes << type;
     level.star = level.star || star;
     if (!level.topSelect || !m_shape) {
         level.itemNames << QString();
@@ -737,13 +755,13 @@ void Rewriter::emitCloseParenthesis(int &i, int to)
 
 void Rewriter::emitComma(int &i)
 {
-    Level &level = m_levels.last();
-    finishOrderTerm(level);
-    if (level.clause == Level::SelectList) {
+    finishOrderTerm(m_levels.last());
+    // finishSelectItem types the item, which may add levels for a while.
+    if (m_levels.last().clause == Level::SelectList) {
         finishSelectItem(i);
-        level.itemStart = i + 1;
-    } else if (level.clause == Level::From) {
-        level.expectTable = true;
+        m_levels.last().itemStart = i + 1;
+    } else if (m_levels.last().clause == Level::From) {
+        m_levels.last().expectTable = true;
     }
     m_out += QStringLiteral(",");
     ++i;
@@ -921,9 +939,9 @@ bool Rewriter::emitSelect(int &i, int to)
 
 bool Rewriter::emitFrom(int &i, int)
 {
-    Level &level = m_levels.last();
-    if (level.clause == Level::SelectList)
+    if (m_levels.last().clause == Level::SelectList)
         finishSelectItem(i);
+    Level &level = m_levels.last();
     level.clause = Level::From;
     level.expectTable = true;
     m_out += QStringLiteral(" FROM");
@@ -1181,9 +1199,9 @@ QString Rewriter::translateSelectBody(int from, int to)
     int i = from;
     while (i < to)
         emitToken(i, to);
-    Level &top = m_levels.first();
-    if (top.clause == Level::SelectList)
+    if (m_levels.first().clause == Level::SelectList)
         finishSelectItem(to);
+    Level &top = m_levels.first();
     finishOrderTerm(top);
     m_out += limitClause(top);
     finishSetBranch(top);

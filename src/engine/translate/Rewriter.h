@@ -51,6 +51,9 @@ private:
         QString alias;
         qint64 id = 0;      // a storage table or a view
         QString dictionary; // a dictionary view's name
+        // A subquery in FROM: its columns' names and types.
+        bool derived = false;
+        QVector<QPair<QString, ExprType>> columns;
     };
     struct Level {
         enum Clause { Other, SelectList, From, Where };
@@ -97,6 +100,9 @@ private:
     ExprType subqueryType(int open, int close);
     // The types of the select list that starts at SELECT token `select`.
     QVector<ExprType> selectListTypes(int select, int to);
+    // The named columns of the subquery in FROM whose "(" is at `open`: each
+    // item's alias or column name with its type, a star as the columns it stands for.
+    QVector<QPair<QString, ExprType>> derivedColumns(int open);
     // Where a select item [s, end) ends without its alias.
     int itemExpressionEnd(int s, int end) const;
     // The END of the CASE at `k`; the ")" of a group at `k`; else `k`.

@@ -68,6 +68,9 @@ TEST_F(ExpressionTypes, ResultsComeBackAsTheirOracleType)
         {"SELECT NULL x FROM dual UNION ALL SELECT d FROM t", "X:-"},
         {"SELECT d FROM t WHERE id = 1003 UNION ALL SELECT NULL FROM dual", "D:D"},
         {"SELECT d || '', 'x' || amount, id || '' FROM t WHERE id = 1003", "D||'':T|'X'||AMOUNT:T|ID||'':T"},
+        // Computed columns of a subquery in FROM keep their type.
+        {"SELECT d + 1, dd - d, a FROM (SELECT d + 1 d, d dd, amount * 2 a FROM t WHERE id = 1003)",
+         "D+1:D|DD-D:N|A:N"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(shape(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
