@@ -134,6 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
                        {"3x|37|64|212|5"}},
         ConversionCase{"SELECT 0.1 + 0.2 || '', NULL - 1 || 'x', 'a' || (5 - 2) FROM dual", {".3|x|a3"}},
         ConversionCase{"SELECT 'x' || 5 - 2 FROM dual", {invalidNumber}},
+        ConversionCase{"SELECT SUM(amount) OVER () - 10 || 'x', (SELECT COUNT(*) FROM t WHERE d > DATE '2024-05-02' - "
+                       "INTERVAL '1' DAY) FROM t WHERE id = 1003",
+                       {"-9.75x|1"}},
         ConversionCase{"SELECT id FROM t WHERE id = 1000 + 3 || ''", {"1003"}},
         // Set operations check their columns' types and count.
         ConversionCase{"SELECT id FROM t UNION SELECT d FROM t",
