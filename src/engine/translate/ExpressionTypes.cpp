@@ -187,14 +187,8 @@ ExprType additiveType(const ExprType &l, const QString &op, const ExprType &r)
     }
     if (r.isDateLike())
         return minus ? ExprType::Unknown : (l.kind == ExprType::Interval ? r : ExprType::Date);
-    if (l.kind == ExprType::Interval || r.kind == ExprType::Interval)
-        return ExprType::Interval;
-    if (l.kind == ExprType::Unknown || r.kind == ExprType::Unknown)
-        return ExprType::Unknown;
-    if (l.kind == ExprType::Binary || r.kind == ExprType::Binary)
-        return ExprType::Binary;
-    // Text in arithmetic converts to a number.
-    return ExprType::Number;
+    // The rest as for * and /; text in arithmetic converts to a number.
+    return multiplicativeType(l, r);
 }
 
 ExprType multiplicativeType(const ExprType &l, const ExprType &r)
@@ -477,6 +471,57 @@ QVector<ExprType> Rewriter::selectListTypes(int select, int to)
     }
     m_levels.pop_back();
     return types;
+}
+
+QVector<QPair<QString, ExprType>> Rewriter::derivedColumns(int open)
+{
+    const int close = m_match[open];
+    int select = open + 1;
+    if (m_t[select].is("WITH") || !m_t[select].is("SELECT"))
+        return {};
+    QVector<QPair<QString, ExprType>> columns;
+    m_levels.push_back(Level());
+    prescanFrom(select, close);
+    int s = select + 1;
+    if (s < close && (m_t[s].is("DISTINCT") || m_t[s].is("UNIQUE") || m_t[s].is("ALL")))
+        ++s;
+    for (int k = s; k <= close; ++k) {
+        if (k < close) {
+            const int skipped = skipGroup(k, close);
+            if (skipped != k) {
+                k = skipped;
+                continue;
+            }
+        }
+        if (k < close && !m_t[k].isOp(",") && !m_t[k].is("FROM"))
+            continue;
+        const int end = itemExpressionEnd(s, k);
+        if (end > s && m_t[end - 1].isOp("*") && (end == s + 1 || (end == s + 3 && m_t[s + 1].isOp(".")))) {
+            // The columns of every table of the subquery, or of the one named.
+            const QString qualifier = end == s + 3 ? m_t[s].text : QString();
+            for (const TableRef &ref : m_levels.last().tables) {
+                if (!qualifier.isEmpty() && ref.alias != qualifier)
+                    continue;
+                if (ref.derived)
+                    columns += ref.columns;
+                else if (ref.dictionary.isEmpty())
+                    for (const ColumnInfo &c : m_engine.columnsOf(ref.id))
+                        columns.push_back({c.name, ExprType::fromDataType(c.dataType)});
+            }
+        } else if (end < k || (end > s && m_t[end - 1].isName())) {
+            // An alias, or a column (t.c) named as itself.
+            QString name = m_t[k - 1].text;
+            if (end == k && end - s > 1 && !(end - s == 3 && m_t[s + 1].isOp(".")))
+                name.clear();
+            if (!name.isEmpty())
+                columns.push_back({name, typeOf(s, end)});
+        }
+        if (k == close || m_t[k].is("FROM"))
+            break;
+        s = k + 1;
+    }
+    m_levels.pop_back();
+    return columns;
 }
 
 int Rewriter::itemExpressionEnd(int s, int end) const

@@ -110,8 +110,6 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
 {
     const int n = int(m_t.size());
     m_match = matchParentheses(m_t);
-    m_open.fill(0, n);
-    m_close.fill(0, n);
     m_outPos.fill(-1, n);
     m_outGen.fill(-1, n);
     concatWraps(0, n);
@@ -199,73 +197,6 @@ QString Rewriter::nameAt(int i) const
     return m_t[i].text;
 }
 
-int Rewriter::operandStart(int j) const
-{
-    if (j < 0)
-        return 0;
-    int s = j;
-    const Token &t = m_t[j];
-    if (t.isOp(")")) {
-        s = m_match[j];
-        if (s > 0 && m_t[s - 1].kind == Token::Word && !clauseWords().contains(m_t[s - 1].text))
-            --s;
-    } else if (t.kind == Token::String && j > 0 && (m_t[j - 1].is("DATE") || m_t[j - 1].is("TIMESTAMP"))) {
-        s = j - 1;
-    } else if (j > 0 && m_t[j - 1].isOp(":") && m_t[j - 1].end == t.pos) {
-        return j - 1; // a bind variable
-    }
-    while (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
-        s -= 2;
-    if (isUnaryMinus(m_t, s - 1))
-        --s;
-    return s;
-}
-
-int Rewriter::operandEnd(int j) const
-{
-    const int n = int(m_t.size());
-    if (j >= n - 1)
-        return n - 2;
-    if (m_t[j].isOp("-") || m_t[j].isOp("+"))
-        ++j;
-    const Token &t = m_t[j];
-    if (t.isOp("("))
-        return m_match[j];
-    if ((t.is("DATE") || t.is("TIMESTAMP")) && m_t[j + 1].kind == Token::String)
-        return j + 1;
-    if (t.isOp(":") && m_t[j + 1].pos == t.end && (m_t[j + 1].kind == Token::Word || m_t[j + 1].kind == Token::Number))
-        return j + 1; // a bind variable
-    if (t.isName()) {
-        int e = j;
-        while (e + 2 < n && m_t[e + 1].isOp(".") && m_t[e + 2].isName())
-            e += 2;
-        if (e + 1 < n && m_t[e + 1].isOp("("))
-            return m_match[e + 1];
-        return e;
-    }
-    return j;
-}
-
-void Rewriter::concatWraps(int from, int to)
-{
-    for (int k = from; k < to; ++k) {
-        if (!m_t[k].isOp("||"))
-            continue;
-        int ls = operandStart(k - 1);
-        int le = k - 1;
-        // The left operand was already wrapped when it is the right operand of an earlier ||.
-        if (!(ls > 0 && m_t[ls - 1].isOp("||"))) {
-            m_open[ls]++;
-            m_close[le]++;
-            m_concatOperands.insert(ls, le);
-        }
-        int re = operandEnd(k + 1);
-        m_open[k + 1]++;
-        m_close[re]++;
-        m_concatOperands.insert(k + 1, re);
-    }
-}
-
 int Rewriter::charLength(const QString &qualifier, const QString &column)
 {
     auto length = [&](qint64 id) {
@@ -292,6 +223,13 @@ QString Rewriter::columnType(const QString &qualifier, const QString &column)
         for (const TableRef &ref : m_levels[l].tables) {
             if (!qualifier.isEmpty() && ref.alias != qualifier)
                 continue;
+            if (ref.derived) {
+                for (const auto &[name, type] : ref.columns)
+                    if (name == column)
+                        return type.kind == ExprType::Interval ? QStringLiteral("INTERVAL DAY TO SECOND")
+                                                               : type.dataType();
+                continue;
+            }
             if (!ref.dictionary.isEmpty()) {
                 QString type = dictionaryColumnType(ref.dictionary, column);
                 if (!type.isEmpty())
@@ -437,7 +375,6 @@ void Rewriter::prescanFrom(int select, int to)
 {
     // The select list is translated before its FROM clause; the tables are
     // looked up first so that column types (DATE) are known in the list.
-    Level &level = m_levels.last();
     int depth = 0;
     int k = select + 1;
     for (; k < to; ++k) {
@@ -453,7 +390,17 @@ void Rewriter::prescanFrom(int select, int to)
     for (++k; k < to; ++k) {
         const Token &t = m_t[k];
         if (t.isOp("(")) {
+            const int open = k;
             k = m_match[k];
+            if (expect && open + 1 < k && (m_t[open + 1].is("SELECT") || m_t[open + 1].is("WITH"))) {
+                TableRef ref;
+                ref.derived = true;
+                ref.columns = derivedColumns(open);
+                if (k + 1 < to && m_t[k + 1].isName() &&
+                    !(m_t[k + 1].kind == Token::Word && clauseWords().contains(m_t[k + 1].text)))
+                    ref.alias = m_t[++k].text;
+                m_levels.last().tables.push_back(ref); // derivedColumns grows m_levels
+            }
             expect = false;
             continue;
         }
@@ -506,15 +453,14 @@ void Rewriter::prescanFrom(int select, int to)
             ref.dictionary = obj.name;
         else
             ref.id = obj.id;
-        level.tables.push_back(ref);
+        m_levels.last().tables.push_back(ref); // derivedColumns grows m_levels
     }
 }
 
 void Rewriter::finishSelectItem(int end)
 {
-    Level &level = m_levels.last();
-    int s = level.itemStart;
-    level.itemStart = -1;
+    int s = m_levels.last().itemStart;
+    m_levels.last().itemStart = -1;
     if (s < 0)
         return;
     if (s < end && (m_t[s].is("DISTINCT") || m_t[s].is("UNIQUE") || m_t[s].is("ALL")))
@@ -532,7 +478,10 @@ void Rewriter::finishSelectItem(int end)
     }
     const bool star = simple && last.isOp("*");
     const int expressionEnd = simple ? end : itemExpressionEnd(s, end);
-    level.itemTypes << (star ? ExprType() : typeOf(s, expressionEnd));
+    // Typing may look into subqueries, which adds levels for a while.
+    const ExprType type = star ? ExprType() : typeOf(s, expressionEnd);
+    Level &level = m_levels.last();
+    level.itemTypes << type;
     level.star = level.star || star;
     if (!level.topSelect || !m_shape) {
         level.itemNames << QString();
@@ -654,26 +603,24 @@ void Rewriter::finishOrderTerm(Level &level)
 void Rewriter::closeWrappers(int first, int last)
 {
     for (int k = first; k <= last; ++k) {
-        for (int c = m_convertClose.value(k); c > 0; --c)
-            m_out += u')';
-        for (int c = 0; c < m_close[k]; ++c)
-            m_out += QStringLiteral(",'')");
+        // Operators inside the || operands that end here, the operands, then
+        // what encloses them (a comparison's conversion, its ") < 0").
         for (int c = m_diffClose.value(k); c > 0; --c)
             m_out += u')';
+        closeConcatOperands(k);
         m_out += m_after.value(k);
-        m_out += m_compareClose.value(k);
+        for (int c = m_argumentClose.value(k); c > 0; --c)
+            m_out += u')';
     }
 }
 
 void Rewriter::emitToken(int &i, int to)
 {
     const Token &t = m_t[i];
+    m_out += m_before.value(i);
     m_outPos[i] = int(m_out.size());
     m_outGen[i] = m_gen;
-    for (int k = 0; k < m_open[i]; ++k)
-        m_out += QStringLiteral(" IFNULL(");
-    if (m_open[i] > 0)
-        convertConcatOperand(i);
+    openConcatOperands(i);
     switch (t.kind) {
     case Token::Op: emitOperator(i, to); return;
     case Token::String: emitString(i); return;
@@ -854,13 +801,13 @@ void Rewriter::emitCloseParenthesis(int &i, int to)
 
 void Rewriter::emitComma(int &i)
 {
-    Level &level = m_levels.last();
-    finishOrderTerm(level);
-    if (level.clause == Level::SelectList) {
+    finishOrderTerm(m_levels.last());
+    // finishSelectItem types the item, which may add levels for a while.
+    if (m_levels.last().clause == Level::SelectList) {
         finishSelectItem(i);
-        level.itemStart = i + 1;
-    } else if (level.clause == Level::From) {
-        level.expectTable = true;
+        m_levels.last().itemStart = i + 1;
+    } else if (m_levels.last().clause == Level::From) {
+        m_levels.last().expectTable = true;
     }
     m_out += QStringLiteral(",");
     ++i;
@@ -872,12 +819,12 @@ bool Rewriter::emitDateDifference(int &i, int to)
     // DATE - DATE counts whole seconds, free of the noise of Julian-day doubles.
     if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_date_diff")))
         return false;
-    const int left = operandStart(i - 1);
-    const int right = operandEnd(i + 1);
-    if (!(left >= 0 && left < i && right > i && right < to && m_outGen[left] == m_gen && m_outPos[left] >= 0 &&
-          m_outPos[left] <= m_out.size() && typeOf(left, i).isDateLike() && typeOf(i + 1, right + 1).isDateLike()))
+    const int left = operandBegin(i, 1);
+    const int right = operandFinish(i, to, 1);
+    if (!(left < i && right > i && right < to && emitted(left) && typeOf(left, i).isDateLike() &&
+          typeOf(i + 1, right + 1).isDateLike()))
         return false;
-    m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
+    m_out.insert(insertionPoint(left, i), QStringLiteral(" ora_date_diff("));
     m_out += u',';
     m_diffClose[right]++;
     closeWrappers(i, i);
@@ -890,14 +837,11 @@ bool Rewriter::emitDivision(int &i, int to)
     // Division as Oracle divides: 1 / 3 is not 0, and a zero divisor is ORA-01476.
     if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_divide")))
         return false;
-    const int left = operandStart(i - 1);
-    const int right = operandEnd(i + 1);
-    // In a chain (a / b / c) the left operand is the division before it.
-    const int at = m_divisionStart.contains(i - 1)          ? m_divisionStart.value(i - 1)
-                   : (left >= 0 && m_outGen[left] == m_gen) ? m_outPos[left]
-                                                            : -1;
-    if (!(left >= 0 && left < i && right > i && right < to && at >= 0 && at <= m_out.size()))
+    const int left = operandBegin(i, 2);
+    const int right = operandFinish(i, to, 2);
+    if (!(left < i && right > i && right < to && emitted(left)))
         return false;
+    const int at = insertionPoint(left, i);
     // Two NUMBER operands divide exactly where such a function is plugged in.
     QString function = QStringLiteral("ora_divide");
     const QString exact = numberOperatorFunction(QStringLiteral("/"));
@@ -905,7 +849,6 @@ bool Rewriter::emitDivision(int &i, int to)
         typeOf(i + 1, right + 1).kind == ExprType::Number)
         function = exact;
     m_out.insert(at, u' ' + function + u'(');
-    m_divisionStart.insert(right, at);
     m_out += u',';
     m_diffClose[right]++;
     closeWrappers(i, i);
@@ -1042,9 +985,9 @@ bool Rewriter::emitSelect(int &i, int to)
 
 bool Rewriter::emitFrom(int &i, int)
 {
-    Level &level = m_levels.last();
-    if (level.clause == Level::SelectList)
+    if (m_levels.last().clause == Level::SelectList)
         finishSelectItem(i);
+    Level &level = m_levels.last();
     level.clause = Level::From;
     level.expectTable = true;
     m_out += QStringLiteral(" FROM");
@@ -1117,7 +1060,7 @@ void Rewriter::startOrderTerm(int from)
         }
     }
     m_out += QStringLiteral(" ora_num_key(");
-    m_diffClose[end - 1]++;
+    m_after[end - 1] += u')';
 }
 
 int Rewriter::numberPrecision(const QString &qualifier, const QString &column)
@@ -1302,9 +1245,9 @@ QString Rewriter::translateSelectBody(int from, int to)
     int i = from;
     while (i < to)
         emitToken(i, to);
-    Level &top = m_levels.first();
-    if (top.clause == Level::SelectList)
+    if (m_levels.first().clause == Level::SelectList)
         finishSelectItem(to);
+    Level &top = m_levels.first();
     finishOrderTerm(top);
     m_out += limitClause(top);
     finishSetBranch(top);

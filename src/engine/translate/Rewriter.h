@@ -51,6 +51,9 @@ private:
         QString alias;
         qint64 id = 0;      // a storage table or a view
         QString dictionary; // a dictionary view's name
+        // A subquery in FROM: its columns' names and types.
+        bool derived = false;
+        QVector<QPair<QString, ExprType>> columns;
     };
     struct Level {
         enum Clause { Other, SelectList, From, Where };
@@ -97,6 +100,9 @@ private:
     ExprType subqueryType(int open, int close);
     // The types of the select list that starts at SELECT token `select`.
     QVector<ExprType> selectListTypes(int select, int to);
+    // The named columns of the subquery in FROM whose "(" is at `open`: each
+    // item's alias or column name with its type, a star as the columns it stands for.
+    QVector<QPair<QString, ExprType>> derivedColumns(int open);
     // Where a select item [s, end) ends without its alias.
     int itemExpressionEnd(int s, int end) const;
     // The END of the CASE at `k`; the ")" of a group at `k`; else `k`.
@@ -109,20 +115,33 @@ private:
     // Implicit conversions and exact operators (RewriterOperators.cpp).
     bool emitComparison(int &i, int to);
     bool emitArithmetic(int &i, int to);
-    // Opens the conversion to text of a number or date operand of || that
-    // starts at token `i`.
-    void convertConcatOperand(int i);
-    // Whether token `k` ends an operand (a clause word, a comparison, a comma).
-    bool operandBoundary(int k) const;
+    // Writes the opening of the || operands that start at token `i`:
+    // IFNULL(, and the conversion to text of a number or date; the closing of
+    // those that end at token `k`.
+    void openConcatOperands(int i);
+    void closeConcatOperands(int k);
+    // The operands of operators, as Oracle groups them (RewriterOperators.cpp).
+    // The level of the binary operator at `k`: 2 for * /, 1 for + - ||, -1
+    // for any other token (a sign among them).
+    int operatorLevel(int k) const;
+    // The first token of the primary (a column, literal, call, group, CASE,
+    // with its signs) that ends at token `j`, and the last token of the one
+    // that starts at `j`.
+    int primaryStart(int j) const;
+    int primaryEnd(int j, int to) const;
     // The first token of the left operand of the operator at `op`, and the
-    // last token of its right operand, for an operator of precedence
-    // `weakest` (0 comparison, 1 + - ||, 2 * /).
-    int operandBegin(int op, int weakest) const;
-    int operandFinish(int op, int to, int weakest) const;
+    // last token of its right operand, for an operator of level `level` (0
+    // for a comparison).
+    int operandBegin(int op, int level) const;
+    int operandFinish(int op, int to, int level) const;
     // Whether the translation of token `start` is in the current output.
     bool emitted(int start) const;
-    // Wraps the output from token `start` on in function(...).
-    void wrapEmitted(int start, const QString &function);
+    // Where the operator at `op` whose left operand starts at token `start`
+    // writes its function: before that token's translation, but inside the ||
+    // operands that hold the operator.
+    int insertionPoint(int start, int op) const;
+    // Wraps the left operand (from token `start`) of the operator at `op` in function(...).
+    void wrapEmitted(int start, int op, const QString &function);
 
     QString emitRange(int from, int to);
     // Translates the token at `i` (and whatever construct it starts).
@@ -139,11 +158,6 @@ private:
     // + - * < > <= >= and unary - on NUMBER operands as exact decimal
     // functions (RewriterNumbers.cpp); false when the operator stays SQLite's.
     bool emitNumberOperator(int &i, int to);
-    // The first token of the arithmetic that ends at token `j` (with + and -
-    // when `additive`, else only * and /), and the last token of the one that
-    // starts at `j`.
-    int arithmeticStart(int j, bool additive) const;
-    int arithmeticEnd(int j, bool additive) const;
     void emitString(int &i);
     void emitNumber(int &i);
     void emitCteName(int &i, int to);
@@ -192,6 +206,14 @@ private:
     bool formQuantified(int &i, int to);
     bool formRatioToReport(int &i, int to);
     bool formYearMonthInterval(int &i, int to);
+    // The conversions of IN (list) values and of DECODE's arguments, as = and
+    // DECODE convert in Oracle (RewriterOperators.cpp); both leave the
+    // translation itself to the tokens.
+    bool formInList(int &i, int to);
+    bool formDecode(int &i, int to);
+    // Writes function( before the translation of tokens [start, end] and )
+    // after it (once per token).
+    void convertArgument(int start, int end, const QString &function);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
@@ -202,8 +224,6 @@ private:
     void prescanFrom(int select, int to);
     void rejectSeparators(int to) const;
     void concatWraps(int from, int to);
-    int operandStart(int j) const;
-    int operandEnd(int j) const;
     QString functionName(int i);
     // The end of the argument that starts at `from` (its "," or `close`).
     int argumentEnd(int from, int close) const;
@@ -243,27 +263,34 @@ private:
     qint64 m_target = 0;
     bool m_readsTarget = false;
     QVector<int> m_match;
-    QVector<int> m_open;
-    QVector<int> m_close;
     // Where each token's translation begins in the output, to wrap DATE - DATE.
     QVector<int> m_outPos;
     QVector<int> m_outGen;
     int m_gen = 0;
+    // How many operator functions (ora_num_add(, ora_divide(, ...) close
+    // after a token: the token that ends their right operand.
     QHash<int, int> m_diffClose;
-    // || operands by their first token, with their last one; conversions to
-    // text that end on a token (closed before the operand's IFNULL); text
-    // written after a token's wrappers are closed (an exact comparison's
-    // ") op 0").
-    QHash<int, int> m_concatOperands;
-    QHash<int, int> m_convertClose;
+    // The operands of ||, each written IFNULL(operand, '') (Oracle treats
+    // NULL as ''), by first token outermost first and by last token innermost
+    // first; `inner` is the output position after the opening.
+    struct ConcatOperand {
+        int start = 0;
+        int end = 0;
+        bool converted = false;
+        int inner = -1;
+    };
+    QVector<ConcatOperand> m_concat;
+    QHash<int, QVector<int>> m_concatByStart;
+    QHash<int, QVector<int>> m_concatByEnd;
+    // Text written after a token's wrappers and || operands are closed: what
+    // closes a comparison's conversion or ora_num_cmp (") < 0"), an ORDER BY key.
     QHash<int, QString> m_after;
+    // Conversions of whole arguments (an IN value, a DECODE argument): the
+    // opening written before a token, the closings after every other wrapper.
+    QHash<int, QString> m_before;
+    QHash<int, int> m_argumentClose;
+    QSet<int> m_converted;
     QHash<QString, ExprType> m_parameterTypes;
-    // The output position where a division's left operand starts, by the
-    // token that ends its right operand.
-    QHash<int, int> m_divisionStart;
-    // What closes a comparison written as ora_num_cmp, by the token that ends
-    // its right operand (") < 0").
-    QHash<int, QString> m_compareClose;
     QVector<Level> m_levels;
     QString m_out;
     QSet<QString> m_cte;

@@ -82,6 +82,8 @@ const QHash<QString, Rewriter::Handler> &Rewriter::formHandlers()
         {QStringLiteral("ALL"), &Rewriter::formQuantified},
         {QStringLiteral("RATIO_TO_REPORT"), &Rewriter::formRatioToReport},
         {QStringLiteral("NUMTOYMINTERVAL"), &Rewriter::formYearMonthInterval},
+        {QStringLiteral("IN"), &Rewriter::formInList},
+        {QStringLiteral("DECODE"), &Rewriter::formDecode},
     };
     return table;
 }
@@ -484,7 +486,7 @@ bool Rewriter::formQuantified(int &i, int to)
     if (!(i >= 2 && i + 1 < to && m_t[i + 1].isOp("(") && m_t[i - 1].kind == Token::Op &&
           comparisons.contains(m_t[i - 1].text)))
         return false;
-    const int left = operandStart(i - 2);
+    const int left = operandBegin(i - 1, 0);
     if (!(left >= 0 && m_outGen[left] == m_gen && m_outGen[i - 1] == m_gen && m_outPos[left] >= 0 &&
           m_outPos[left] <= m_outPos[i - 1] && m_outPos[i - 1] <= m_out.size()))
         throw DbError(

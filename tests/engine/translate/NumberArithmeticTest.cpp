@@ -46,6 +46,17 @@ INSTANTIATE_TEST_SUITE_P(
         NumberQuery{"SELECT 9223372036854775807 + 1 - 1 FROM DUAL", {"9223372036854775807"}},
         NumberQuery{"SELECT 1 / 3 FROM DUAL", {"0.3333333333333333333333333333333333333333"}},
         NumberQuery{"SELECT 10 / 3 * 3 FROM DUAL", {"9.99999999999999999999999999999999999999"}},
+        // Division groups with * from the left, under the signs.
+        NumberQuery{"SELECT 10 * 3 / 4, -10 / 4 * 2, 2 - -3 * 2 / 4, -(1 + 2) / 4, 2 * -v / 4 FROM n WHERE id = 3",
+                    {"7.5|-5|3.5|-0.75|2.5"}},
+        NumberQuery{"WITH w AS (SELECT 10 x FROM DUAL) SELECT x * 1 / 3 FROM w",
+                    {"3.33333333333333333333333333333333333333"}},
+        NumberQuery{"SELECT 1 / 3 * 3, (SELECT COUNT(*) FROM DUAL WHERE 1 / 3 * 3 = 1) FROM DUAL",
+                    {"0.9999999999999999999999999999999999999999|0"}},
+        // Columns of a subquery in FROM keep their type: exact arithmetic and order.
+        NumberQuery{"SELECT x + 1, v + 1 FROM (SELECT v x, n.* FROM n) WHERE id = 1",
+                    {"12345678901234567890124|12345678901234567890124"}},
+        NumberQuery{"SELECT id FROM (SELECT id, v * 1 x FROM n) ORDER BY x", {"7", "3", "2", "5", "6", "4", "1"}},
         NumberQuery{"SELECT 12345678901234567890 * 98765432109876543210 FROM DUAL",
                     {"1219326311370217952237463801111263526900"}},
         NumberQuery{"SELECT -(12345678901234567890123 - 1) FROM DUAL", {"-12345678901234567890122"}},
