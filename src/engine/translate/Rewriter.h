@@ -70,6 +70,7 @@ private:
         // names; the column types of the set operation's branches so far.
         QVector<ExprType> itemTypes;
         QStringList itemNames;
+        QStringList itemAliases; // each item's alias, "" for none
         bool star = false;
         QVector<ExprType> setTypes;
         QStringList setNames;
@@ -173,6 +174,8 @@ private:
     bool formFetch(int &i, int to);
     bool formOffset(int &i, int to);
     bool formInterval(int &i, int to);
+    // The INTERVAL literal at `i` whose leading field is YEAR or MONTH.
+    bool yearMonthLiteral(int &i, int to);
     // The forms the engine refuses with ORA-00900 (PIVOT, MODEL, CONNECT BY, ...).
     bool formUnsupported(int &i, int to);
     bool formOnOverflow(int &i, int to);
@@ -191,7 +194,11 @@ private:
     // x op ANY | SOME | ALL (subquery or list), with Oracle's NULL semantics.
     bool formQuantified(int &i, int to);
     bool formRatioToReport(int &i, int to);
-    bool formYearMonthInterval(int &i, int to);
+    // x [NOT] BETWEEN a AND b on NUMBER values (RewriterNumbers.cpp).
+    bool formBetween(int &i, int to);
+    // Whether the tokens [from, to) are a number literal or a NUMBER column of
+    // at most 15 digits (never held in the exact text form).
+    bool shortNumber(int from, int to);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
@@ -205,6 +212,9 @@ private:
     int operandStart(int j) const;
     int operandEnd(int j) const;
     QString functionName(int i);
+    // Whether MIN or MAX over the arguments in the parentheses `open`..`close`
+    // needs the exact comparison of NUMBER values.
+    bool exactExtreme(int open, int close);
     // The end of the argument that starts at `from` (its "," or `close`).
     int argumentEnd(int from, int close) const;
     QString columnType(const QString &qualifier, const QString &column);

@@ -1,3 +1,4 @@
+#include "engine/translate/IntervalOperators.h"
 #include "engine/translate/NumberOperators.h"
 #include "engine/translate/Rewriter.h"
 #include "engine/translate/RewriterSupport.h"
@@ -129,8 +130,9 @@ bool Rewriter::emitComparison(int &i, int to)
         wrapEmitted(start, QStringLiteral("veld_text_date"));
     else if (right.kind == ExprType::Text && left.isDateLike())
         rightFunction = QStringLiteral("veld_text_date");
-    const QString exact =
-        left.kind == ExprType::Number && right.kind == ExprType::Number ? numberOperatorFunction(op) : QString();
+    const QString exact = left.kind == ExprType::Number && right.kind == ExprType::Number
+                              ? numberOperatorFunction(op)
+                              : yearMonthOperatorFunction(left, op, right);
     if (!exact.isEmpty()) {
         m_out.insert(m_outPos[start], u' ' + exact + u'(');
         m_out += u',';
@@ -162,8 +164,9 @@ bool Rewriter::emitArithmetic(int &i, int to)
     // Text in arithmetic is read as a number.
     if (left.kind == ExprType::Text)
         wrapEmitted(start, QStringLiteral("ora_to_number"));
-    const QString exact =
-        left.kind == ExprType::Number && right.kind == ExprType::Number ? numberOperatorFunction(t.text) : QString();
+    const QString exact = left.kind == ExprType::Number && right.kind == ExprType::Number
+                              ? numberOperatorFunction(t.text)
+                              : yearMonthOperatorFunction(left, t.text, right);
     if (!exact.isEmpty()) {
         m_out.insert(m_outPos[start], u' ' + exact + u'(');
         m_out += u',';
