@@ -1,5 +1,6 @@
 // Year-month intervals (see YearMonthInterval.h for their storage form):
 //   ora_numtoyminterval(n, 'YEAR' | 'MONTH'), ora_to_yminterval(text),
+//   ora_ym_cast(value, precision),
 //   ora_ym_add(a, b), ora_ym_sub(a, b), ora_ym_mul(interval, n),
 //   ora_num_mul_ym(n, interval), ora_ym_cmp(a, b) (-1, 0 or 1),
 //   ora_ym_key(interval) (its months, to sort by),
@@ -168,6 +169,21 @@ void toYmInterval(sqlite3_context *ctx, int, sqlite3_value **a)
     resultInterval(ctx, months);
 }
 
+// CAST(value AS INTERVAL YEAR(p) TO MONTH): an interval or its text, in the
+// type's leading precision.
+void castFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    qint64 months = 0;
+    qint64 precision = ym::kDefaultPrecision;
+    if (!getInterval(ctx, a[0], months) || !getInteger(ctx, a[1], precision))
+        return;
+    if (!ym::fits(months, int(precision))) {
+        resultError(ctx, ym::precisionText());
+        return;
+    }
+    resultText(ctx, ym::format(months, int(precision)));
+}
+
 void addOrSubtract(sqlite3_context *ctx, sqlite3_value **a, bool subtract)
 {
     qint64 x = 0, y = 0;
@@ -319,6 +335,7 @@ void extractFn(sqlite3_context *ctx, int, sqlite3_value **a)
 const Entry kInterval[] = {
     {"numtoyminterval", 2, 2, numToYmInterval, true, NullArgs::Any},
     {"to_yminterval", 1, 1, toYmInterval, true, NullArgs::First},
+    {"ym_cast", 2, 2, castFn, true, NullArgs::First},
     {"ym_add", 2, 2, addFn, true, NullArgs::Any},
     {"ym_sub", 2, 2, subtractFn, true, NullArgs::Any},
     {"ym_mul", 2, 2, multiplyFn, true, NullArgs::Any},

@@ -203,14 +203,8 @@ ExprType additiveType(const ExprType &l, const QString &op, const ExprType &r)
     }
     if (r.isDateLike())
         return minus ? ExprType::Unknown : (l.kind == ExprType::Interval ? r : ExprType::Date);
-    if (l.kind == ExprType::Interval || r.kind == ExprType::Interval)
-        return ExprType::Interval;
-    if (l.kind == ExprType::Unknown || r.kind == ExprType::Unknown)
-        return ExprType::Unknown;
-    if (l.kind == ExprType::Binary || r.kind == ExprType::Binary)
-        return ExprType::Binary;
-    // Text in arithmetic converts to a number.
-    return ExprType::Number;
+    // The rest as for * and /; text in arithmetic converts to a number.
+    return multiplicativeType(l, r);
 }
 
 ExprType multiplicativeType(const ExprType &l, const ExprType &r)
@@ -359,6 +353,8 @@ ExprType Rewriter::primaryType(int from, int to)
             int as = from + 2;
             while (as < close && !m_t[as].is("AS"))
                 as = m_t[as].isOp("(") ? m_match[as] + 1 : as + 1;
+            if (as + 2 < close && m_t[as + 1].is("INTERVAL") && m_t[as + 2].is("YEAR"))
+                return ExprType::YearMonth;
             return as + 1 < close ? ExprType::fromDataType(m_t[as + 1].text) : ExprType::Unknown;
         }
         if (t.is("EXTRACT") && call)

@@ -238,7 +238,12 @@ QVector<int> matchParentheses(const QVector<Token> &tokens)
 
 bool isUnaryMinus(const QVector<Token> &tokens, int k)
 {
-    if (k < 0 || k >= tokens.size() || !tokens[k].isOp("-"))
+    return k >= 0 && k < tokens.size() && tokens[k].isOp("-") && isSign(tokens, k);
+}
+
+bool isSign(const QVector<Token> &tokens, int k)
+{
+    if (k < 0 || k >= tokens.size() || !(tokens[k].isOp("-") || tokens[k].isOp("+")))
         return false;
     if (k == 0)
         return true;

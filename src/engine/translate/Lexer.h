@@ -37,6 +37,8 @@ QVector<int> matchParentheses(const QVector<Token> &tokens);
 // Whether token `k` is a "-" that negates what follows (rather than
 // subtracting it from what comes before).
 bool isUnaryMinus(const QVector<Token> &tokens, int k);
+// Whether token `k` is a "-" or "+" sign of what follows.
+bool isSign(const QVector<Token> &tokens, int k);
 
 // The statement text between two tokens as written (from the start of
 // `first` to the end of `last`).

@@ -108,8 +108,6 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
 {
     const int n = int(m_t.size());
     m_match = matchParentheses(m_t);
-    m_open.fill(0, n);
-    m_close.fill(0, n);
     m_outPos.fill(-1, n);
     m_outGen.fill(-1, n);
     concatWraps(0, n);
@@ -155,73 +153,6 @@ void Rewriter::checkColumnCase(int first, int k)
 QString Rewriter::nameAt(int i) const
 {
     return m_t[i].text;
-}
-
-int Rewriter::operandStart(int j) const
-{
-    if (j < 0)
-        return 0;
-    int s = j;
-    const Token &t = m_t[j];
-    if (t.isOp(")")) {
-        s = m_match[j];
-        if (s > 0 && m_t[s - 1].kind == Token::Word && !clauseWords().contains(m_t[s - 1].text))
-            --s;
-    } else if (t.kind == Token::String && j > 0 && (m_t[j - 1].is("DATE") || m_t[j - 1].is("TIMESTAMP"))) {
-        s = j - 1;
-    } else if (j > 0 && m_t[j - 1].isOp(":") && m_t[j - 1].end == t.pos) {
-        return j - 1; // a bind variable
-    }
-    while (s >= 2 && m_t[s - 1].isOp(".") && m_t[s - 2].isName())
-        s -= 2;
-    if (isUnaryMinus(m_t, s - 1))
-        --s;
-    return s;
-}
-
-int Rewriter::operandEnd(int j) const
-{
-    const int n = int(m_t.size());
-    if (j >= n - 1)
-        return n - 2;
-    if (m_t[j].isOp("-") || m_t[j].isOp("+"))
-        ++j;
-    const Token &t = m_t[j];
-    if (t.isOp("("))
-        return m_match[j];
-    if ((t.is("DATE") || t.is("TIMESTAMP")) && m_t[j + 1].kind == Token::String)
-        return j + 1;
-    if (t.isOp(":") && m_t[j + 1].pos == t.end && (m_t[j + 1].kind == Token::Word || m_t[j + 1].kind == Token::Number))
-        return j + 1; // a bind variable
-    if (t.isName()) {
-        int e = j;
-        while (e + 2 < n && m_t[e + 1].isOp(".") && m_t[e + 2].isName())
-            e += 2;
-        if (e + 1 < n && m_t[e + 1].isOp("("))
-            return m_match[e + 1];
-        return e;
-    }
-    return j;
-}
-
-void Rewriter::concatWraps(int from, int to)
-{
-    for (int k = from; k < to; ++k) {
-        if (!m_t[k].isOp("||"))
-            continue;
-        int ls = operandStart(k - 1);
-        int le = k - 1;
-        // The left operand was already wrapped when it is the right operand of an earlier ||.
-        if (!(ls > 0 && m_t[ls - 1].isOp("||"))) {
-            m_open[ls]++;
-            m_close[le]++;
-            m_concatOperands.insert(ls, le);
-        }
-        int re = operandEnd(k + 1);
-        m_open[k + 1]++;
-        m_close[re]++;
-        m_concatOperands.insert(k + 1, re);
-    }
 }
 
 int Rewriter::charLength(const QString &qualifier, const QString &column)
@@ -277,22 +208,25 @@ int Rewriter::argumentEnd(int from, int close) const
     return qMin(k, close);
 }
 
-bool Rewriter::exactExtreme(int open, int close)
+QString Rewriter::extremeKind(int open, int close)
 {
     int from = open + 1;
     if (from < close && (m_t[from].is("DISTINCT") || m_t[from].is("ALL") || m_t[from].is("UNIQUE")))
         ++from;
-    if (from >= close || typeOf(from, close).kind != ExprType::Number)
-        return false;
+    const ExprType type = from < close ? typeOf(from, close) : ExprType();
+    if (type.kind == ExprType::YearMonth)
+        return QStringLiteral("ym");
+    if (type.kind != ExprType::Number)
+        return {};
     // A column of at most 15 digits never holds the exact text form, and
     // SQLite's own MIN and MAX can still read it from an index.
     const bool column = close == from + 1 || (close == from + 3 && m_t[from + 1].isOp("."));
     if (column && m_t[close - 1].isName()) {
         const int precision = numberPrecision(close == from + 1 ? QString() : m_t[from].text, m_t[close - 1].text);
         if (precision >= 1 && precision <= 15)
-            return false;
+            return {};
     }
-    return true;
+    return QStringLiteral("num");
 }
 
 QString Rewriter::functionName(int i)
@@ -300,9 +234,12 @@ QString Rewriter::functionName(int i)
     const QString &name = m_t[i].text;
     const int open = i + 1;
     const int close = m_match[open];
-    if ((name == QLatin1String("MIN") || name == QLatin1String("MAX")) && exactExtreme(open, close)) {
+    if (name == QLatin1String("MIN") || name == QLatin1String("MAX")) {
+        const QString kind = extremeKind(open, close);
         const bool window = close + 1 < int(m_t.size()) && m_t[close + 1].is("OVER");
-        return QStringLiteral("veld_num_%1%2").arg(name.toLower(), window ? QStringLiteral("_over") : QString());
+        if (!kind.isEmpty())
+            return QStringLiteral("veld_%1_%2%3")
+                .arg(kind, name.toLower(), window ? QStringLiteral("_over") : QString());
     }
     auto native = nativeFunctions().constFind(name);
     if (native != nativeFunctions().constEnd())
@@ -635,26 +572,24 @@ void Rewriter::finishOrderTerm(Level &level)
 void Rewriter::closeWrappers(int first, int last)
 {
     for (int k = first; k <= last; ++k) {
-        for (int c = m_convertClose.value(k); c > 0; --c)
-            m_out += u')';
-        for (int c = 0; c < m_close[k]; ++c)
-            m_out += QStringLiteral(",'')");
+        // Operators inside the || operands that end here, the operands, then
+        // what encloses them (a comparison's conversion, its ") < 0").
         for (int c = m_diffClose.value(k); c > 0; --c)
             m_out += u')';
+        closeConcatOperands(k);
         m_out += m_after.value(k);
-        m_out += m_compareClose.value(k);
+        for (int c = m_argumentClose.value(k); c > 0; --c)
+            m_out += u')';
     }
 }
 
 void Rewriter::emitToken(int &i, int to)
 {
     const Token &t = m_t[i];
+    m_out += m_before.value(i);
     m_outPos[i] = int(m_out.size());
     m_outGen[i] = m_gen;
-    for (int k = 0; k < m_open[i]; ++k)
-        m_out += QStringLiteral(" IFNULL(");
-    if (m_open[i] > 0)
-        convertConcatOperand(i);
+    openConcatOperands(i);
     switch (t.kind) {
     case Token::Op: emitOperator(i, to); return;
     case Token::String: emitString(i); return;
@@ -850,12 +785,12 @@ bool Rewriter::emitDateDifference(int &i, int to)
     // DATE - DATE counts whole seconds, free of the noise of Julian-day doubles.
     if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_date_diff")))
         return false;
-    const int left = operandStart(i - 1);
-    const int right = operandEnd(i + 1);
-    if (!(left >= 0 && left < i && right > i && right < to && m_outGen[left] == m_gen && m_outPos[left] >= 0 &&
-          m_outPos[left] <= m_out.size() && typeOf(left, i).isDateLike() && typeOf(i + 1, right + 1).isDateLike()))
+    const int left = operandBegin(i, 1);
+    const int right = operandFinish(i, to, 1);
+    if (!(left < i && right > i && right < to && emitted(left) && typeOf(left, i).isDateLike() &&
+          typeOf(i + 1, right + 1).isDateLike()))
         return false;
-    m_out.insert(m_outPos[left], QStringLiteral(" ora_date_diff("));
+    m_out.insert(insertionPoint(left, i), QStringLiteral(" ora_date_diff("));
     m_out += u',';
     m_diffClose[right]++;
     closeWrappers(i, i);
@@ -868,14 +803,11 @@ bool Rewriter::emitDivision(int &i, int to)
     // Division as Oracle divides: 1 / 3 is not 0, and a zero divisor is ORA-01476.
     if (i == 0 || !m_engine.hasFunction(QStringLiteral("ora_divide")))
         return false;
-    const int left = operandStart(i - 1);
-    const int right = operandEnd(i + 1);
-    // In a chain (a / b / c) the left operand is the division before it.
-    const int at = m_divisionStart.contains(i - 1)          ? m_divisionStart.value(i - 1)
-                   : (left >= 0 && m_outGen[left] == m_gen) ? m_outPos[left]
-                                                            : -1;
-    if (!(left >= 0 && left < i && right > i && right < to && at >= 0 && at <= m_out.size()))
+    const int left = operandBegin(i, 2);
+    const int right = operandFinish(i, to, 2);
+    if (!(left < i && right > i && right < to && emitted(left)))
         return false;
+    const int at = insertionPoint(left, i);
     // Two NUMBER operands divide exactly where such a function is plugged in.
     QString function = QStringLiteral("ora_divide");
     const QString exact = numberOperatorFunction(QStringLiteral("/"));
@@ -883,7 +815,6 @@ bool Rewriter::emitDivision(int &i, int to)
         typeOf(i + 1, right + 1).kind == ExprType::Number)
         function = exact;
     m_out.insert(at, u' ' + function + u'(');
-    m_divisionStart.insert(right, at);
     m_out += u',';
     m_diffClose[right]++;
     closeWrappers(i, i);
@@ -1103,7 +1034,7 @@ void Rewriter::startOrderTerm(int from)
         }
     }
     m_out += type.kind == ExprType::YearMonth ? QStringLiteral(" ora_ym_key(") : QStringLiteral(" ora_num_key(");
-    m_diffClose[end - 1]++;
+    m_after[end - 1] += u')';
 }
 
 int Rewriter::numberPrecision(const QString &qualifier, const QString &column)

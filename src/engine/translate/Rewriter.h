@@ -110,20 +110,33 @@ private:
     // Implicit conversions and exact operators (RewriterOperators.cpp).
     bool emitComparison(int &i, int to);
     bool emitArithmetic(int &i, int to);
-    // Opens the conversion to text of a number or date operand of || that
-    // starts at token `i`.
-    void convertConcatOperand(int i);
-    // Whether token `k` ends an operand (a clause word, a comparison, a comma).
-    bool operandBoundary(int k) const;
+    // Writes the opening of the || operands that start at token `i`:
+    // IFNULL(, and the conversion to text of a number or date; the closing of
+    // those that end at token `k`.
+    void openConcatOperands(int i);
+    void closeConcatOperands(int k);
+    // The operands of operators, as Oracle groups them (RewriterOperators.cpp).
+    // The level of the binary operator at `k`: 2 for * /, 1 for + - ||, -1
+    // for any other token (a sign among them).
+    int operatorLevel(int k) const;
+    // The first token of the primary (a column, literal, call, group, CASE,
+    // with its signs) that ends at token `j`, and the last token of the one
+    // that starts at `j`.
+    int primaryStart(int j) const;
+    int primaryEnd(int j, int to) const;
     // The first token of the left operand of the operator at `op`, and the
-    // last token of its right operand, for an operator of precedence
-    // `weakest` (0 comparison, 1 + - ||, 2 * /).
-    int operandBegin(int op, int weakest) const;
-    int operandFinish(int op, int to, int weakest) const;
+    // last token of its right operand, for an operator of level `level` (0
+    // for a comparison).
+    int operandBegin(int op, int level) const;
+    int operandFinish(int op, int to, int level) const;
     // Whether the translation of token `start` is in the current output.
     bool emitted(int start) const;
-    // Wraps the output from token `start` on in function(...).
-    void wrapEmitted(int start, const QString &function);
+    // Where the operator at `op` whose left operand starts at token `start`
+    // writes its function: before that token's translation, but inside the ||
+    // operands that hold the operator.
+    int insertionPoint(int start, int op) const;
+    // Wraps the left operand (from token `start`) of the operator at `op` in function(...).
+    void wrapEmitted(int start, int op, const QString &function);
 
     QString emitRange(int from, int to);
     // Translates the token at `i` (and whatever construct it starts).
@@ -140,11 +153,6 @@ private:
     // + - * < > <= >= and unary - on NUMBER operands as exact decimal
     // functions (RewriterNumbers.cpp); false when the operator stays SQLite's.
     bool emitNumberOperator(int &i, int to);
-    // The first token of the arithmetic that ends at token `j` (with + and -
-    // when `additive`, else only * and /), and the last token of the one that
-    // starts at `j`.
-    int arithmeticStart(int j, bool additive) const;
-    int arithmeticEnd(int j, bool additive) const;
     void emitString(int &i);
     void emitNumber(int &i);
     void emitCteName(int &i, int to);
@@ -199,6 +207,14 @@ private:
     // Whether the tokens [from, to) are a number literal or a NUMBER column of
     // at most 15 digits (never held in the exact text form).
     bool shortNumber(int from, int to);
+    // The conversions of IN (list) values and of DECODE's arguments, as = and
+    // DECODE convert in Oracle (RewriterOperators.cpp); both leave the
+    // translation itself to the tokens.
+    bool formInList(int &i, int to);
+    bool formDecode(int &i, int to);
+    // Writes function( before the translation of tokens [start, end] and )
+    // after it (once per token).
+    void convertArgument(int start, int end, const QString &function);
     // The wrappers (IFNULL, date differences, divisions) that end on tokens first..last.
     void closeWrappers(int first, int last);
     void tableReference(int &i, int to);
@@ -209,12 +225,11 @@ private:
     void prescanFrom(int select, int to);
     void rejectSeparators(int to) const;
     void concatWraps(int from, int to);
-    int operandStart(int j) const;
-    int operandEnd(int j) const;
     QString functionName(int i);
-    // Whether MIN or MAX over the arguments in the parentheses `open`..`close`
-    // needs the exact comparison of NUMBER values.
-    bool exactExtreme(int open, int close);
+    // For MIN or MAX over the arguments in the parentheses `open`..`close`:
+    // "num" when NUMBER values need the exact comparison, "ym" for year-month
+    // intervals, "" for SQLite's own.
+    QString extremeKind(int open, int close);
     // The end of the argument that starts at `from` (its "," or `close`).
     int argumentEnd(int from, int close) const;
     QString columnType(const QString &qualifier, const QString &column);
@@ -242,27 +257,34 @@ private:
     // the owner of the view being expanded.
     QString m_accessUser;
     QVector<int> m_match;
-    QVector<int> m_open;
-    QVector<int> m_close;
     // Where each token's translation begins in the output, to wrap DATE - DATE.
     QVector<int> m_outPos;
     QVector<int> m_outGen;
     int m_gen = 0;
+    // How many operator functions (ora_num_add(, ora_divide(, ...) close
+    // after a token: the token that ends their right operand.
     QHash<int, int> m_diffClose;
-    // || operands by their first token, with their last one; conversions to
-    // text that end on a token (closed before the operand's IFNULL); text
-    // written after a token's wrappers are closed (an exact comparison's
-    // ") op 0").
-    QHash<int, int> m_concatOperands;
-    QHash<int, int> m_convertClose;
+    // The operands of ||, each written IFNULL(operand, '') (Oracle treats
+    // NULL as ''), by first token outermost first and by last token innermost
+    // first; `inner` is the output position after the opening.
+    struct ConcatOperand {
+        int start = 0;
+        int end = 0;
+        bool converted = false;
+        int inner = -1;
+    };
+    QVector<ConcatOperand> m_concat;
+    QHash<int, QVector<int>> m_concatByStart;
+    QHash<int, QVector<int>> m_concatByEnd;
+    // Text written after a token's wrappers and || operands are closed: what
+    // closes a comparison's conversion or ora_num_cmp (") < 0"), an ORDER BY key.
     QHash<int, QString> m_after;
+    // Conversions of whole arguments (an IN value, a DECODE argument): the
+    // opening written before a token, the closings after every other wrapper.
+    QHash<int, QString> m_before;
+    QHash<int, int> m_argumentClose;
+    QSet<int> m_converted;
     QHash<QString, ExprType> m_parameterTypes;
-    // The output position where a division's left operand starts, by the
-    // token that ends its right operand.
-    QHash<int, int> m_divisionStart;
-    // What closes a comparison written as ora_num_cmp, by the token that ends
-    // its right operand (") < 0").
-    QHash<int, QString> m_compareClose;
     QVector<Level> m_levels;
     QString m_out;
     QSet<QString> m_cte;

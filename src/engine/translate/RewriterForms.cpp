@@ -83,6 +83,8 @@ const QHash<QString, Rewriter::Handler> &Rewriter::formHandlers()
         {QStringLiteral("SOME"), &Rewriter::formQuantified},
         {QStringLiteral("ALL"), &Rewriter::formQuantified},
         {QStringLiteral("RATIO_TO_REPORT"), &Rewriter::formRatioToReport},
+        {QStringLiteral("IN"), &Rewriter::formInList},
+        {QStringLiteral("DECODE"), &Rewriter::formDecode},
     };
     return table;
 }
@@ -463,6 +465,11 @@ bool Rewriter::formCast(int &i, int to)
             cast = QStringLiteral("ora_round(%1, %2)").arg(cast).arg(scale);
     } else if (type.is("DATE") || type.is("TIMESTAMP")) {
         cast = QStringLiteral("veld_text_date(%1)").arg(value);
+    } else if (type.is("INTERVAL") && as + 2 < close && m_t[as + 2].is("YEAR")) {
+        int precision = ym::kDefaultPrecision;
+        if (as + 4 < close && m_t[as + 3].isOp("(") && m_t[as + 4].kind == Token::Number)
+            precision = m_t[as + 4].text.toInt();
+        cast = QStringLiteral("ora_ym_cast(%1, %2)").arg(value).arg(precision);
     } else {
         cast = QStringLiteral("CAST(%1 AS %2)").arg(value, sourceBetween(m_sql, m_t[as + 1], m_t[close - 1]));
     }
@@ -530,7 +537,7 @@ bool Rewriter::formQuantified(int &i, int to)
     if (!(i >= 2 && i + 1 < to && m_t[i + 1].isOp("(") && m_t[i - 1].kind == Token::Op &&
           comparisons.contains(m_t[i - 1].text)))
         return false;
-    const int left = operandStart(i - 2);
+    const int left = operandBegin(i - 1, 0);
     if (!(left >= 0 && m_outGen[left] == m_gen && m_outGen[i - 1] == m_gen && m_outPos[left] >= 0 &&
           m_outPos[left] <= m_outPos[i - 1] && m_outPos[i - 1] <= m_out.size()))
         throw DbError(

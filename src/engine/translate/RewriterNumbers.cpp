@@ -22,42 +22,12 @@ bool isAdditive(const Token &t)
     return t.isOp("+") || t.isOp("-");
 }
 
-bool isMultiplicative(const Token &t)
-{
-    return t.isOp("*") || t.isOp("/");
-}
-
 bool isRangeComparison(const Token &t)
 {
     return t.isOp("<") || t.isOp(">") || t.isOp("<=") || t.isOp(">=");
 }
 
 } // namespace
-
-int Rewriter::arithmeticStart(int j, bool additive) const
-{
-    int s = operandStart(j);
-    while (s > 0) {
-        const int k = s - 1;
-        if (isUnaryMinus(m_t, k)) {
-            s = k;
-            continue;
-        }
-        if (k == 0 || !(isMultiplicative(m_t[k]) || (additive && isAdditive(m_t[k]))))
-            break;
-        s = operandStart(k - 1);
-    }
-    return s;
-}
-
-int Rewriter::arithmeticEnd(int j, bool additive) const
-{
-    const int n = int(m_t.size());
-    int e = operandEnd(j);
-    while (e + 2 < n && (isMultiplicative(m_t[e + 1]) || (additive && isAdditive(m_t[e + 1]))))
-        e = operandEnd(e + 2);
-    return e;
-}
 
 bool Rewriter::emitNumberOperator(int &i, int to)
 {
@@ -71,7 +41,7 @@ bool Rewriter::emitNumberOperator(int &i, int to)
         return false;
     if (unary) {
         // A literal keeps its sign itself (an index can still serve it).
-        const int right = operandEnd(i + 1);
+        const int right = primaryEnd(i + 1, to);
         if (m_t[i + 1].kind == Token::Number || right >= to || typeOf(i + 1, right + 1).kind != ExprType::Number)
             return false;
         m_out += QStringLiteral(" ora_num_neg(");
@@ -83,28 +53,22 @@ bool Rewriter::emitNumberOperator(int &i, int to)
         return false;
     // Operands: a comparison takes whole sums; + and - the sum before and the
     // product after; * the product before and the factor after.
-    const bool additiveLeft = comparison || isAdditive(t);
-    const int left = arithmeticStart(i - 1, additiveLeft);
-    const int right = t.isOp("*") ? operandEnd(i + 1) : arithmeticEnd(i + 1, comparison);
-    if (left < 0 || left >= i || right <= i || right >= to || m_outGen[left] != m_gen || m_outPos[left] < 0 ||
-        m_outPos[left] > m_out.size())
-        return false;
-    // || binds as + and - do: leave mixed text expressions to the other rules.
-    if ((left > 0 && m_t[left - 1].isOp("||")) || (right + 1 < to && m_t[right + 1].isOp("||")))
+    const int level = comparison ? 0 : operatorLevel(i);
+    const int left = operandBegin(i, level);
+    const int right = operandFinish(i, to, level);
+    if (left < 0 || left >= i || right <= i || right >= to || !emitted(left))
         return false;
     if (typeOf(left, i).kind != ExprType::Number || typeOf(i + 1, right + 1).kind != ExprType::Number)
         return false;
-    const int at = m_outPos[left];
+    const int at = insertionPoint(left, i);
     if (comparison) {
         m_out.insert(at, QStringLiteral(" ora_num_cmp("));
-        m_compareClose[right] += QStringLiteral(") ") + t.text + QStringLiteral(" 0");
+        m_after[right] += QStringLiteral(") ") + t.text + QStringLiteral(" 0");
     } else {
         m_out.insert(at, t.isOp("*")   ? QStringLiteral(" ora_num_mul(")
                          : t.isOp("+") ? QStringLiteral(" ora_num_add(")
                                        : QStringLiteral(" ora_num_sub("));
         m_diffClose[right]++;
-        // A division that follows takes this product as its left operand.
-        m_divisionStart.insert(right, at);
     }
     m_out += u',';
     closeWrappers(i, i);
@@ -135,13 +99,13 @@ bool Rewriter::formBetween(int &i, int to)
     const int leftEnd = negated ? i - 2 : i - 1;
     if (leftEnd < 0 || !m_engine.hasFunction(QStringLiteral("ora_num_key")))
         return false;
-    const int left = arithmeticStart(leftEnd, true);
+    const int left = operandBegin(leftEnd + 1, 1);
     int andAt = i + 1;
     while (andAt < to && !m_t[andAt].is("AND"))
         andAt = skipGroup(andAt, to) + 1;
     if (left < 0 || left > leftEnd || !emitted(left) || andAt + 1 >= to || andAt == i + 1)
         return false;
-    const int highEnd = arithmeticEnd(andAt + 1, true);
+    const int highEnd = operandFinish(andAt, to, 1);
     if (highEnd < andAt + 1 || highEnd >= to)
         return false;
     if (typeOf(left, leftEnd + 1).kind != ExprType::Number || typeOf(i + 1, andAt).kind != ExprType::Number ||
@@ -150,12 +114,12 @@ bool Rewriter::formBetween(int &i, int to)
     if (shortNumber(left, leftEnd + 1) && shortNumber(i + 1, andAt) && shortNumber(andAt + 1, highEnd + 1))
         return false;
     const int leftClose = negated ? m_outPos[i - 1] : int(m_out.size());
-    if (leftClose < m_outPos[left] || leftClose > m_out.size())
+    if (leftClose < insertionPoint(left, leftEnd + 1) || leftClose > m_out.size())
         return false;
     const QString low = emitRange(i + 1, andAt);
     const QString high = emitRange(andAt + 1, highEnd + 1);
     m_out.insert(leftClose, u')');
-    m_out.insert(m_outPos[left], QStringLiteral(" ora_num_key("));
+    m_out.insert(insertionPoint(left, leftEnd + 1), QStringLiteral(" ora_num_key("));
     m_out += QStringLiteral(" BETWEEN ora_num_key(%1) AND ora_num_key(%2)").arg(low, high);
     closeWrappers(highEnd, highEnd);
     i = highEnd + 1;

@@ -107,12 +107,31 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"SELECT 'abc' + 1 FROM dual", {invalidNumber}},
         ConversionCase{"SELECT 2 * phone FROM t WHERE id = 1003", {invalidNumber}},
         ConversionCase{"SELECT '2' + 1, 10 - '4', phone * 2 FROM t WHERE id = 1004", {"3|6|70"}},
+        // IN lists compare each value as = does.
+        ConversionCase{"SELECT id FROM t WHERE id IN ('1003', 1004) ORDER BY id", {"1003", "1004"}},
+        ConversionCase{"SELECT id FROM t WHERE id NOT IN ('1003')", {"1004"}},
+        ConversionCase{"SELECT id FROM t WHERE phone IN (35)", {invalidNumber}},
+        ConversionCase{"SELECT id FROM t WHERE TRUNC(d) IN ('24-05-03', NULL)", {"1004"}},
+        // DECODE compares as its first search value's type and returns its first result's type.
+        ConversionCase{"SELECT DECODE(amount, '.25', 'quarter', 'other'), DECODE(id, 1004, 'x', 0.5) FROM t "
+                       "WHERE id = 1003",
+                       {"quarter|.5"}},
+        ConversionCase{"SELECT DECODE(phone, 35, 'n', 'x') FROM t WHERE id = 1003", {invalidNumber}},
+        ConversionCase{"SELECT DECODE(id, 1003, 1, 'x') FROM t WHERE id = 1004", {invalidNumber}},
+        ConversionCase{"SELECT DECODE(id, 1003, 1, '2') + 1, DECODE(d, '24-05-03', 'y', 'n') FROM t WHERE id = 1004",
+                       {"3|y"}},
         // Text compared with a date is read by NLS_DATE_FORMAT.
         ConversionCase{"SELECT id FROM t WHERE TRUNC(d) = '24-05-03'", {"1004"}},
         // Numbers and dates written as text as Oracle writes them.
         ConversionCase{"SELECT 'x' || 0.25, 0.5 || 'x', 'x' || amount, d || '' FROM t WHERE id = 1003",
                        {"x.25|.5x|x.25|24-05-01"}},
         ConversionCase{"SELECT 'n' || -0.5 || NULL FROM dual", {"n-.5"}},
+        // || binds as + and - do, from the left; * and / bind tighter.
+        ConversionCase{"SELECT 5 - 2 || 'x', 1 + 2 || 3 + 4, 2 * 3 || 4, 2 || 3 * 4, 10 - 2 || '' - 3 FROM dual",
+                       {"3x|37|64|212|5"}},
+        ConversionCase{"SELECT 0.1 + 0.2 || '', NULL - 1 || 'x', 'a' || (5 - 2) FROM dual", {".3|x|a3"}},
+        ConversionCase{"SELECT 'x' || 5 - 2 FROM dual", {invalidNumber}},
+        ConversionCase{"SELECT id FROM t WHERE id = 1000 + 3 || ''", {"1003"}},
         // Set operations check their columns' types and count.
         ConversionCase{"SELECT id FROM t UNION SELECT d FROM t",
                        {"ORA-01790: expression must have same datatype as corresponding expression"}},

@@ -78,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalQuery{"SELECT COUNT(*) FROM dual WHERE NUMTOYMINTERVAL(14, 'MONTH') = INTERVAL '1-2' YEAR TO MONTH",
                       {"1"}},
         IntervalQuery{"SELECT id FROM spans ORDER BY span DESC", {"3", "1", "2"}},
+        IntervalQuery{"SELECT id, MIN(span) OVER (ORDER BY id ROWS 1 PRECEDING), MAX(span) OVER (ORDER BY id ROWS 1 "
+                      "PRECEDING) FROM spans ORDER BY id",
+                      {"1|+01-02|+01-02", "2|-00-06|+01-02", "3|-00-06|+03-00"}},
+        IntervalQuery{"SELECT MIN(span), MAX(span), MAX(wide) FROM spans", {"-00-06|+03-00|+1000-00"}},
+        IntervalQuery{"SELECT CAST(span AS INTERVAL YEAR(3) TO MONTH), CAST('2-3' AS INTERVAL YEAR TO MONTH) "
+                      "FROM spans WHERE id = 1",
+                      {"+001-02|+02-03"}},
         IntervalQuery{"SELECT 'in ' || span FROM spans WHERE id = 2", {"in -00-06"}}));
 
 struct IntervalError {
@@ -119,6 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "ORA-01873: the leading precision of the interval is too small"},
         IntervalError{"UPDATE spans SET span = 5 WHERE id = 1",
                       "ORA-00932: inconsistent datatypes: expected INTERVAL YEAR TO MONTH got NUMBER"},
+        IntervalError{"SELECT CAST(wide AS INTERVAL YEAR TO MONTH) FROM spans",
+                      "ORA-01873: the leading precision of the interval is too small"},
         IntervalError{"SELECT INTERVAL '1' YEAR FROM dual UNION SELECT NUMTODSINTERVAL(1, 'DAY') FROM dual",
                       "ORA-01790: expression must have same datatype as corresponding expression"}));
 
