@@ -2,14 +2,17 @@
 
 #include "engine/functions/DecimalArithmetic.h"
 #include "engine/functions/FunctionSupport.h"
+#include "engine/functions/YearMonthInterval.h"
 #include "util/NumberText.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -268,6 +271,167 @@ void medianFinal(sqlite3_context *ctx)
         sqlite3_result_double(ctx, median);
 }
 
+// MIN and MAX of NUMBER values, compared as numbers whatever their storage
+// form (SQLite's own would order every exact text after all INTEGER and REAL
+// values), and of year-month intervals, compared as spans of time rather than
+// as their text. `Sign` is -1 for MIN, 1 for MAX.
+struct Extreme {
+    sqlite3_value *best; // owned; freed by the final call
+};
+
+bool isNullValue(sqlite3_value *v)
+{
+    const int type = sqlite3_value_type(v);
+    return type == SQLITE_NULL || (type == SQLITE_TEXT && sqlite3_value_bytes(v) == 0);
+}
+
+enum class Values { Numbers, YearMonths };
+
+bool compareIntervals(sqlite3_context *ctx, sqlite3_value *a, sqlite3_value *b, int *order)
+{
+    qint64 x = 0, y = 0;
+    auto read = [ctx](sqlite3_value *v, qint64 *months) {
+        const ym::Read r = ym::parse(
+            QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v)), months);
+        if (r != ym::Read::Ok)
+            fn::resultError(ctx, ym::readError(r));
+        return r == ym::Read::Ok;
+    };
+    if (!read(a, &x) || !read(b, &y))
+        return false;
+    *order = x < y ? -1 : (x > y ? 1 : 0);
+    return true;
+}
+
+// Whether `v` goes before `than` in the direction `Sign`; false with an
+// error set when a value is not of the kind.
+template <int Sign, Values Kind>
+bool better(sqlite3_context *ctx, sqlite3_value *v, sqlite3_value *than, bool *ok)
+{
+    int order = 0;
+    *ok = Kind == Values::Numbers ? fn::compareAs(ctx, v, than, true, &order) : compareIntervals(ctx, v, than, &order);
+    return *ok && order * Sign > 0;
+}
+
+template <int Sign, Values Kind>
+void extremeStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    auto *e = static_cast<Extreme *>(sqlite3_aggregate_context(ctx, int(sizeof(Extreme))));
+    if (!e) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (isNullValue(a[0]))
+        return;
+    bool ok = true;
+    if (!e->best || better<Sign, Kind>(ctx, a[0], e->best, &ok)) {
+        sqlite3_value_free(e->best);
+        e->best = sqlite3_value_dup(a[0]);
+    }
+}
+
+void extremeFinal(sqlite3_context *ctx)
+{
+    auto *e = static_cast<Extreme *>(sqlite3_aggregate_context(ctx, 0));
+    if (!e || !e->best) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_value(ctx, e->best);
+    sqlite3_value_free(e->best);
+    e->best = nullptr;
+}
+
+// The window form: the frame's candidates in arrival order, each better than
+// every one before it (a value that a later, better or equal one outlives can
+// never be the extreme again), so the front is the extreme and the rows
+// leaving the frame leave from the front.
+struct ExtremeWindow {
+    struct Candidate {
+        qint64 row;
+        sqlite3_value *value;
+    };
+    std::deque<Candidate> *candidates; // owned; freed by the final call
+    qint64 added;
+    qint64 removed;
+};
+
+ExtremeWindow *windowState(sqlite3_context *ctx, bool create)
+{
+    auto *w = static_cast<ExtremeWindow *>(sqlite3_aggregate_context(ctx, create ? int(sizeof(ExtremeWindow)) : 0));
+    if (!w && create)
+        sqlite3_result_error_nomem(ctx);
+    if (w && create && !w->candidates)
+        w->candidates = new std::deque<ExtremeWindow::Candidate>;
+    return w;
+}
+
+template <int Sign, Values Kind>
+void extremeWindowStep(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    ExtremeWindow *w = windowState(ctx, true);
+    if (!w)
+        return;
+    const qint64 row = w->added++;
+    if (isNullValue(a[0]))
+        return;
+    bool ok = true;
+    while (!w->candidates->empty() && !better<Sign, Kind>(ctx, w->candidates->back().value, a[0], &ok) && ok) {
+        sqlite3_value_free(w->candidates->back().value);
+        w->candidates->pop_back();
+    }
+    if (ok)
+        w->candidates->push_back({row, sqlite3_value_dup(a[0])});
+}
+
+void extremeWindowInverse(sqlite3_context *ctx, int, sqlite3_value **)
+{
+    ExtremeWindow *w = windowState(ctx, false);
+    if (!w || !w->candidates)
+        return;
+    const qint64 row = w->removed++;
+    if (!w->candidates->empty() && w->candidates->front().row == row) {
+        sqlite3_value_free(w->candidates->front().value);
+        w->candidates->pop_front();
+    }
+}
+
+void extremeWindowValue(sqlite3_context *ctx)
+{
+    ExtremeWindow *w = windowState(ctx, false);
+    if (!w || !w->candidates || w->candidates->empty())
+        sqlite3_result_null(ctx);
+    else
+        sqlite3_result_value(ctx, w->candidates->front().value);
+}
+
+void extremeWindowFinal(sqlite3_context *ctx)
+{
+    extremeWindowValue(ctx);
+    ExtremeWindow *w = windowState(ctx, false);
+    if (!w || !w->candidates)
+        return;
+    for (const ExtremeWindow::Candidate &c : *w->candidates)
+        sqlite3_value_free(c.value);
+    delete w->candidates;
+    w->candidates = nullptr;
+}
+
+// MIN and MAX as `min` and `max`, and as `min`_over and `max`_over for windows.
+template <Values Kind>
+void addExtremes(sqlite3 *db, const char *min, const char *max)
+{
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | fn::kResultSubtype;
+    sqlite3_create_function_v2(db, min, 1, flags, nullptr, nullptr, extremeStep<-1, Kind>, extremeFinal, nullptr);
+    sqlite3_create_function_v2(db, max, 1, flags, nullptr, nullptr, extremeStep<1, Kind>, extremeFinal, nullptr);
+    sqlite3_create_window_function(db, (QByteArray(min) + "_over").constData(), 1, flags, nullptr,
+                                   extremeWindowStep<-1, Kind>, extremeWindowFinal, extremeWindowValue,
+                                   extremeWindowInverse, nullptr);
+    sqlite3_create_window_function(db, (QByteArray(max) + "_over").constData(), 1, flags, nullptr,
+                                   extremeWindowStep<1, Kind>, extremeWindowFinal, extremeWindowValue,
+                                   extremeWindowInverse, nullptr);
+}
+
 template <SpreadKind Kind>
 void addSpread(sqlite3 *db, const char *name)
 {
@@ -287,6 +451,8 @@ void registerAggregates(sqlite3 *db)
     addSpread<SpreadKind::DeviationPopulation>(db, "ora_stddev_pop");
     sqlite3_create_function_v2(db, "ora_median", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr, medianStep,
                                medianFinal, nullptr);
+    addExtremes<Values::Numbers>(db, "veld_num_min", "veld_num_max");
+    addExtremes<Values::YearMonths>(db, "veld_ym_min", "veld_ym_max");
     sqlite3_create_window_function(db, "veld_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | fn::kResultSubtype, nullptr,
                                    sumStep, finalValue<sumResult>, sumValue, sumInverse, nullptr);
     sqlite3_create_window_function(db, "veld_avg", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | fn::kResultSubtype, nullptr,

@@ -121,6 +121,7 @@ bool registerTextFunctions(sqlite3 *db, FunctionContext *context, QString *error
 bool registerNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerExactNumberFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerDateFunctions(sqlite3 *db, FunctionContext *context, QString *error);
+bool registerIntervalFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 bool registerRegexpFunctions(sqlite3 *db, FunctionContext *context, QString *error);
 
 } // namespace veld::engine::fn

@@ -370,7 +370,7 @@ bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *err
     if (!registerEntries(db, context, kGeneral, std::size(kGeneral), error) ||
         !registerTextFunctions(db, context, error) || !registerNumberFunctions(db, context, error) ||
         !registerExactNumberFunctions(db, context, error) || !registerDateFunctions(db, context, error) ||
-        !registerRegexpFunctions(db, context, error))
+        !registerIntervalFunctions(db, context, error) || !registerRegexpFunctions(db, context, error))
         return false;
     return registerAggregate(db, context, "listagg", listaggStep, listaggFinal, error) &&
            registerAggregate(db, context, "single_value", singleValueStep, singleValueFinal, error);

@@ -4,6 +4,7 @@
 #include "engine/functions/DateFormat.h"
 #include "engine/functions/DecimalArithmetic.h"
 #include "engine/functions/FunctionSupport.h"
+#include "engine/functions/YearMonthInterval.h"
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
 
@@ -185,6 +186,30 @@ void storeText(sqlite3_context *ctx, sqlite3_value *v, const ColumnSpec &columnS
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// A year-month interval in the text form of the column's leading precision;
+// text written as "y-m" converts as Oracle converts it implicitly.
+void storeYearMonth(sqlite3_context *ctx, sqlite3_value *v, int precision)
+{
+    if (sqlite3_value_type(v) != SQLITE_TEXT) {
+        error(ctx, QStringLiteral("ORA-00932: inconsistent datatypes: expected INTERVAL YEAR TO MONTH got NUMBER"));
+        return;
+    }
+    qint64 months = 0;
+    const ym::Read r = ym::parse(textOf(v), &months);
+    if (r != ym::Read::Ok) {
+        error(ctx, ym::readError(r));
+        return;
+    }
+    if (precision < 0)
+        precision = ym::kDefaultPrecision;
+    if (!ym::fits(months, precision)) {
+        error(ctx, ym::precisionText());
+        return;
+    }
+    const QByteArray utf8 = ym::format(months, precision).toUtf8();
+    sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
 void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
@@ -211,6 +236,8 @@ void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         storeDate(ctx, v, false);
     } else if (t.startsWith(QLatin1String("TIMESTAMP"))) {
         storeDate(ctx, v, true);
+    } else if (t.startsWith(QLatin1String("INTERVAL YEAR"))) {
+        storeYearMonth(ctx, v, columnSpec.column.precision);
     } else if (t == QLatin1String("RAW") || t == QLatin1String("BLOB") || t == QLatin1String("LONG RAW")) {
         if (type == SQLITE_BLOB) {
             sqlite3_result_value(ctx, v);

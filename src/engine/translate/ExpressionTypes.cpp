@@ -20,6 +20,7 @@ int ExprType::family() const
     case Timestamp: return 2;
     case Interval: return 3;
     case Raw: return 4;
+    case YearMonth: return 5;
     default: return -1;
     }
 }
@@ -33,6 +34,7 @@ QString ExprType::dataType() const
     case Date: return QStringLiteral("DATE");
     case Timestamp: return QStringLiteral("TIMESTAMP(6)");
     case RowId: return QStringLiteral("ROWID");
+    case YearMonth: return QStringLiteral("INTERVAL YEAR(9) TO MONTH");
     default: return {};
     }
 }
@@ -45,6 +47,8 @@ ExprType ExprType::fromDataType(const QString &t)
         return Date;
     if (t.startsWith(QLatin1String("TIMESTAMP")))
         return Timestamp;
+    if (t.startsWith(QLatin1String("INTERVAL YEAR")))
+        return YearMonth;
     if (t.startsWith(QLatin1String("INTERVAL")))
         return Interval;
     if (t == QLatin1String("BINARY_FLOAT") || t == QLatin1String("BINARY_DOUBLE"))
@@ -152,7 +156,8 @@ FunctionType functionType(const QString &name)
         fixed(ExprType::Date, {"TO_DATE", "ADD_MONTHS", "LAST_DAY", "NEXT_DAY", "SYSDATE", "CURRENT_DATE", "NEW_TIME"});
         fixed(ExprType::Timestamp, {"TO_TIMESTAMP", "TO_TIMESTAMP_TZ", "SYSTIMESTAMP", "CURRENT_TIMESTAMP",
                                     "LOCALTIMESTAMP", "FROM_TZ", "SYS_EXTRACT_UTC"});
-        fixed(ExprType::Interval, {"NUMTODSINTERVAL", "NUMTOYMINTERVAL", "TO_DSINTERVAL", "TO_YMINTERVAL"});
+        fixed(ExprType::Interval, {"NUMTODSINTERVAL", "TO_DSINTERVAL"});
+        fixed(ExprType::YearMonth, {"NUMTOYMINTERVAL", "TO_YMINTERVAL"});
         fixed(ExprType::Raw, {"HEXTORAW", "SYS_GUID"});
         fixed(ExprType::RowId, {"CHARTOROWID"});
         rule(FunctionResult::FirstArgument, {"TRUNC", "ROUND", "MIN", "MAX", "LAG", "LEAD", "FIRST_VALUE", "LAST_VALUE",
@@ -175,6 +180,17 @@ ExprType additiveType(const ExprType &l, const QString &op, const ExprType &r)
         return r.kind == ExprType::Null ? ExprType(ExprType::Number) : r;
     if (r.kind == ExprType::Null)
         return l;
+    // A year-month interval moves a date or a timestamp and keeps its type;
+    // two of them add up to another.
+    if (l.kind == ExprType::YearMonth || r.kind == ExprType::YearMonth) {
+        if (l.isDateLike() && r.kind == ExprType::YearMonth)
+            return l;
+        if (r.isDateLike() && !minus)
+            return r;
+        if (l.kind == r.kind)
+            return ExprType::YearMonth;
+        return ExprType::Unknown;
+    }
     if (l.isDateLike() && r.isDateLike())
         return minus ? (l.kind == ExprType::Date && r.kind == ExprType::Date ? ExprType::Number : ExprType::Interval)
                      : ExprType::Unknown;
@@ -193,6 +209,8 @@ ExprType additiveType(const ExprType &l, const QString &op, const ExprType &r)
 
 ExprType multiplicativeType(const ExprType &l, const ExprType &r)
 {
+    if (l.kind == ExprType::YearMonth || r.kind == ExprType::YearMonth)
+        return ExprType::YearMonth;
     if (l.kind == ExprType::Interval || r.kind == ExprType::Interval)
         return ExprType::Interval;
     if (l.kind == ExprType::Unknown || r.kind == ExprType::Unknown)
@@ -326,7 +344,8 @@ ExprType Rewriter::primaryType(int from, int to)
         if ((t.is("DATE") || t.is("TIMESTAMP")) && from + 1 < to && m_t[from + 1].kind == Token::String)
             return t.is("DATE") ? ExprType::Date : ExprType::Timestamp;
         if (t.is("INTERVAL") && from + 1 < to && m_t[from + 1].kind == Token::String)
-            return ExprType::Interval;
+            return from + 2 < to && (m_t[from + 2].is("YEAR") || m_t[from + 2].is("MONTH")) ? ExprType::YearMonth
+                                                                                            : ExprType::Interval;
         if (t.is("CASE"))
             return caseType(from, caseEnd(from, to));
         if (t.is("CAST") && call) {
@@ -334,6 +353,8 @@ ExprType Rewriter::primaryType(int from, int to)
             int as = from + 2;
             while (as < close && !m_t[as].is("AS"))
                 as = m_t[as].isOp("(") ? m_match[as] + 1 : as + 1;
+            if (as + 2 < close && m_t[as + 1].is("INTERVAL") && m_t[as + 2].is("YEAR"))
+                return ExprType::YearMonth;
             return as + 1 < close ? ExprType::fromDataType(m_t[as + 1].text) : ExprType::Unknown;
         }
         if (t.is("EXTRACT") && call)
@@ -537,6 +558,9 @@ int Rewriter::itemExpressionEnd(int s, int end) const
     const Token &before = m_t[end - 2];
     if (before.is("AS"))
         return end - 2;
+    // The unit that ends an interval literal (INTERVAL '1' YEAR, ... TO MONTH).
+    if (before.is("TO") || (before.kind == Token::String && end - 3 >= s && m_t[end - 3].is("INTERVAL")))
+        return end;
     if (before.is("END") || before.isOp(")") || before.kind == Token::String || before.kind == Token::Number ||
         (before.isName() && !before.isOp(".")))
         return end - 1;

@@ -17,7 +17,8 @@ struct ExprType {
         Text,      // the character types and CLOB
         Date,      // DATE
         Timestamp, // TIMESTAMP [WITH [LOCAL] TIME ZONE]
-        Interval,  // INTERVAL ... (held as a number of days)
+        Interval,  // INTERVAL DAY TO SECOND (held as a number of days)
+        YearMonth, // INTERVAL YEAR TO MONTH (held as its text, "+01-02")
         Raw,       // RAW, BLOB
         RowId,
     };

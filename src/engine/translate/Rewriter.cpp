@@ -257,14 +257,42 @@ int Rewriter::argumentEnd(int from, int close) const
     return qMin(k, close);
 }
 
+QString Rewriter::extremeKind(int open, int close)
+{
+    int from = open + 1;
+    if (from < close && (m_t[from].is("DISTINCT") || m_t[from].is("ALL") || m_t[from].is("UNIQUE")))
+        ++from;
+    const ExprType type = from < close ? typeOf(from, close) : ExprType();
+    if (type.kind == ExprType::YearMonth)
+        return QStringLiteral("ym");
+    if (type.kind != ExprType::Number)
+        return {};
+    // A column of at most 15 digits never holds the exact text form, and
+    // SQLite's own MIN and MAX can still read it from an index.
+    const bool column = close == from + 1 || (close == from + 3 && m_t[from + 1].isOp("."));
+    if (column && m_t[close - 1].isName()) {
+        const int precision = numberPrecision(close == from + 1 ? QString() : m_t[from].text, m_t[close - 1].text);
+        if (precision >= 1 && precision <= 15)
+            return {};
+    }
+    return QStringLiteral("num");
+}
+
 QString Rewriter::functionName(int i)
 {
     const QString &name = m_t[i].text;
+    const int open = i + 1;
+    const int close = m_match[open];
+    if (name == QLatin1String("MIN") || name == QLatin1String("MAX")) {
+        const QString kind = extremeKind(open, close);
+        const bool window = close + 1 < int(m_t.size()) && m_t[close + 1].is("OVER");
+        if (!kind.isEmpty())
+            return QStringLiteral("veld_%1_%2%3")
+                .arg(kind, name.toLower(), window ? QStringLiteral("_over") : QString());
+    }
     auto native = nativeFunctions().constFind(name);
     if (native != nativeFunctions().constEnd())
         return *native;
-    const int open = i + 1;
-    const int close = m_match[open];
     if (name == QLatin1String("TO_CHAR") || name == QLatin1String("TRUNC") || name == QLatin1String("ROUND")) {
         if (typeOf(open + 1, argumentEnd(open + 1, close)).isDateLike()) {
             if (name == QLatin1String("TO_CHAR"))
@@ -482,6 +510,7 @@ void Rewriter::finishSelectItem(int end)
     const ExprType type = star ? ExprType() : typeOf(s, expressionEnd);
     Level &level = m_levels.last();
     level.itemTypes << type;
+    level.itemAliases << (expressionEnd < end ? last.text : QString());
     level.star = level.star || star;
     if (!level.topSelect || !m_shape) {
         level.itemNames << QString();
@@ -540,6 +569,7 @@ void Rewriter::finishSetBranch(Level &level)
     }
     level.itemTypes.clear();
     level.itemNames.clear();
+    level.itemAliases.clear();
     level.star = false;
 }
 
@@ -1037,13 +1067,23 @@ void Rewriter::startOrderTerm(int from)
            !m_t[end].isOp(";") && !(m_t[end].kind == Token::Word && termEnds.contains(m_t[end].text)))
         end = m_t[end].isOp("(") ? m_match[end] + 1 : end + 1;
     // A position in the select list, or a term of another type.
-    if (end <= from || (end == from + 1 && m_t[from].kind == Token::Number) ||
-        typeOf(from, end).kind != ExprType::Number)
+    if (end <= from || (end == from + 1 && m_t[from].kind == Token::Number))
+        return;
+    ExprType type = typeOf(from, end);
+    // An alias of the select list sorts by its item's type.
+    // (Typing may have added levels for a while: look this one up again.)
+    if (type.kind == ExprType::Unknown && end == from + 1 && m_t[from].isName()) {
+        const Level &current = m_levels.last();
+        const int item = int(current.itemAliases.indexOf(m_t[from].text));
+        if (item >= 0 && item < current.itemTypes.size())
+            type = current.itemTypes[item];
+    }
+    if (type.kind != ExprType::Number && type.kind != ExprType::YearMonth)
         return;
     // A column of at most 15 digits never holds the exact text form, and an
     // index on it can still give the order.
     const bool column = end == from + 1 || (end == from + 3 && m_t[from + 1].isOp("."));
-    if (column && m_t[end - 1].isName()) {
+    if (column && m_t[end - 1].isName() && type.kind == ExprType::Number) {
         const int precision = numberPrecision(end == from + 1 ? QString() : m_t[from].text, m_t[end - 1].text);
         if (precision >= 1 && precision <= 15)
             return;
@@ -1059,7 +1099,7 @@ void Rewriter::startOrderTerm(int from)
             break;
         }
     }
-    m_out += QStringLiteral(" ora_num_key(");
+    m_out += type.kind == ExprType::YearMonth ? QStringLiteral(" ora_ym_key(") : QStringLiteral(" ora_num_key(");
     m_after[end - 1] += u')';
 }
 

@@ -73,6 +73,7 @@ private:
         // names; the column types of the set operation's branches so far.
         QVector<ExprType> itemTypes;
         QStringList itemNames;
+        QStringList itemAliases; // each item's alias, "" for none
         bool star = false;
         QVector<ExprType> setTypes;
         QStringList setNames;
@@ -187,6 +188,8 @@ private:
     bool formFetch(int &i, int to);
     bool formOffset(int &i, int to);
     bool formInterval(int &i, int to);
+    // The INTERVAL literal at `i` whose leading field is YEAR or MONTH.
+    bool yearMonthLiteral(int &i, int to);
     // The forms the engine refuses with ORA-00900 (PIVOT, MODEL, CONNECT BY, ...).
     bool formUnsupported(int &i, int to);
     bool formOnOverflow(int &i, int to);
@@ -205,7 +208,11 @@ private:
     // x op ANY | SOME | ALL (subquery or list), with Oracle's NULL semantics.
     bool formQuantified(int &i, int to);
     bool formRatioToReport(int &i, int to);
-    bool formYearMonthInterval(int &i, int to);
+    // x [NOT] BETWEEN a AND b on NUMBER values (RewriterNumbers.cpp).
+    bool formBetween(int &i, int to);
+    // Whether the tokens [from, to) are a number literal or a NUMBER column of
+    // at most 15 digits (never held in the exact text form).
+    bool shortNumber(int from, int to);
     // The conversions of IN (list) values and of DECODE's arguments, as = and
     // DECODE convert in Oracle (RewriterOperators.cpp); both leave the
     // translation itself to the tokens.
@@ -225,6 +232,10 @@ private:
     void rejectSeparators(int to) const;
     void concatWraps(int from, int to);
     QString functionName(int i);
+    // For MIN or MAX over the arguments in the parentheses `open`..`close`:
+    // "num" when NUMBER values need the exact comparison, "ym" for year-month
+    // intervals, "" for SQLite's own.
+    QString extremeKind(int open, int close);
     // The end of the argument that starts at `from` (its "," or `close`).
     int argumentEnd(int from, int close) const;
     QString columnType(const QString &qualifier, const QString &column);

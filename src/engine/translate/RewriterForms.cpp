@@ -1,5 +1,6 @@
 #include "engine/translate/Rewriter.h"
 
+#include "engine/functions/YearMonthInterval.h"
 #include "engine/session/Engine.h"
 #include "engine/translate/RewriterSupport.h"
 #include "startup/DatabaseSession.h"
@@ -54,6 +55,7 @@ const QHash<QString, Rewriter::Handler> &Rewriter::formHandlers()
         {QStringLiteral("FETCH"), &Rewriter::formFetch},
         {QStringLiteral("OFFSET"), &Rewriter::formOffset},
         {QStringLiteral("INTERVAL"), &Rewriter::formInterval},
+        {QStringLiteral("BETWEEN"), &Rewriter::formBetween},
         {QStringLiteral("PIVOT"), &Rewriter::formUnsupported},
         {QStringLiteral("UNPIVOT"), &Rewriter::formUnsupported},
         {QStringLiteral("MODEL"), &Rewriter::formUnsupported},
@@ -81,7 +83,6 @@ const QHash<QString, Rewriter::Handler> &Rewriter::formHandlers()
         {QStringLiteral("SOME"), &Rewriter::formQuantified},
         {QStringLiteral("ALL"), &Rewriter::formQuantified},
         {QStringLiteral("RATIO_TO_REPORT"), &Rewriter::formRatioToReport},
-        {QStringLiteral("NUMTOYMINTERVAL"), &Rewriter::formYearMonthInterval},
         {QStringLiteral("IN"), &Rewriter::formInList},
         {QStringLiteral("DECODE"), &Rewriter::formDecode},
     };
@@ -133,17 +134,18 @@ bool Rewriter::formOffset(int &i, int to)
 bool Rewriter::formInterval(int &i, int to)
 {
     // INTERVAL 'n' DAY | HOUR | MINUTE | SECOND [TO ...]: a number of days,
-    // as DATE arithmetic counts. Year-month intervals have no such number.
+    // as DATE arithmetic counts.
     if (!(i + 2 < to && m_t[i + 1].kind == Token::String))
         return false;
+    if (m_t[i + 2].is("YEAR") || m_t[i + 2].is("MONTH"))
+        return yearMonthLiteral(i, to);
     static const QStringList units = {QStringLiteral("DAY"), QStringLiteral("HOUR"), QStringLiteral("MINUTE"),
                                       QStringLiteral("SECOND")};
     static const double seconds[] = {86400, 3600, 60, 1};
     int k = i + 2;
     const int from = int(units.indexOf(m_t[k].text));
-    if (m_t[k].is("YEAR") || m_t[k].is("MONTH") || from < 0)
-        throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support year-month "
-                                          "intervals; use ADD_MONTHS"));
+    if (from < 0)
+        throw DbError(1867, ym::invalidText());
     ++k;
     if (k < to && m_t[k].isOp("("))
         k = m_match[k] + 1;
@@ -173,6 +175,47 @@ bool Rewriter::formInterval(int &i, int to)
         total += v * seconds[from + f];
     }
     m_out += QStringLiteral(" (%1%2 / 86400.0)").arg(negative ? QStringLiteral("-") : QString()).arg(total, 0, 'g', 17);
+    closeWrappers(i, k - 1);
+    i = k;
+    return true;
+}
+
+bool Rewriter::yearMonthLiteral(int &i, int to)
+{
+    // INTERVAL 'y-m' YEAR[(p)] TO MONTH, 'y' YEAR[(p)], 'm' MONTH[(p)]: the
+    // interval's text as a column of YEAR(p) TO MONTH holds it.
+    const bool years = m_t[i + 2].is("YEAR");
+    int k = i + 3;
+    int precision = ym::kDefaultPrecision;
+    if (k + 2 < to && m_t[k].isOp("(") && m_t[k + 1].kind == Token::Number && m_t[k + 2].isOp(")")) {
+        precision = m_t[k + 1].text.toInt();
+        if (precision < 0 || precision > 9)
+            throw DbError(30088, QStringLiteral("ORA-30088: datetime/interval precision is out of range"));
+        k += 3;
+    }
+    const bool toMonth = years && k + 1 < to && m_t[k].is("TO") && m_t[k + 1].is("MONTH");
+    if (toMonth)
+        k += 2;
+    const QString text = m_t[i + 1].text;
+    qint64 months = 0;
+    if (toMonth) {
+        const ym::Read r = ym::parse(text, &months);
+        if (r != ym::Read::Ok)
+            throw DbError(r == ym::Read::BadMonth ? 1843 : 1867, ym::readError(r));
+    } else {
+        static const QRegularExpression single(QStringLiteral("^\\s*([+-]?)\\s*(\\d{1,9})\\s*$"));
+        const QRegularExpressionMatch m = single.match(text);
+        if (!m.hasMatch())
+            throw DbError(1867, ym::invalidText());
+        if (m.captured(2).size() > precision)
+            throw DbError(1873, ym::precisionText());
+        months = m.captured(2).toLongLong() * (years ? 12 : 1);
+        if (m.captured(1) == QLatin1String("-"))
+            months = -months;
+    }
+    if (!ym::fits(months, precision))
+        throw DbError(1873, ym::precisionText());
+    m_out += u' ' + rewriterQuote(ym::format(months, precision));
     closeWrappers(i, k - 1);
     i = k;
     return true;
@@ -422,6 +465,11 @@ bool Rewriter::formCast(int &i, int to)
             cast = QStringLiteral("ora_round(%1, %2)").arg(cast).arg(scale);
     } else if (type.is("DATE") || type.is("TIMESTAMP")) {
         cast = QStringLiteral("veld_text_date(%1)").arg(value);
+    } else if (type.is("INTERVAL") && as + 2 < close && m_t[as + 2].is("YEAR")) {
+        int precision = ym::kDefaultPrecision;
+        if (as + 4 < close && m_t[as + 3].isOp("(") && m_t[as + 4].kind == Token::Number)
+            precision = m_t[as + 4].text.toInt();
+        cast = QStringLiteral("ora_ym_cast(%1, %2)").arg(value).arg(precision);
     } else {
         cast = QStringLiteral("CAST(%1 AS %2)").arg(value, sourceBetween(m_sql, m_t[as + 1], m_t[close - 1]));
     }
@@ -434,14 +482,17 @@ bool Rewriter::formCast(int &i, int to)
 bool Rewriter::formExtract(int &i, int to)
 {
     // EXTRACT(unit FROM value) is ora_extract('UNIT', value), or
-    // ora_extract_interval for a day-to-second interval.
+    // ora_extract_interval for a day-to-second interval, ora_extract_ym for a
+    // year-month one.
     if (!(i + 3 < to && m_t[i + 1].isOp("(") && m_t[i + 3].is("FROM")))
         return false;
     const int close = m_match[i + 1];
-    const bool interval = m_t[i + 4].is("INTERVAL") || m_t[i + 4].is("NUMTODSINTERVAL");
-    m_out += QStringLiteral(" %1('%2',%3)")
-                 .arg(interval ? QStringLiteral("ora_extract_interval") : QStringLiteral("ora_extract"),
-                      m_t[i + 2].text, emitRange(i + 4, close));
+    const ExprType source = typeOf(i + 4, close);
+    const QString function = source.kind == ExprType::YearMonth ? QStringLiteral("ora_extract_ym")
+                             : source.kind == ExprType::Interval || m_t[i + 4].is("INTERVAL")
+                                 ? QStringLiteral("ora_extract_interval")
+                                 : QStringLiteral("ora_extract");
+    m_out += QStringLiteral(" %1('%2',%3)").arg(function, m_t[i + 2].text, emitRange(i + 4, close));
     closeWrappers(i, close);
     i = close + 1;
     return true;
@@ -505,13 +556,19 @@ bool Rewriter::formQuantified(int &i, int to)
         i = open;
         return true;
     }
-    // A list compares with each value: ALL joins the comparisons by AND, ANY by OR.
+    // A list compares with each value: ALL joins the comparisons by AND, ANY
+    // by OR. NUMBER values are ordered exactly (as ora_num_cmp orders them).
+    const bool ordering = op != QLatin1String("=") && op != QLatin1String("<>");
+    const bool numberLeft = ordering && typeOf(left, i - 1).kind == ExprType::Number;
     QStringList terms;
     for (int s = open + 1; s < close;) {
         const int e = argumentEnd(s, close);
         if (e == s)
             throw DbError(936, QStringLiteral("ORA-00936: missing expression"), m_t[s].pos);
-        terms << QStringLiteral("(%1) %2 (%3)").arg(operand, op, emitRange(s, e));
+        if (numberLeft && typeOf(s, e).kind == ExprType::Number)
+            terms << QStringLiteral("ora_num_cmp((%1), (%3)) %2 0").arg(operand, op, emitRange(s, e));
+        else
+            terms << QStringLiteral("(%1) %2 (%3)").arg(operand, op, emitRange(s, e));
         s = e + 1;
     }
     if (terms.isEmpty())
@@ -538,13 +595,6 @@ bool Rewriter::formRatioToReport(int &i, int to)
     closeWrappers(overClose, overClose);
     i = overClose + 1;
     return true;
-}
-
-bool Rewriter::formYearMonthInterval(int &i, int)
-{
-    throw DbError(
-        900, QStringLiteral("ORA-00900: the embedded engine does not support year-month intervals; use ADD_MONTHS"),
-        m_t[i].pos);
 }
 
 } // namespace veld::engine

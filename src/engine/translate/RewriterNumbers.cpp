@@ -76,4 +76,54 @@ bool Rewriter::emitNumberOperator(int &i, int to)
     return true;
 }
 
+bool Rewriter::shortNumber(int from, int to)
+{
+    if (to == from + 1 && m_t[from].kind == Token::Number) {
+        int digits = 0;
+        for (QChar c : m_t[from].text)
+            digits += c.isDigit() ? 1 : 0;
+        return digits <= 15;
+    }
+    const bool column = to == from + 1 || (to == from + 3 && m_t[from + 1].isOp("."));
+    if (!column || !m_t[to - 1].isName())
+        return false;
+    const int precision = numberPrecision(to == from + 1 ? QString() : m_t[from].text, m_t[to - 1].text);
+    return precision >= 1 && precision <= 15;
+}
+
+bool Rewriter::formBetween(int &i, int to)
+{
+    // x [NOT] BETWEEN a AND b on NUMBER operands compares their sort keys
+    // (ora_num_key), unless every operand is known to stay within 15 digits.
+    const bool negated = i >= 2 && m_t[i - 1].is("NOT");
+    const int leftEnd = negated ? i - 2 : i - 1;
+    if (leftEnd < 0 || !m_engine.hasFunction(QStringLiteral("ora_num_key")))
+        return false;
+    const int left = operandBegin(leftEnd + 1, 1);
+    int andAt = i + 1;
+    while (andAt < to && !m_t[andAt].is("AND"))
+        andAt = skipGroup(andAt, to) + 1;
+    if (left < 0 || left > leftEnd || !emitted(left) || andAt + 1 >= to || andAt == i + 1)
+        return false;
+    const int highEnd = operandFinish(andAt, to, 1);
+    if (highEnd < andAt + 1 || highEnd >= to)
+        return false;
+    if (typeOf(left, leftEnd + 1).kind != ExprType::Number || typeOf(i + 1, andAt).kind != ExprType::Number ||
+        typeOf(andAt + 1, highEnd + 1).kind != ExprType::Number)
+        return false;
+    if (shortNumber(left, leftEnd + 1) && shortNumber(i + 1, andAt) && shortNumber(andAt + 1, highEnd + 1))
+        return false;
+    const int leftClose = negated ? m_outPos[i - 1] : int(m_out.size());
+    if (leftClose < insertionPoint(left, leftEnd + 1) || leftClose > m_out.size())
+        return false;
+    const QString low = emitRange(i + 1, andAt);
+    const QString high = emitRange(andAt + 1, highEnd + 1);
+    m_out.insert(leftClose, u')');
+    m_out.insert(insertionPoint(left, leftEnd + 1), QStringLiteral(" ora_num_key("));
+    m_out += QStringLiteral(" BETWEEN ora_num_key(%1) AND ora_num_key(%2)").arg(low, high);
+    closeWrappers(highEnd, highEnd);
+    i = highEnd + 1;
+    return true;
+}
+
 } // namespace veld::engine

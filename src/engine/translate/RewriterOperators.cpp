@@ -1,3 +1,4 @@
+#include "engine/translate/IntervalOperators.h"
 #include "engine/translate/NumberOperators.h"
 #include "engine/translate/Rewriter.h"
 #include "engine/translate/RewriterSupport.h"
@@ -209,7 +210,15 @@ bool Rewriter::emitComparison(int &i, int to)
         wrapEmitted(start, i, QStringLiteral("veld_text_date"));
     else if (right.kind == ExprType::Text && left.isDateLike())
         rightFunction = QStringLiteral("veld_text_date");
-    m_out += t.isOp("!=") || t.isOp("^=") ? QStringLiteral(" <>") : u' ' + t.text;
+    const QString op = t.isOp("!=") || t.isOp("^=") ? QStringLiteral("<>") : t.text;
+    const QString interval = yearMonthOperatorFunction(left, op, right);
+    if (!interval.isEmpty()) {
+        m_out.insert(insertionPoint(start, i), u' ' + interval + u'(');
+        m_out += u',';
+        m_after[end] += QStringLiteral(") %1 0").arg(op);
+    } else {
+        m_out += u' ' + op;
+    }
     if (!rightFunction.isEmpty()) {
         // Closed after the right operand's own wrappers (|| operands among them).
         m_out += u' ' + rightFunction + u'(';
@@ -231,10 +240,19 @@ bool Rewriter::emitArithmetic(int &i, int to)
     if (start >= i || end <= i || !emitted(start))
         return false;
     // Text in arithmetic is read as a number.
-    if (typeOf(start, i).kind == ExprType::Text)
+    const ExprType left = typeOf(start, i);
+    const ExprType right = typeOf(i + 1, end + 1);
+    if (left.kind == ExprType::Text)
         wrapEmitted(start, i, QStringLiteral("ora_to_number"));
-    m_out += u' ' + t.text;
-    if (typeOf(i + 1, end + 1).kind == ExprType::Text) {
+    const QString interval = yearMonthOperatorFunction(left, t.text, right);
+    if (!interval.isEmpty()) {
+        m_out.insert(insertionPoint(start, i), u' ' + interval + u'(');
+        m_out += u',';
+        m_diffClose[end]++;
+    } else {
+        m_out += u' ' + t.text;
+    }
+    if (right.kind == ExprType::Text) {
         m_out += QStringLiteral(" ora_to_number(");
         m_diffClose[end]++;
     }

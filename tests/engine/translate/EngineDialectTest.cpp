@@ -238,9 +238,6 @@ INSTANTIATE_TEST_SUITE_P(
                     "ORA-00900: the embedded engine supports ROWNUM in a WHERE clause only in a query without ORDER "
                     "BY, GROUP BY, DISTINCT or aggregates; limit the rows in an outer query",
                     "ROWNUM"},
-        RefusalCase{"SELECT NUMTOYMINTERVAL(1, 'YEAR') FROM dual",
-                    "ORA-00900: the embedded engine does not support year-month intervals; use ADD_MONTHS",
-                    "NUMTOYMINTERVAL"},
         RefusalCase{"SELECT EXTRACT(YEAR FROM INTERVAL '1' DAY) FROM dual",
                     "ORA-30076: invalid extract field for extract source", ""},
         RefusalCase{"SELECT NUMTODSINTERVAL(1, 'WEEK') FROM dual", "ORA-01760: illegal argument for function", ""}));

@@ -77,6 +77,26 @@ INSTANTIATE_TEST_SUITE_P(
         NumberQuery{"SELECT id FROM n WHERE v < 0 ORDER BY id", {"3", "7"}},
         NumberQuery{"SELECT id FROM n ORDER BY v", {"7", "3", "2", "5", "6", "4", "1"}},
         NumberQuery{"SELECT id FROM n ORDER BY v DESC", {"1", "4", "6", "5", "2", "3", "7"}},
+        // The extremes of values in every storage form (SQLite would put every
+        // value of more than 15 digits after all others), also over a window.
+        NumberQuery{"SELECT MIN(v), MAX(v) FROM n", {"-12345678901234567890.5|12345678901234567890123"}},
+        NumberQuery{"SELECT MIN(v), MAX(v) FROM n WHERE id IN (3, 6, 7)",
+                    {"-12345678901234567890.5|9223372036854775807"}},
+        NumberQuery{"SELECT MIN(v) OVER (ORDER BY id ROWS 1 PRECEDING), MAX(v) OVER (ORDER BY id ROWS 1 PRECEDING) "
+                    "FROM n WHERE id >= 3 ORDER BY id",
+                    {"-5|-5", "-5|12345678901234567890122", "0.5|12345678901234567890122", "0.5|9223372036854775807",
+                     "-12345678901234567890.5|9223372036854775807"}},
+        // Ranges and lists compare exactly.
+        NumberQuery{"SELECT id FROM n WHERE v BETWEEN -12345678901234567891 AND 0 ORDER BY id", {"3", "7"}},
+        NumberQuery{"SELECT id FROM n WHERE v NOT BETWEEN 0 AND 12345678901234567890122 ORDER BY id", {"1", "3", "7"}},
+        NumberQuery{"SELECT id FROM n WHERE v < ANY (-12345678901234567890, -6) ORDER BY id", {"7"}},
+        NumberQuery{"SELECT id FROM n WHERE v > ALL (0, 9223372036854775807) ORDER BY id", {"1", "4"}},
+        NumberQuery{"SELECT id FROM n WHERE v IN (12345678901234567890122, -5, 0.5) ORDER BY id", {"3", "4", "5"}},
+        // An alias of the select list sorts as its expression does.
+        NumberQuery{"SELECT id, v * 1 w FROM n WHERE id IN (1, 3, 6, 7) ORDER BY w",
+                    {"7|-12345678901234567890.5", "3|-5", "6|9223372036854775807", "1|12345678901234567890123"}},
+        NumberQuery{"SELECT id, -v AS \"Neg\" FROM n WHERE id IN (1, 3, 7) ORDER BY \"Neg\" DESC",
+                    {"7|12345678901234567890.5", "3|5", "1|-12345678901234567890123"}},
         // BINARY_DOUBLE keeps binary arithmetic.
         NumberQuery{"SELECT COUNT(*) FROM n WHERE d + 0.2 = 0.3", {"0"}}));
 
