@@ -2,7 +2,8 @@
 //   ora_numtoyminterval(n, 'YEAR' | 'MONTH'), ora_to_yminterval(text),
 //   ora_ym_cast(value, precision),
 //   ora_ym_add(a, b), ora_ym_sub(a, b), ora_ym_mul(interval, n),
-//   ora_num_mul_ym(n, interval), ora_ym_cmp(a, b) (-1, 0 or 1),
+//   ora_num_mul_ym(n, interval), ora_ym_div(interval, n), ora_ym_neg(interval),
+//   ora_ym_cmp(a, b) (-1, 0 or 1),
 //   ora_ym_key(interval) (its months, to sort by),
 //   ora_date_add_ym(date, interval), ora_date_sub_ym(date, interval),
 //   ora_ym_add_date(interval, date), ora_extract_ym('YEAR' | 'MONTH', interval),
@@ -201,13 +202,18 @@ void subtractFn(sqlite3_context *ctx, int, sqlite3_value **a)
     addOrSubtract(ctx, a, true);
 }
 
-void scale(sqlite3_context *ctx, sqlite3_value *interval, sqlite3_value *number)
+// The interval times `number` (divided by it when `divide`), to the nearest month.
+void scale(sqlite3_context *ctx, sqlite3_value *interval, sqlite3_value *number, bool divide = false)
 {
     qint64 months = 0;
     double n = 0;
     if (!getInterval(ctx, interval, months) || !getDouble(ctx, number, n))
         return;
-    const double product = std::round(double(months) * n);
+    if (divide && n == 0) {
+        resultError(ctx, QStringLiteral("ORA-01476: divisor is equal to zero"));
+        return;
+    }
+    const double product = std::round(divide ? double(months) / n : double(months) * n);
     if (!(std::fabs(product) < 1e18)) {
         resultError(ctx, ym::precisionText());
         return;
@@ -223,6 +229,25 @@ void multiplyFn(sqlite3_context *ctx, int, sqlite3_value **a)
 void numberMultiplyFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     scale(ctx, a[1], a[0]);
+}
+
+// interval / number; a number divided by an interval has no meaning.
+void divideFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    qint64 months = 0;
+    if (sqlite3_value_type(a[1]) == SQLITE_TEXT && ym::parse(text(ctx, a[1]), &months) == ym::Read::Ok) {
+        resultError(ctx,
+                    QStringLiteral("ORA-00932: inconsistent datatypes: expected NUMBER got INTERVAL YEAR TO MONTH"));
+        return;
+    }
+    scale(ctx, a[0], a[1], true);
+}
+
+void negateFn(sqlite3_context *ctx, int, sqlite3_value **a)
+{
+    qint64 months = 0;
+    if (getInterval(ctx, a[0], months))
+        resultInterval(ctx, -months);
 }
 
 void compareFn(sqlite3_context *ctx, int, sqlite3_value **a)
@@ -340,6 +365,8 @@ const Entry kInterval[] = {
     {"ym_sub", 2, 2, subtractFn, true, NullArgs::Any},
     {"ym_mul", 2, 2, multiplyFn, true, NullArgs::Any},
     {"num_mul_ym", 2, 2, numberMultiplyFn, true, NullArgs::Any},
+    {"ym_div", 2, 2, divideFn, true, NullArgs::Any},
+    {"ym_neg", 1, 1, negateFn, true, NullArgs::First},
     {"ym_cmp", 2, 2, compareFn, true, NullArgs::Any},
     {"ym_key", 1, 1, keyFn, true, NullArgs::First},
     {"date_add_ym", 2, 2, dateAddFn, false, NullArgs::Any},

@@ -26,6 +26,8 @@ QString yearMonthOperatorFunction(const ExprType &left, const QString &op, const
     }
     if (op == QLatin1String("*"))
         return l ? QStringLiteral("ora_ym_mul") : QStringLiteral("ora_num_mul_ym");
+    if (op == QLatin1String("/"))
+        return QStringLiteral("ora_ym_div");
     static const QStringList comparisons = {QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
                                             QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")};
     return comparisons.contains(op) ? QStringLiteral("ora_ym_cmp") : QString();

@@ -3,6 +3,7 @@
 #include "engine/catalog/DictionaryColumns.h"
 #include "startup/ObjectNames.h"
 #include "engine/session/Engine.h"
+#include "engine/translate/IntervalOperators.h"
 #include "engine/translate/LegacySyntax.h"
 #include "engine/translate/NumberOperators.h"
 #include "engine/translate/QueryRules.h"
@@ -874,9 +875,12 @@ bool Rewriter::emitDivision(int &i, int to)
     const int at = insertionPoint(left, i);
     // Two NUMBER operands divide exactly where such a function is plugged in.
     QString function = QStringLiteral("ora_divide");
+    const ExprType dividend = typeOf(left, i), divisor = typeOf(i + 1, right + 1);
     const QString exact = numberOperatorFunction(QStringLiteral("/"));
-    if (!exact.isEmpty() && typeOf(left, i).kind == ExprType::Number &&
-        typeOf(i + 1, right + 1).kind == ExprType::Number)
+    const QString interval = yearMonthOperatorFunction(dividend, QStringLiteral("/"), divisor);
+    if (!interval.isEmpty())
+        function = interval;
+    else if (!exact.isEmpty() && dividend.kind == ExprType::Number && divisor.kind == ExprType::Number)
         function = exact;
     m_out.insert(at, u' ' + function + u'(');
     m_out += u',';

@@ -53,13 +53,16 @@ int Rewriter::primaryStart(int j) const
     const Token &t = m_t[j];
     // INTERVAL '1' DAY, INTERVAL '1 2' DAY(2) TO HOUR
     const bool unit = t.kind == Token::Word && intervalUnits().contains(t.text);
+    int literal = -1;
     if (unit || (t.isOp(")") && m_match[j] > 0 && m_t[m_match[j] - 1].kind == Token::Word &&
                  intervalUnits().contains(m_t[m_match[j] - 1].text))) {
-        for (int k = j - 1; k >= 0 && k >= j - 8; --k)
+        for (int k = j - 1; k >= 0 && k >= j - 8 && literal < 0; --k)
             if (m_t[k].is("INTERVAL") && m_t[k + 1].kind == Token::String && primaryEnd(k, j + 1) == j)
-                return k;
+                literal = k;
     }
-    if (t.is("END")) {
+    if (literal >= 0) {
+        s = literal; // its sign, if any, is taken below
+    } else if (t.is("END")) {
         for (int depth = 0; s >= 0; --s) {
             if (m_t[s].isOp(")"))
                 s = m_match[s];
@@ -232,6 +235,16 @@ bool Rewriter::emitComparison(int &i, int to)
 bool Rewriter::emitArithmetic(int &i, int to)
 {
     const Token &t = m_t[i];
+    if (isUnaryMinus(m_t, i) && i + 1 < to) {
+        // SQLite would negate the interval's text as a number.
+        const int right = primaryEnd(i + 1, to);
+        if (right >= to || typeOf(i + 1, right + 1).kind != ExprType::YearMonth)
+            return false;
+        m_out += QStringLiteral(" ora_ym_neg(");
+        m_diffClose[right]++;
+        ++i;
+        return true;
+    }
     if (!(t.isOp("+") || t.isOp("-") || t.isOp("*")) || operatorLevel(i) < 0 || i + 1 >= to)
         return false;
     const int level = operatorLevel(i);

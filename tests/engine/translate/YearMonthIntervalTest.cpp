@@ -70,6 +70,20 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalQuery{"SELECT INTERVAL '1-2' YEAR TO MONTH + INTERVAL '0-11' YEAR TO MONTH, "
                       "INTERVAL '1-2' YEAR TO MONTH - INTERVAL '2' YEAR, span * 2, 2 * span FROM spans WHERE id = 1",
                       {"+000000002-01|-000000000-10|+000000002-04|+000000002-04"}},
+        // A sign and a divisor, on literals, columns and expressions; division
+        // rounds to the nearest month as multiplication does.
+        IntervalQuery{"SELECT -INTERVAL '1-2' YEAR TO MONTH, - -INTERVAL '1-2' YEAR TO MONTH, -span, -(span * 2), "
+                      "-span + INTERVAL '1' MONTH FROM spans WHERE id = 1",
+                      {"-000000001-02|+000000001-02|-000000001-02|-000000002-04|-000000001-01"}},
+        IntervalQuery{"SELECT INTERVAL '1-2' YEAR TO MONTH / 2, span / 4, -span / 2, span / -2.8, wide / NULL "
+                      "FROM spans WHERE id = 1",
+                      {"+000000000-07|+000000000-04|-000000000-07|-000000000-05|<null>"}},
+        IntervalQuery{"SELECT TO_CHAR(start_day - -span, 'YYYY-MM-DD') FROM spans WHERE -span < INTERVAL '0' YEAR "
+                      "ORDER BY id",
+                      {"2025-03-15", "2026-02-28"}},
+        IntervalQuery{"SELECT -INTERVAL '1 12' DAY TO HOUR, - -INTERVAL '1 12' DAY TO HOUR, "
+                      "INTERVAL '1 12' DAY TO HOUR / 2 FROM dual",
+                      {"-1.5|1.5|0.75"}},
         IntervalQuery{"SELECT EXTRACT(YEAR FROM span), EXTRACT(MONTH FROM span), EXTRACT(YEAR FROM wide) FROM spans "
                       "ORDER BY id",
                       {"1|2|2", "0|-6|1000", "3|0|<null>"}},
@@ -126,6 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
                       "ORA-01873: the leading precision of the interval is too small"},
         IntervalError{"UPDATE spans SET span = 5 WHERE id = 1",
                       "ORA-00932: inconsistent datatypes: expected INTERVAL YEAR TO MONTH got NUMBER"},
+        IntervalError{"SELECT span / 0 FROM spans", "ORA-01476: divisor is equal to zero"},
+        IntervalError{"SELECT 2 / span FROM spans",
+                      "ORA-00932: inconsistent datatypes: expected NUMBER got INTERVAL YEAR TO MONTH"},
         IntervalError{"SELECT CAST(wide AS INTERVAL YEAR TO MONTH) FROM spans",
                       "ORA-01873: the leading precision of the interval is too small"},
         IntervalError{"SELECT INTERVAL '1' YEAR FROM dual UNION SELECT NUMTODSINTERVAL(1, 'DAY') FROM dual",
