@@ -545,6 +545,38 @@ QVector<QPair<QString, ExprType>> Rewriter::derivedColumns(int open)
     return columns;
 }
 
+QVector<QPair<QString, ExprType>> Rewriter::withColumns(int name)
+{
+    const int to = int(m_t.size());
+    QStringList names;
+    int j = name + 1;
+    if (j < to && m_t[j].isOp("(")) {
+        for (int k = j + 1; k < m_match[j]; ++k)
+            if (m_t[k].isName())
+                names << m_t[k].text;
+        j = m_match[j] + 1;
+    }
+    if (!(j + 1 < to && m_t[j].is("AS") && m_t[j + 1].isOp("(")))
+        return {};
+    const int open = j + 1;
+    const QVector<QPair<QString, ExprType>> derived = derivedColumns(open);
+    if (names.isEmpty())
+        return derived;
+    // The list names the select items in order, whether they have names or not.
+    QVector<ExprType> types;
+    if (m_t[open + 1].is("SELECT"))
+        types = selectListTypes(open + 1, m_match[open]);
+    if (types.size() != names.size()) {
+        types.clear();
+        for (const auto &column : derived)
+            types << column.second;
+    }
+    QVector<QPair<QString, ExprType>> columns;
+    for (int n = 0; n < names.size(); ++n)
+        columns.push_back({names[n], types.size() == names.size() ? types[n] : ExprType()});
+    return columns;
+}
+
 int Rewriter::itemExpressionEnd(int s, int end) const
 {
     const int count = end - s;

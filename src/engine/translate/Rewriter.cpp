@@ -353,6 +353,8 @@ void Rewriter::tableReference(int &i, int to)
     QString emitted;
     if (owner.isEmpty() && m_cte.contains(name)) {
         emitted = u'"' + name + u'"';
+        ref.derived = true;
+        ref.columns = m_cteColumns.value(name);
     } else {
         ObjectRef obj = m_engine.resolve(owner, name, m_schema);
         if (!obj.valid())
@@ -466,8 +468,14 @@ void Rewriter::prescanFrom(int select, int to)
         }
         expect = false;
         k = last;
-        if (owner.isEmpty() && m_cte.contains(name))
+        if (owner.isEmpty() && m_cte.contains(name)) {
+            TableRef ref;
+            ref.alias = alias;
+            ref.derived = true;
+            ref.columns = m_cteColumns.value(name);
+            m_levels.last().tables.push_back(ref);
             continue;
+        }
         ObjectRef obj;
         try {
             obj = m_engine.resolve(owner, name, m_schema);
@@ -1154,6 +1162,9 @@ bool Rewriter::emitWith(int &i, int to)
     if (k < to && m_t[k].is("RECURSIVE"))
         ++k;
     while (k < to && m_t[k].isName()) {
+        // Typed in order, so that a query sees the columns of those before
+        // it; a recursive query's own columns take its first branch's types.
+        m_cteColumns.insert(m_t[k].text, withColumns(k));
         m_cte.insert(m_t[k].text);
         m_cteDefinitions.insert(k);
         int j = k + 1;

@@ -104,6 +104,9 @@ private:
     // The named columns of the subquery in FROM whose "(" is at `open`: each
     // item's alias or column name with its type, a star as the columns it stands for.
     QVector<QPair<QString, ExprType>> derivedColumns(int open);
+    // The columns of the WITH query named at token `name`, its own column
+    // list renaming them in order.
+    QVector<QPair<QString, ExprType>> withColumns(int name);
     // Where a select item [s, end) ends without its alias.
     int itemExpressionEnd(int s, int end) const;
     // The END of the CASE at `k`; the ")" of a group at `k`; else `k`.
@@ -306,6 +309,7 @@ private:
     QString m_out;
     QSet<QString> m_cte;
     QSet<int> m_cteDefinitions; // tokens that name a subquery in a WITH clause
+    QHash<QString, QVector<QPair<QString, ExprType>>> m_cteColumns;
     QueryShape *m_shape = nullptr;
     // Set by formQuantified for the subquery whose "(" comes next.
     QString m_quantifiedLeft;

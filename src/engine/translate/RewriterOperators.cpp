@@ -359,27 +359,69 @@ bool Rewriter::formInList(int &i, int to)
     if (left >= op || !emitted(left))
         return false;
     // Each value compares with the left operand as = does: text meeting a
-    // number is read as a number, text meeting a date as a date.
+    // number is read as a number, text meeting a date as a date, pair by pair.
     const ExprType leftType = typeOf(left, op);
     const int close = m_match[i + 1];
     QVector<QPair<int, int>> items;
-    bool numbers = false;
+    QVector<ExprType> types;
     for (int s = i + 2; s < close;) {
         const int e = argumentEnd(s, close);
         items.push_back({s, e});
-        numbers = numbers || typeOf(s, e).isNumeric();
+        types.push_back(typeOf(s, e));
         s = e + 1;
     }
-    if (leftType.kind == ExprType::Text && numbers)
-        wrapEmitted(left, op, QStringLiteral("ora_to_number"));
-    const bool asNumber = leftType.isNumeric() || (leftType.kind == ExprType::Text && numbers);
-    for (const auto &[s, e] : items) {
-        if (typeOf(s, e).kind != ExprType::Text)
+    if (leftType.kind == ExprType::Text) {
+        // A text operand is converted for the values that need it: numbers
+        // and dates. When the list mixes kinds, x IN (a, b) is split into one
+        // IN per conversion, joined by OR, which keeps the three-valued result.
+        // A value of unknown type goes with the numbers, if any.
+        bool numbers = false;
+        for (const ExprType &type : types)
+            numbers = numbers || type.isNumeric();
+        auto conversion = [numbers](const ExprType &type) {
+            return type.isNumeric() || (numbers && type.kind == ExprType::Unknown) ? QStringLiteral("ora_to_number")
+                   : type.isDateLike()                                             ? QStringLiteral("veld_text_date")
+                                                                                   : QString();
+        };
+        QStringList functions;
+        for (const ExprType &type : types)
+            if (!functions.contains(conversion(type)))
+                functions << conversion(type);
+        const int at = insertionPoint(left, op);
+        const bool negated = op != i;
+        // The left operand's translation ends where NOT was written.
+        const int leftEnd = negated ? m_outPos[op] : int(m_out.size());
+        if (functions.size() == 1) {
+            if (!functions.first().isEmpty()) {
+                m_out.insert(leftEnd, u')');
+                m_out.insert(at, u' ' + functions.first() + u'(');
+            }
+            return false;
+        }
+        const QString leftSql = m_out.mid(at, leftEnd - at);
+        m_out.truncate(at);
+        QStringList groups;
+        for (const QString &function : functions) {
+            QStringList values;
+            for (int n = 0; n < items.size(); ++n)
+                if (conversion(types[n]) == function)
+                    values << emitRange(items[n].first, items[n].second);
+            const QString operand = function.isEmpty() ? leftSql : u' ' + function + u'(' + leftSql + u')';
+            groups << operand + QStringLiteral(" IN (") + values.join(u',') + u')';
+        }
+        m_out += (negated ? QStringLiteral(" NOT ((") : QStringLiteral(" ((")) + groups.join(QStringLiteral(" OR")) +
+                 QStringLiteral("))");
+        closeWrappers(i + 1, close);
+        i = close + 1;
+        return true;
+    }
+    for (int n = 0; n < items.size(); ++n) {
+        if (types[n].kind != ExprType::Text)
             continue;
-        if (asNumber)
-            convertArgument(s, e - 1, QStringLiteral("ora_to_number"));
+        if (leftType.isNumeric())
+            convertArgument(items[n].first, items[n].second - 1, QStringLiteral("ora_to_number"));
         else if (leftType.isDateLike())
-            convertArgument(s, e - 1, QStringLiteral("veld_text_date"));
+            convertArgument(items[n].first, items[n].second - 1, QStringLiteral("veld_text_date"));
     }
     return false;
 }

@@ -71,6 +71,16 @@ TEST_F(ExpressionTypes, ResultsComeBackAsTheirOracleType)
         // Computed columns of a subquery in FROM keep their type.
         {"SELECT d + 1, dd - d, a FROM (SELECT d + 1 d, d dd, amount * 2 a FROM t WHERE id = 1003)",
          "D+1:D|DD-D:N|A:N"},
+        // So do the columns of WITH queries: renamed by a column list, read
+        // by a later query, used twice, or fed back by a recursive one.
+        {"WITH w AS (SELECT d + 1 d, amount a FROM t WHERE id = 1003) SELECT d + 1, a FROM w", "D+1:D|A:N"},
+        {"WITH w (x, y) AS (SELECT d + 1, amount * 2 FROM t WHERE id = 1003) SELECT x - 1, y FROM w", "X-1:D|Y:N"},
+        {"WITH w AS (SELECT d FROM t WHERE id = 1003), v AS (SELECT d + 1 e FROM w) SELECT p.d, v.e, q.d - 1 FROM w "
+         "p, v, w q",
+         "D:D|E:D|Q.D-1:D"},
+        {"WITH r (n, e) AS (SELECT 1, d FROM t WHERE id = 1003 UNION ALL SELECT n + 1, e + 1 FROM r WHERE n < 3) "
+         "SELECT e FROM r",
+         "E:D"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(shape(QString::fromUtf8(c.sql)), QString::fromUtf8(c.expected)) << c.sql;
@@ -115,6 +125,18 @@ INSTANTIATE_TEST_SUITE_P(
         ConversionCase{"SELECT id FROM t WHERE id NOT IN ('1003')", {"1004"}},
         ConversionCase{"SELECT id FROM t WHERE phone IN (35)", {invalidNumber}},
         ConversionCase{"SELECT id FROM t WHERE TRUNC(d) IN ('24-05-03', NULL)", {"1004"}},
+        // ... each pair by its own types: text with text as text, text with a number as numbers.
+        ConversionCase{"SELECT id FROM t WHERE TO_CHAR(id) IN ('01003', 1004)", {"1004"}},
+        ConversionCase{"SELECT id FROM t WHERE TO_CHAR(id) NOT IN ('01003', 1004)", {"1003"}},
+        ConversionCase{"SELECT id FROM t WHERE TO_CHAR(id) NOT IN (1003)", {"1004"}},
+        ConversionCase{"SELECT id FROM t WHERE TO_CHAR(id) IN ('1003', 1004.0) ORDER BY id", {"1003", "1004"}},
+        ConversionCase{"SELECT COUNT(*) FROM t WHERE TO_CHAR(id) NOT IN ('1', 2, NULL)", {"0"}},
+        // A WITH query's DATE column stays a date through arithmetic.
+        ConversionCase{"WITH w AS (SELECT d + 1 d FROM t WHERE id = 1003) SELECT d + 1, (SELECT MAX(d) FROM w) FROM w",
+                       {"2024/05/03|2024/05/02"}},
+        ConversionCase{"WITH r (n, e) AS (SELECT 1, d FROM t WHERE id = 1003 UNION ALL SELECT n + 1, e + 1 FROM r "
+                       "WHERE n < 3) SELECT e FROM r ORDER BY e",
+                       {"2024/05/01", "2024/05/02", "2024/05/03"}},
         // DECODE compares as its first search value's type and returns its first result's type.
         ConversionCase{"SELECT DECODE(amount, '.25', 'quarter', 'other'), DECODE(id, 1004, 'x', 0.5) FROM t "
                        "WHERE id = 1003",
