@@ -5,6 +5,8 @@
 //   ora_num_mul_ym(n, interval), ora_ym_div(interval, n), ora_ym_neg(interval),
 //   ora_ym_cmp(a, b) (-1, 0 or 1),
 //   ora_ym_key(interval) (its months, to sort by),
+//   ora_ym_greatest(a, ...), ora_ym_least(a, ...) (GREATEST and LEAST of
+//   intervals: by their span, not their text),
 //   ora_date_add_ym(date, interval), ora_date_sub_ym(date, interval),
 //   ora_ym_add_date(interval, date), ora_extract_ym('YEAR' | 'MONTH', interval),
 //   ora_ym_plus(a, b), ora_ym_minus(a, b) (an interval and a date or an
@@ -257,6 +259,33 @@ void compareFn(sqlite3_context *ctx, int, sqlite3_value **a)
         sqlite3_result_int(ctx, x < y ? -1 : (x > y ? 1 : 0));
 }
 
+// The argument with the longest (sign 1) or shortest (sign -1) span, as it was given.
+void extremeFn(sqlite3_context *ctx, int n, sqlite3_value **a, int sign)
+{
+    int best = 0;
+    qint64 bestMonths = 0;
+    for (int i = 0; i < n; ++i) {
+        qint64 months = 0;
+        if (!getInterval(ctx, a[i], months))
+            return;
+        if (i == 0 || (months - bestMonths) * sign > 0) {
+            best = i;
+            bestMonths = months;
+        }
+    }
+    resultValue(ctx, a[best]);
+}
+
+void greatestFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    extremeFn(ctx, n, a, 1);
+}
+
+void leastFn(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    extremeFn(ctx, n, a, -1);
+}
+
 void keyFn(sqlite3_context *ctx, int, sqlite3_value **a)
 {
     qint64 months = 0;
@@ -369,6 +398,8 @@ const Entry kInterval[] = {
     {"ym_neg", 1, 1, negateFn, true, NullArgs::First},
     {"ym_cmp", 2, 2, compareFn, true, NullArgs::Any},
     {"ym_key", 1, 1, keyFn, true, NullArgs::First},
+    {"ym_greatest", 1, -1, greatestFn, true, NullArgs::Any},
+    {"ym_least", 1, -1, leastFn, true, NullArgs::Any},
     {"date_add_ym", 2, 2, dateAddFn, false, NullArgs::Any},
     {"date_sub_ym", 2, 2, dateSubtractFn, false, NullArgs::Any},
     {"ym_add_date", 2, 2, intervalAddDateFn, false, NullArgs::Any},

@@ -291,6 +291,10 @@ QString Rewriter::functionName(int i)
             return QStringLiteral("veld_%1_%2%3")
                 .arg(kind, name.toLower(), window ? QStringLiteral("_over") : QString());
     }
+    // Intervals are held as text: GREATEST and LEAST of them compare spans.
+    if ((name == QLatin1String("GREATEST") || name == QLatin1String("LEAST")) && open + 1 < close &&
+        typeOf(open + 1, argumentEnd(open + 1, close)).kind == ExprType::YearMonth)
+        return name == QLatin1String("GREATEST") ? QStringLiteral("ora_ym_greatest") : QStringLiteral("ora_ym_least");
     auto native = nativeFunctions().constFind(name);
     if (native != nativeFunctions().constEnd())
         return *native;

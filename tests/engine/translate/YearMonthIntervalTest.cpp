@@ -75,6 +75,10 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalQuery{"SELECT -INTERVAL '1-2' YEAR TO MONTH, - -INTERVAL '1-2' YEAR TO MONTH, -span, -(span * 2), "
                       "-span + INTERVAL '1' MONTH FROM spans WHERE id = 1",
                       {"-000000001-02|+000000001-02|-000000001-02|-000000002-04|-000000001-01"}},
+        // GREATEST and LEAST compare spans (a text comparison puts -2 years above 1 year).
+        IntervalQuery{"SELECT GREATEST(INTERVAL '-2-0' YEAR TO MONTH, INTERVAL '1-0' YEAR TO MONTH), "
+                      "LEAST(span, INTERVAL '-1' YEAR), GREATEST(span, NULL) FROM spans WHERE id = 1",
+                      {"+01-00|-01-00|<null>"}},
         IntervalQuery{"SELECT INTERVAL '1-2' YEAR TO MONTH / 2, span / 4, -span / 2, span / -2.8, wide / NULL "
                       "FROM spans WHERE id = 1",
                       {"+000000000-07|+000000000-04|-000000000-07|-000000000-05|<null>"}},
