@@ -42,19 +42,29 @@ void substr(sqlite3_context *ctx, int n, sqlite3_value **a)
 }
 
 // INSTR(s, sub [, position [, occurrence]]): a negative position searches backward from the end.
+// INSTR's and INSTRB's position and occurrence (1 when left out); false
+// when an argument is not a number or the occurrence is below 1 (the error
+// is set).
+bool instrArguments(sqlite3_context *ctx, int n, sqlite3_value **a, qint64 &pos, qint64 &occurrence)
+{
+    if (n > 2 && !getInteger(ctx, a[2], pos))
+        return false;
+    if (n > 3 && !getInteger(ctx, a[3], occurrence))
+        return false;
+    if (occurrence < 1) {
+        resultOutOfRange(ctx, occurrence);
+        return false;
+    }
+    return true;
+}
+
 void instr(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
     const Chars s = chars(ctx, a[0]);
     const Chars sub = chars(ctx, a[1]);
     qint64 pos = 1, occurrence = 1;
-    if (n > 2 && !getInteger(ctx, a[2], pos))
+    if (!instrArguments(ctx, n, a, pos, occurrence))
         return;
-    if (n > 3 && !getInteger(ctx, a[3], occurrence))
-        return;
-    if (occurrence < 1) {
-        resultOutOfRange(ctx, occurrence);
-        return;
-    }
     if (pos == 0) {
         sqlite3_result_int(ctx, 0);
         return;
@@ -140,14 +150,8 @@ void instrb(sqlite3_context *ctx, int n, sqlite3_value **a)
     const QByteArray s = text(ctx, a[0]).toUtf8();
     const QByteArray sub = text(ctx, a[1]).toUtf8();
     qint64 pos = 1, occurrence = 1;
-    if (n > 2 && !getInteger(ctx, a[2], pos))
+    if (!instrArguments(ctx, n, a, pos, occurrence))
         return;
-    if (n > 3 && !getInteger(ctx, a[3], occurrence))
-        return;
-    if (occurrence < 1) {
-        resultOutOfRange(ctx, occurrence);
-        return;
-    }
     if (pos == 0 || sub.isEmpty()) {
         sqlite3_result_int(ctx, 0);
         return;

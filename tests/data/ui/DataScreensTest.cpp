@@ -61,6 +61,16 @@ class DataScreensTest : public QObject
     {
         test::child<QPlainTextEdit>(w, "txtSQL")->setPlainText(text);
     }
+    // The browser on SCOTT's `table`, shown and searched with `condition`.
+    static bool openSearched(frmMasterA &browser, const QString &table, const QString &condition)
+    {
+        if (!browser.S_LoadForm({QStringLiteral("SCOTT"), table}, true))
+            return false;
+        browser.show();
+        setCondition(browser, condition);
+        browser.search();
+        return true;
+    }
     static QString label(QWidget &w, const char *name) { return test::child<QLabel>(w, name)->text(); }
     static void retype(frmMasterB &editor, int column, const QString &text)
     {
@@ -134,10 +144,7 @@ private slots:
     {
         Sample s;
         frmMasterA browser(s.app.state);
-        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
-        browser.show();
-        setCondition(browser, QStringLiteral("DEPTNO = 10"));
-        browser.search();
+        QVERIFY(openSearched(browser, QStringLiteral("EMP"), QStringLiteral("DEPTNO = 10")));
         clsListViewEX &list = browser.listView();
 
         // Mode 4: nothing editable.
@@ -221,10 +228,7 @@ private slots:
         // accessibility interface, without key presses.
         Sample s;
         frmMasterA browser(s.app.state);
-        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
-        browser.show();
-        setCondition(browser, QStringLiteral("EMPNO = 7782"));
-        browser.search();
+        QVERIFY(openSearched(browser, QStringLiteral("EMP"), QStringLiteral("EMPNO = 7782")));
         browser.openEditor(2);
         frmMasterB *editor = browser.editor();
         QVERIFY(editor);
@@ -245,10 +249,7 @@ private slots:
         // runs no button, and Esc goes back to the browser without saving.
         Sample s;
         frmMasterA browser(s.app.state);
-        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
-        browser.show();
-        setCondition(browser, QStringLiteral("EMPNO = 7782"));
-        browser.search();
+        QVERIFY(openSearched(browser, QStringLiteral("EMP"), QStringLiteral("EMPNO = 7782")));
         browser.openEditor(2);
         frmMasterB *editor = browser.editor();
         QVERIFY(editor && editor->isVisible());
@@ -305,10 +306,7 @@ private slots:
         s.app.state.options.NoMessages = true;
         s.app.state.options.CommaNumbers = true;
         frmMasterA browser(s.app.state);
-        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("NOTES")}, true));
-        browser.show();
-        setCondition(browser, QStringLiteral("N = 1234.56"));
-        browser.search();
+        QVERIFY(openSearched(browser, QStringLiteral("NOTES"), QStringLiteral("N = 1234.56")));
         QCOMPARE(browser.listView().ListItemsText(0, 0), QStringLiteral("x\ty\r\nz"));
         browser.openEditor(2);
         frmMasterB *editor = browser.editor();

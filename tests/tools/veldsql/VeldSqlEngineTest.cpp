@@ -25,6 +25,15 @@ namespace
 
 using namespace veld;
 
+// A new database at `path`, administered by ADMIN/secret.
+::testing::AssertionResult created(const QString &path)
+{
+    QString error;
+    if (veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << error.toStdString();
+}
+
 // A runner connected through the engine's session factory.
 struct EngineHarness {
     explicit EngineHarness(const QString &programFolder, bool tsv = true)
@@ -110,9 +119,7 @@ TEST(VeldSqlEngine, SecondUserSeesOnlyWhatWasGranted)
 {
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("two.db"));
-    QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
-        << error.toStdString();
+    ASSERT_TRUE(created(path));
     EngineHarness h(folder.path());
     EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
                                      "create user alice identified by a;\n"
@@ -145,9 +152,7 @@ TEST(VeldSqlEngine, ConnectNeedsCreateSession)
 {
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("two.db"));
-    QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
-        << error.toStdString();
+    ASSERT_TRUE(created(path));
     EngineHarness h(folder.path());
     h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
                          "create user carol identified by c;\n"
@@ -168,8 +173,7 @@ TEST(VeldSqlEngine, ShowsWhereAStatementWentWrong)
 {
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("new.db"));
-    QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error));
+    ASSERT_TRUE(created(path));
     EngineHarness h(folder.path());
     EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
                                      "create table t (id number(5), \"名前\" varchar2(10));\n"
@@ -194,8 +198,7 @@ TEST(VeldSqlEngine, ShowsSysdateAsADate)
 {
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("new.db"));
-    QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error));
+    ASSERT_TRUE(created(path));
     EngineHarness h(folder.path(), false);
     EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
                                      "alter session set nls_date_format = 'YYYY-MM-DD';\n"
