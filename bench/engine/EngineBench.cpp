@@ -6,13 +6,15 @@
 // scalar subquery, which the engine checks for a second row.
 //
 // Usage: bench_engine [scale] [part]   (scale 1 = the full sizes; 0.1 = a
-// tenth; part fetch, insert, list, number or scalar runs only that measurement)
+// tenth; part fetch, insert, list, number, scalar or memory runs only that
+// measurement)
 
 #include "engine/EngineSessionFactory.h"
 #include "startup/DatabaseSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
@@ -36,6 +38,26 @@ struct Raw {
     ~Raw() { sqlite3_close(db); }
     void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 };
+
+// A figure of /proc/self/status in kB ("VmRSS" now, "VmHWM" the peak).
+qint64 residentKb(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field)) + 1).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// Starts the peak (VmHWM) again from what the process holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 double seconds(const QElapsedTimer &t)
 {
@@ -394,6 +416,59 @@ int main(int argc, char **argv)
         report("scalar subquery per row (time)", engineSeconds * 1000, rawSeconds * 1000, "ms");
         std::printf("%-44s counted %11.0f ms   raw SQLite %12.0f ms   ratio %.2f\n", "  the same, rows counted first",
                     countedSeconds * 1000, rawAgain * 1000, rawAgain > 0 ? countedSeconds / rawAgain : 0.0);
+    }
+    // 6. Memory of a statement that carries one large value: the peak above
+    // what the process held before, as a ratio to the value's size (the
+    // statement's own text, made before, is not counted); raw SQLite runs the
+    // same text. Then the time to refuse or answer a concatenation of 50,000
+    // terms.
+    if (wanted("memory")) {
+        const qint64 size = qint64(50 * 1000 * 1000 * std::min(1.0, scale));
+        const QString value(size, u'x');
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE big (c CLOB)"));
+        raw.exec("CREATE TABLE big (c TEXT)");
+        auto measure = [&](const char *what, const QString &sql, bool query) {
+            const QByteArray utf8 = sql.toUtf8();
+            const qint64 engineBase = residentKb("VmRSS");
+            resetPeak();
+            try {
+                if (query) {
+                    auto d = db->DbCreateDynaset(sql, 0);
+                    (void)d->Fields().Item(0).value();
+                } else {
+                    db->DbExecuteSQL(sql);
+                }
+            } catch (const DbError &e) {
+                std::printf("%s: %s\n", what, qPrintable(e.text()));
+            }
+            const double engine = double(residentKb("VmHWM") - engineBase) * 1024.0 / double(size);
+            const qint64 rawBase = residentKb("VmRSS");
+            resetPeak();
+            sqlite3_stmt *stmt = nullptr;
+            sqlite3_prepare_v2(raw.db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+            sqlite3_step(stmt);
+            sqlite3_finalize(stmt);
+            const double rawRatio = double(residentKb("VmHWM") - rawBase) * 1024.0 / double(size);
+            std::printf("%-44s engine %9.2f x value   raw SQLite %9.2f x value   ratio %.2f\n", what, engine, rawRatio,
+                        rawRatio > 0 ? engine / rawRatio : 0.0);
+        };
+        measure("peak memory, SELECT LENGTH(literal)",
+                QStringLiteral("SELECT LENGTH('") + value + QStringLiteral("') FROM DUAL"), true);
+        measure("peak memory, INSERT of the literal into a CLOB",
+                QStringLiteral("INSERT INTO big VALUES ('") + value + QStringLiteral("')"), false);
+        QString chain = QStringLiteral("SELECT 'a'");
+        for (int i = 1; i < 50000; ++i)
+            chain += QStringLiteral(" || 'a'");
+        chain += QStringLiteral(" FROM DUAL");
+        QElapsedTimer t;
+        t.start();
+        QString outcome = QStringLiteral("answered");
+        try {
+            auto d = db->DbCreateDynaset(chain, 0);
+        } catch (const DbError &e) {
+            outcome = e.text();
+        }
+        std::printf("%-44s %8.0f ms   %s\n", "50,000-term concatenation", seconds(t) * 1000, qPrintable(outcome));
     }
     return 0;
 }

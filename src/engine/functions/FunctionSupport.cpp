@@ -54,6 +54,20 @@ void callWithNullCheck(sqlite3_context *ctx, int n, sqlite3_value **a)
     e->fn(ctx, n, a);
 }
 
+// A function of any number of arguments still needs its least number.
+void callVariadic(sqlite3_context *ctx, int n, sqlite3_value **a)
+{
+    const Entry *e = static_cast<Binding *>(sqlite3_user_data(ctx))->entry;
+    if (n < e->minArgs) {
+        sqlite3_result_error(ctx, "ORA-00938: not enough arguments for function", -1);
+        return;
+    }
+    if (e->nulls == NullArgs::None)
+        e->fn(ctx, n, a);
+    else
+        callWithNullCheck(ctx, n, a);
+}
+
 bool createFunction(sqlite3 *db, const QByteArray &name, int n, int flags, Binding binding,
                     void (*fn)(sqlite3_context *, int, sqlite3_value **),
                     void (*step)(sqlite3_context *, int, sqlite3_value **), void (*final)(sqlite3_context *),
@@ -343,10 +357,14 @@ bool registerEntries(sqlite3 *db, FunctionContext *context, const Entry *entries
     for (size_t i = 0; i < count; ++i) {
         const Entry &e = entries[i];
         const QByteArray name = QByteArray("ora_") + e.name;
-        int flags = SQLITE_UTF8 | SQLITE_SUBTYPE | kResultSubtype;
+        // Free of side effects: CHECK conditions and index keys use them
+        // with the schema untrusted.
+        int flags = SQLITE_UTF8 | SQLITE_SUBTYPE | kResultSubtype | SQLITE_INNOCUOUS;
         if (e.deterministic)
             flags |= SQLITE_DETERMINISTIC;
-        const auto fn = e.nulls == NullArgs::None ? e.fn : callWithNullCheck;
+        const auto fn = e.maxArgs < 0 && e.minArgs > 0 ? callVariadic
+                        : e.nulls == NullArgs::None    ? e.fn
+                                                       : callWithNullCheck;
         auto add = [&](int n) {
             return createFunction(db, name, n, flags, Binding{context, &e}, fn, nullptr, nullptr, error);
         };

@@ -237,6 +237,10 @@ int compareKeys(const ListAggKey &x, const ListAggKey &y, bool descending, bool 
 
 void listaggStep(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
+    if (n < 1) {
+        resultError(ctx, QStringLiteral("ORA-00938: not enough arguments for function"));
+        return;
+    }
     auto *agg = static_cast<ListAgg *>(sqlite3_aggregate_context(ctx, sizeof(ListAgg)));
     if (!agg) {
         sqlite3_result_error_nomem(ctx);
@@ -320,8 +324,12 @@ struct SingleValue {
     bool seen;
 };
 
-void singleValueStep(sqlite3_context *ctx, int, sqlite3_value **a)
+void singleValueStep(sqlite3_context *ctx, int n, sqlite3_value **a)
 {
+    if (n != 1) {
+        resultError(ctx, QStringLiteral("ORA-00909: invalid number of arguments"));
+        return;
+    }
     auto *single = static_cast<SingleValue *>(sqlite3_aggregate_context(ctx, sizeof(SingleValue)));
     if (!single) {
         sqlite3_result_error_nomem(ctx);

@@ -213,7 +213,12 @@ void storeYearMonth(sqlite3_context *ctx, sqlite3_value *v, int precision)
 void storeFunction(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
     auto *engine = static_cast<Engine *>(sqlite3_user_data(ctx));
-    const ColumnSpec &columnSpec = engine->columnSpec(sqlite3_value_int(argv[1]));
+    // The column is an index the translation wrote; anything else is refused.
+    if (sqlite3_value_type(argv[1]) != SQLITE_INTEGER || !engine->hasColumnSpec(sqlite3_value_int64(argv[1]))) {
+        error(ctx, QStringLiteral("ORA-06502: PL/SQL: numeric or value error"));
+        return;
+    }
+    const ColumnSpec &columnSpec = engine->columnSpec(int(sqlite3_value_int64(argv[1])));
     const bool update = argc > 2 && sqlite3_value_int(argv[2]) != 0;
     sqlite3_value *v = argv[0];
     int type = sqlite3_value_type(v);
@@ -321,7 +326,9 @@ bool parseDateText(const QString &text, QDateTime *out)
 
 void registerStoreFunctions(sqlite3 *db, Engine *engine)
 {
-    const int flags = SQLITE_UTF8;
+    // Free of side effects, so that CHECK conditions may use them with the
+    // schema untrusted; the sequence functions are not.
+    const int flags = SQLITE_UTF8 | SQLITE_INNOCUOUS;
     sqlite3_create_function_v2(db, "veld_store", 2, flags | SQLITE_DETERMINISTIC | fn::kResultSubtype, engine,
                                storeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(db, "veld_store", 3, flags | SQLITE_DETERMINISTIC | fn::kResultSubtype, engine,
@@ -365,17 +372,17 @@ void registerStoreFunctions(sqlite3 *db, Engine *engine)
         },
         nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
-        db, "veld_nextval", 2, flags, engine,
+        db, "veld_nextval", 2, SQLITE_UTF8, engine,
         [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, true); }, nullptr, nullptr,
         nullptr);
     // veld_nextval(owner, name, statement, reference): one of several
     // references to the same sequence in one statement.
     sqlite3_create_function_v2(
-        db, "veld_nextval", 4, flags, engine,
+        db, "veld_nextval", 4, SQLITE_UTF8, engine,
         [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, true); }, nullptr, nullptr,
         nullptr);
     sqlite3_create_function_v2(
-        db, "veld_currval", 2, flags, engine,
+        db, "veld_currval", 2, SQLITE_UTF8, engine,
         [](sqlite3_context *c, int n, sqlite3_value **a) { sequenceFunction(c, n, a, false); }, nullptr, nullptr,
         nullptr);
     sqlite3_create_function_v2(

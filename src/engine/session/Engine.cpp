@@ -7,6 +7,7 @@
 #include "engine/schema/DdlRunner.h"
 #include "engine/session/Passwords.h"
 #include "engine/session/SqliteStatement.h"
+#include "engine/session/StatementWall.h"
 #include "engine/translate/LegacySyntax.h"
 #include "engine/translate/Merge.h"
 #include "engine/translate/Rewriter.h"
@@ -125,6 +126,13 @@ void Engine::connect(const QString &path, bool create)
     } catch (const DbError &) {
         notConnected(path);
     }
+    m_wall = std::make_unique<StatementWall>(m_db);
+    QSet<QByteArray> sqliteOwn;
+    {
+        SqliteStatement list(*this, "SELECT DISTINCT name FROM pragma_function_list");
+        while (list.step())
+            sqliteOwn.insert(list.text(0).toUtf8());
+    }
     QString error;
     m_access = std::make_unique<AccessControl>(*this);
     const bool registered = registerOracleFunctions(m_db, &m_functions, &error);
@@ -180,8 +188,18 @@ void Engine::connect(const QString &path, bool create)
         exec(s);
     {
         SqliteStatement list(*this, "SELECT name FROM pragma_function_list");
-        while (list.step())
+        QSet<QByteArray> own;
+        while (list.step()) {
             m_functionNames.insert(list.text(0));
+            if (!sqliteOwn.contains(list.text(0).toUtf8()))
+                own.insert(list.text(0).toUtf8());
+        }
+        m_wall->setFunctions(own);
+        SqliteStatement views(*this, "SELECT name FROM sqlite_temp_master WHERE type = 'view'");
+        QSet<QByteArray> names;
+        while (views.step())
+            names.insert(views.text(0).toUtf8());
+        m_wall->setEngineContexts(names);
     }
     // Statements rely on every function: a connection without one of them is refused.
     static const char *const kOwnFunctions[] = {
@@ -812,6 +830,8 @@ QString Engine::nextValueInRow(const QString &owner, const QString &name, qint64
 {
     // A row is over when a reference comes round again: every reference of
     // the statement is evaluated once per row, in whatever order SQLite takes.
+    if (slot < 0)
+        throw DbError(6502, QStringLiteral("ORA-06502: PL/SQL: numeric or value error"));
     RowSequence &row = m_rowSequence[owner + u'.' + name];
     const quint64 bit = quint64(1) << (slot % 64);
     if (row.statement != statement || (row.taken & bit) || row.value.isEmpty()) {
@@ -1026,17 +1046,13 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
             Rewriter rw(*this, shape, shapeTokens, m_schema);
             rw.setParameterTypes(parameterTypes);
             QString translated;
+            m_resolved.clear();
             try {
                 translated = rw.dml();
             } catch (const DbError &e) {
                 rethrowAt(e, shapeToStatement(places, e.position()));
             }
-            QByteArray utf8 = translated.toUtf8();
-            int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &shared.stmt, nullptr);
-            if (rc != SQLITE_OK) {
-                sqlite3_finalize(shared.stmt);
-                fail(rc, translated);
-            }
+            shared.stmt = prepareWalled(translated, m_resolved);
             for (int n = 0; n < literals.size(); ++n) {
                 const QByteArray name = ':' + parameterName(tokens[literals[n]], n + 1).toUtf8();
                 shared.parameters << sqlite3_bind_parameter_index(shared.stmt, name.constData());
@@ -1078,14 +1094,17 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         return stepPrepared(stmt);
     }
     QString translated;
+    QStringList tables;
     const QString key = translationKey(sql);
     auto it = m_translated.constFind(key);
     if (it != m_translated.constEnd() && !it->query) {
         translated = it->sql;
+        tables = it->tables;
     } else {
         const QString standard = rewriteLegacySyntax(*this, sql);
         const QVector<Token> standardTokens = standard == sql ? tokens : tokenize(standard);
         Rewriter rw(*this, standard, standardTokens, m_schema);
+        m_resolved.clear();
         try {
             translated = rw.dml();
         } catch (const DbError &e) {
@@ -1095,10 +1114,17 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         }
         if (m_translated.size() > 2000)
             m_translated.clear();
-        m_translated.insert(key, {translated, false, 0, {}, {}});
+        if (cacheable(sql))
+            m_translated.insert(key, {translated, false, 0, {}, {}, m_resolved});
+        tables = m_resolved;
     }
-    SqliteStatement stmt(*this, translated);
-    stmt.step();
+    struct Finalize {
+        sqlite3_stmt *stmt;
+        ~Finalize() { sqlite3_finalize(stmt); }
+    } prepared{prepareWalled(translated, tables)};
+    const int rc = sqlite3_step(prepared.stmt);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc, translated);
     return sqlite3_changes64(m_db);
 }
 
@@ -1134,6 +1160,7 @@ Engine::Query Engine::prepareQuery(const QString &given)
     checkCatalogueVersion();
     QueryShape shape;
     QString translated;
+    QStringList tables;
     const QString key = translationKey(given);
     auto cached = m_translated.constFind(key);
     if (cached != m_translated.constEnd() && cached->query) {
@@ -1141,8 +1168,10 @@ Engine::Query Engine::prepareQuery(const QString &given)
         shape.baseTable = cached->baseTable;
         shape.columnTypes = cached->columnTypes;
         shape.quotedNames = cached->quotedNames;
+        tables = cached->tables;
     } else {
         const QString sql = rewriteLegacySyntax(*this, given);
+        m_resolved.clear();
         try {
             QVector<Token> tokens = tokenize(sql);
             Rewriter rw(*this, sql, tokens, m_schema);
@@ -1155,18 +1184,16 @@ Engine::Query Engine::prepareQuery(const QString &given)
         }
         if (m_translated.size() > 2000)
             m_translated.clear();
-        m_translated.insert(key, {translated, true, shape.baseTable, shape.columnTypes, shape.quotedNames});
+        if (cacheable(given))
+            m_translated.insert(key,
+                                {translated, true, shape.baseTable, shape.columnTypes, shape.quotedNames, m_resolved});
+        tables = m_resolved;
     }
     static const bool trace = qEnvironmentVariableIsSet("VELD_ENGINE_TRACE");
     if (trace)
         qWarning("engine query: %s", qPrintable(translated));
     Query q;
-    QByteArray utf8 = translated.toUtf8();
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &q.stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(q.stmt);
-        fail(rc, translated);
-    }
+    q.stmt = prepareWalled(translated, tables);
     q.baseTable = shape.baseTable;
     const int n = sqlite3_column_count(q.stmt);
     for (int c = 0; c < n; ++c) {
@@ -1210,6 +1237,17 @@ Engine::Query Engine::prepareQuery(const QString &given)
         q.names << name;
     }
     return q;
+}
+
+sqlite3_stmt *Engine::prepareWalled(const QString &translated, const QStringList &tables)
+{
+    sqlite3_stmt *stmt = nullptr;
+    const int rc = m_wall->prepare(translated.toUtf8(), tables, &stmt);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        fail(rc, translated);
+    }
+    return stmt;
 }
 
 bool Engine::step(sqlite3_stmt *stmt)
@@ -1299,15 +1337,9 @@ sqlite3_stmt *Engine::prepareInsert(qint64 tableId, const QStringList &names)
                       .arg(quoteSqlite(owner), quoteSqlite(name), cols.join(u','), params.join(u','));
     QVector<Token> tokens = tokenize(sql);
     Rewriter rw(*this, sql, tokens, m_schema);
+    m_resolved.clear();
     QString translated = rw.dml();
-    sqlite3_stmt *stmt = nullptr;
-    QByteArray utf8 = translated.toUtf8();
-    int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
-    if (rc != SQLITE_OK) {
-        sqlite3_finalize(stmt);
-        fail(rc, translated);
-    }
-    return stmt;
+    return prepareWalled(translated, m_resolved);
 }
 
 qint64 Engine::runPrepared(sqlite3_stmt *stmt)

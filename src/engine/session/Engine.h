@@ -25,6 +25,7 @@ namespace veld::engine
 {
 
 class AccessControl;
+class StatementWall;
 
 // The scale of a column that has none (a scale itself may be negative).
 constexpr int kNoScale = -1000;
@@ -147,6 +148,7 @@ public:
     // A SQLite keyword that cannot stand bare as a column name.
     static bool needsQuotes(const QString &word);
     const ColumnSpec &columnSpec(int id) const { return m_specs[id]; }
+    bool hasColumnSpec(qint64 id) const { return id >= 0 && id < m_specs.size(); }
     QString viewQuery(qint64 viewId, QString *owner);
 
     // Raises the Oracle error for a SQLite failure on this connection.
@@ -219,6 +221,13 @@ private:
     friend class Rewriter;
 
     sqlite3 *m_db = nullptr;
+    std::unique_ptr<StatementWall> m_wall;
+    // The tables (as SQLite names them) that the name resolution of the
+    // statement being translated produced; the wall lets it reach no other.
+    QStringList m_resolved;
+    void noteResolved(const QString &sqliteName) { m_resolved << sqliteName; }
+    // Prepares a translation of a user's statement behind the wall.
+    sqlite3_stmt *prepareWalled(const QString &translated, const QStringList &tables);
     QString m_user;
     QString m_schema;
     QString m_definer;
@@ -237,8 +246,12 @@ private:
         qint64 baseTable = 0;
         QHash<QString, QString> columnTypes;
         QSet<QString> quotedNames;
+        QStringList tables; // what the resolution produced
     };
     QHash<QString, Translated> m_translated;
+    // A statement that carries a large value is not kept: the cache would
+    // hold the value twice for as long as the connection lives.
+    static bool cacheable(const QString &sql) { return sql.size() <= 65536; }
     QString translationKey(const QString &sql) const
     {
         // A translation checked against a definer's rights is not the session's.

@@ -123,24 +123,27 @@ QVector<Token> tokenize(const QString &sql)
             }
         }
         if (c == u'\'') {
+            // Copied a run at a time into a value of the right size: a large
+            // literal is held once, not grown character by character.
             QString value;
             int k = i + 1;
+            int run = k;
             for (;;) {
-                if (k >= n)
+                const int quote = int(sql.indexOf(u'\'', k));
+                if (quote < 0)
                     unterminated(start);
-                if (sql[k] == u'\'') {
-                    if (k + 1 < n && sql[k + 1] == u'\'') {
-                        value += u'\'';
-                        k += 2;
-                        continue;
-                    }
-                    break;
+                line += int(QStringView(sql).mid(k, quote - k).count(u'\n'));
+                if (quote + 1 < n && sql[quote + 1] == u'\'') {
+                    k = quote + 2;
+                    continue;
                 }
-                if (sql[k] == u'\n')
-                    ++line;
-                value += sql[k];
-                ++k;
+                k = quote;
+                break;
             }
+            if (QStringView(sql).mid(run, k - run).contains(QLatin1String("''")))
+                value = sql.mid(run, k - run).replace(QLatin1String("''"), QLatin1String("'"));
+            else
+                value = sql.mid(run, k - run);
             i = k + 1;
             push(Token::String, value, start, i);
             continue;

@@ -61,8 +61,94 @@ const QHash<QString, QString> &nativeFunctions()
         {QStringLiteral("LAG"), QStringLiteral("lag")},
         {QStringLiteral("CHR"), QStringLiteral("char")},
         {QStringLiteral("LEAD"), QStringLiteral("lead")},
+        {QStringLiteral("FIRST_VALUE"), QStringLiteral("first_value")},
+        {QStringLiteral("LAST_VALUE"), QStringLiteral("last_value")},
+        {QStringLiteral("NTH_VALUE"), QStringLiteral("nth_value")},
+        {QStringLiteral("NTILE"), QStringLiteral("ntile")},
+        {QStringLiteral("CUME_DIST"), QStringLiteral("cume_dist")},
+        {QStringLiteral("PERCENT_RANK"), QStringLiteral("percent_rank")},
     };
     return m;
+}
+
+// Oracle's trigonometric functions, which SQLite computes alike where it has them.
+const QSet<QString> &mathFunctions()
+{
+    static const QSet<QString> s = {QStringLiteral("SIN"),   QStringLiteral("COS"),  QStringLiteral("TAN"),
+                                    QStringLiteral("ASIN"),  QStringLiteral("ACOS"), QStringLiteral("ATAN"),
+                                    QStringLiteral("ATAN2"), QStringLiteral("SINH"), QStringLiteral("COSH"),
+                                    QStringLiteral("TANH")};
+    return s;
+}
+
+// The functions of the library (registered as ora_<name>) that statements
+// call by their Oracle names; every other ora_ function is a helper that only
+// the translation writes.
+const QSet<QString> &oracleLibrary()
+{
+    static const QSet<QString> s = {
+        QStringLiteral("ABS"),
+        QStringLiteral("ADD_MONTHS"),
+        QStringLiteral("ASCII"),
+        QStringLiteral("BITAND"),
+        QStringLiteral("CEIL"),
+        QStringLiteral("CONCAT"),
+        QStringLiteral("DECODE"),
+        QStringLiteral("EXP"),
+        QStringLiteral("FLOOR"),
+        QStringLiteral("GREATEST"),
+        QStringLiteral("HEXTORAW"),
+        QStringLiteral("INITCAP"),
+        QStringLiteral("INSTR"),
+        QStringLiteral("INSTRB"),
+        QStringLiteral("LAST_DAY"),
+        QStringLiteral("LEAST"),
+        QStringLiteral("LENGTH"),
+        QStringLiteral("LENGTHB"),
+        QStringLiteral("LN"),
+        QStringLiteral("LOG"),
+        QStringLiteral("LOWER"),
+        QStringLiteral("LPAD"),
+        QStringLiteral("LTRIM"),
+        QStringLiteral("MEDIAN"),
+        QStringLiteral("MOD"),
+        QStringLiteral("MONTHS_BETWEEN"),
+        QStringLiteral("NEXT_DAY"),
+        QStringLiteral("NUMTODSINTERVAL"),
+        QStringLiteral("NUMTOYMINTERVAL"),
+        QStringLiteral("NVL2"),
+        QStringLiteral("POWER"),
+        QStringLiteral("REGEXP_COUNT"),
+        QStringLiteral("REGEXP_INSTR"),
+        QStringLiteral("REGEXP_LIKE"),
+        QStringLiteral("REGEXP_REPLACE"),
+        QStringLiteral("REGEXP_SUBSTR"),
+        QStringLiteral("REMAINDER"),
+        QStringLiteral("REPLACE"),
+        QStringLiteral("ROUND"),
+        QStringLiteral("RPAD"),
+        QStringLiteral("RTRIM"),
+        QStringLiteral("SIGN"),
+        QStringLiteral("SQRT"),
+        QStringLiteral("STDDEV"),
+        QStringLiteral("STDDEV_POP"),
+        QStringLiteral("STDDEV_SAMP"),
+        QStringLiteral("SUBSTR"),
+        QStringLiteral("SUBSTRB"),
+        QStringLiteral("TO_CHAR"),
+        QStringLiteral("TO_CLOB"),
+        QStringLiteral("TO_DATE"),
+        QStringLiteral("TO_NUMBER"),
+        QStringLiteral("TO_TIMESTAMP"),
+        QStringLiteral("TO_YMINTERVAL"),
+        QStringLiteral("TRANSLATE"),
+        QStringLiteral("TRUNC"),
+        QStringLiteral("UPPER"),
+        QStringLiteral("VARIANCE"),
+        QStringLiteral("VAR_POP"),
+        QStringLiteral("VAR_SAMP"),
+    };
+    return s;
 }
 
 QString quoteText(const QString &text)
@@ -92,6 +178,40 @@ QString exactNumberLiteral(const QString &literal, int position)
     return quoteText(numtext::format(d));
 }
 
+// SQLite nests a chain of operators as deep as it is long and refuses one
+// deeper than 1000, which the translation's wrappers of the operands deepen
+// further; such a chain is refused before any work is done on it, in one pass.
+void rejectLongChains(const QVector<Token> &tokens)
+{
+    constexpr int kMaxOperators = 500;
+    constexpr int kMaxNesting = 100;
+    QVector<int> chain{0}; // operators in the chain being read, per parenthesis level
+    for (const Token &t : tokens) {
+        if (t.kind == Token::Op) {
+            if (t.text == QLatin1String("(")) {
+                chain.push_back(0);
+                if (chain.size() > kMaxNesting)
+                    throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support expressions "
+                                                      "nested more than %1 levels deep")
+                                           .arg(kMaxNesting));
+            } else if (t.text == QLatin1String(")")) {
+                if (chain.size() > 1)
+                    chain.pop_back();
+            } else if (t.text == QLatin1String("||") || t.text == QLatin1String("+") || t.text == QLatin1String("-") ||
+                       t.text == QLatin1String("*") || t.text == QLatin1String("/")) {
+                if (++chain.last() > kMaxOperators)
+                    throw DbError(900, QStringLiteral("ORA-00900: the embedded engine does not support expressions "
+                                                      "of more than %1 operators")
+                                           .arg(kMaxOperators));
+            } else {
+                chain.last() = 0;
+            }
+        } else if (t.kind == Token::Word && clauseWords().contains(t.text)) {
+            chain.last() = 0;
+        }
+    }
+}
+
 } // namespace
 
 const QSet<QString> &rewriterClauseWords()
@@ -109,6 +229,7 @@ Rewriter::Rewriter(Engine &engine, const QString &sql, const QVector<Token> &tok
       m_accessUser(engine.definer().isEmpty() ? engine.user() : engine.definer()),
       m_rights(engine.definer().isEmpty() ? Rights::Session : Rights::Definer)
 {
+    rejectLongChains(m_t);
     const int n = int(m_t.size());
     m_match = matchParentheses(m_t);
     m_outPos.fill(-1, n);
@@ -308,10 +429,12 @@ QString Rewriter::functionName(int i)
     if (name.startsWith(QLatin1String("JSON_")))
         throw DbError(900,
                       QStringLiteral("ORA-00900: the embedded engine does not support JSON functions (%1)").arg(name));
-    QString library = QStringLiteral("ora_") + name.toLower();
-    if (m_engine.hasFunction(library))
+    // Only Oracle's functions are callable by name: the library's helpers
+    // (ora_num_add, ...) and SQLite's own functions are not.
+    const QString library = QStringLiteral("ora_") + name.toLower();
+    if (oracleLibrary().contains(name) && m_engine.hasFunction(library))
         return library;
-    if (m_engine.hasFunction(name.toLower()))
+    if (mathFunctions().contains(name) && m_engine.hasFunction(name.toLower()))
         return name.toLower();
     // A stored function: the engine keeps its source but does not run it.
     ObjectRef ref = m_engine.resolve(QString(), name, m_schema);
@@ -355,10 +478,11 @@ void Rewriter::tableReference(int &i, int to)
     TableRef ref;
     ref.alias = alias;
     QString emitted;
-    if (owner.isEmpty() && m_cte.contains(name)) {
-        emitted = u'"' + name + u'"';
+    const NamedQuery *named = owner.isEmpty() ? namedQuery(name, i) : nullptr;
+    if (named) {
+        emitted = named->storage;
         ref.derived = true;
-        ref.columns = m_cteColumns.value(name);
+        ref.columns = named->columns;
     } else {
         ObjectRef obj = m_engine.resolve(owner, name, m_schema);
         if (!obj.valid())
@@ -368,9 +492,11 @@ void Rewriter::tableReference(int &i, int to)
         if (obj.builtin) {
             ref.dictionary = obj.name;
             emitted = QStringLiteral("temp.\"") + obj.name + u'"';
+            m_engine.noteResolved(obj.name);
         } else if (obj.type == QLatin1String("TABLE")) {
             ref.id = obj.id;
             emitted = tableStorageName(obj.id);
+            m_engine.noteResolved(QStringLiteral("t%1").arg(obj.id));
         } else if (obj.type == QLatin1String("VIEW")) {
             ref.id = obj.id;
             if (m_depth > 20)
@@ -472,11 +598,12 @@ void Rewriter::prescanFrom(int select, int to)
         }
         expect = false;
         k = last;
-        if (owner.isEmpty() && m_cte.contains(name)) {
+        const NamedQuery *named = owner.isEmpty() ? namedQuery(name, k) : nullptr;
+        if (named) {
             TableRef ref;
             ref.alias = alias;
             ref.derived = true;
-            ref.columns = m_cteColumns.value(name);
+            ref.columns = named->columns;
             m_levels.last().tables.push_back(ref);
             continue;
         }
@@ -685,6 +812,13 @@ void Rewriter::emitToken(int &i, int to)
     }
     if (t.kind == Token::Word) {
         emitWord(i, to);
+        return;
+    }
+    if (t.kind == Token::Quoted && i + 1 < to && m_t[i + 1].isOp("(")) {
+        // A function named in quotes is still one of Oracle's, by its exact name.
+        m_out += u' ' + functionName(i);
+        closeWrappers(i, i);
+        ++i;
         return;
     }
     if (t.kind == Token::Quoted) {
@@ -958,8 +1092,8 @@ void Rewriter::emitNumber(int &i)
 
 void Rewriter::emitCteName(int &i, int to)
 {
-    // A named subquery being defined: its name and column list as written.
-    m_out += QStringLiteral(" \"") + m_t[i].text + u'"';
+    // A named subquery being defined: its own name, its column list as written.
+    m_out += u' ' + m_cteDefinitions.value(i);
     ++i;
     if (i < to && m_t[i].isOp("(")) {
         QStringList names;
@@ -1165,25 +1299,44 @@ bool Rewriter::emitWith(int &i, int to)
     int k = i + 1;
     if (k < to && m_t[k].is("RECURSIVE"))
         ++k;
+    int body = k;
     while (k < to && m_t[k].isName()) {
         // Typed in order, so that a query sees the columns of those before
         // it; a recursive query's own columns take its first branch's types.
-        m_cteColumns.insert(m_t[k].text, withColumns(k));
-        m_cte.insert(m_t[k].text);
-        m_cteDefinitions.insert(k);
+        NamedQuery named;
+        named.name = m_t[k].text;
+        named.declaredAt = k;
+        named.columns = withColumns(k);
+        // A double quote inside the name: no statement can write it.
+        named.storage = QStringLiteral("\"with\"\"%1_%2\"").arg(m_depth).arg(k);
+        m_cteDefinitions.insert(k, named.storage);
+        m_levels.last().named.push_back(named);
         int j = k + 1;
         if (j < to && m_t[j].isOp("("))
             j = m_match[j] + 1;
         if (j < to && m_t[j].is("AS") && j + 1 < to && m_t[j + 1].isOp("("))
             j = m_match[j + 1] + 1;
+        body = j;
         if (j < to && m_t[j].isOp(","))
             k = j + 1;
         else
             break;
     }
+    // The named queries serve one query: WITH ... UPDATE is not a statement.
+    if (!(body < to && (m_t[body].is("SELECT") || m_t[body].isOp("("))))
+        throw DbError(928, QStringLiteral("ORA-00928: missing SELECT keyword"), body < to ? m_t[body].pos : -1);
     m_out += QStringLiteral(" WITH");
     ++i;
     return true;
+}
+
+const Rewriter::NamedQuery *Rewriter::namedQuery(const QString &name, int at) const
+{
+    for (int l = int(m_levels.size()) - 1; l >= 0; --l)
+        for (const NamedQuery &named : m_levels[l].named)
+            if (named.name == name && named.declaredAt < at)
+                return &named;
+    return nullptr;
 }
 
 void Rewriter::emitName(int &i, int to)

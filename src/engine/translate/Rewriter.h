@@ -55,6 +55,14 @@ private:
         bool derived = false;
         QVector<QPair<QString, ExprType>> columns;
     };
+    // A query named in a WITH clause: seen by its own query block and the
+    // blocks nested in it, after its declaration, under a name of its own.
+    struct NamedQuery {
+        QString name;       // as the statement wrote it
+        QString storage;    // what SQLite is given, quoted
+        int declaredAt = 0; // the token of its name
+        QVector<QPair<QString, ExprType>> columns;
+    };
     struct Level {
         enum Clause { Other, SelectList, From, Where };
         Clause clause = Other;
@@ -63,6 +71,7 @@ private:
         bool topSelect = false;
         int itemStart = -1;
         QVector<TableRef> tables;
+        QVector<NamedQuery> named; // the WITH clause of this block
         QString limit;
         QString offset;
         // Inside ORDER BY: the current term's direction and NULLS placement.
@@ -165,6 +174,8 @@ private:
     void emitString(int &i);
     void emitNumber(int &i);
     void emitCteName(int &i, int to);
+    // The WITH query that the name at token `at` refers to, if one is in scope.
+    const NamedQuery *namedQuery(const QString &name, int at) const;
     void emitWord(int &i, int to);
     void emitName(int &i, int to);
     // sequence.NEXTVAL or owner.sequence.CURRVAL, ending at token `last`.
@@ -307,9 +318,8 @@ private:
     QHash<QString, ExprType> m_parameterTypes;
     QVector<Level> m_levels;
     QString m_out;
-    QSet<QString> m_cte;
-    QSet<int> m_cteDefinitions; // tokens that name a subquery in a WITH clause
-    QHash<QString, QVector<QPair<QString, ExprType>>> m_cteColumns;
+    // Tokens that name a subquery in a WITH clause, with the name SQLite gets.
+    QHash<int, QString> m_cteDefinitions;
     QueryShape *m_shape = nullptr;
     // Set by formQuantified for the subquery whose "(" comes next.
     QString m_quantifiedLeft;

@@ -74,6 +74,7 @@ qint64 Rewriter::targetTable(int &i, QString *alias, Access access)
         throw DbError(1732, QStringLiteral("ORA-01732: data manipulation operation not legal on this view"));
     if (obj.type != QLatin1String("TABLE"))
         throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"));
+    m_engine.noteResolved(QStringLiteral("t%1").arg(obj.id));
     *alias = obj.name;
     if (m_t[i].isName() && !(m_t[i].kind == Token::Word && clauseWords().contains(m_t[i].text))) {
         *alias = m_t[i].text;
