@@ -3,10 +3,13 @@
 // through AddNew/Update, the catalogue list of tables over many tables, and
 // NUMBER arithmetic (SUM and AVG over a NUMBER(12,2) column, price * qty + tax
 // row by row), which the engine computes exactly in decimal, and a correlated
-// scalar subquery, which the engine checks for a second row.
+// scalar subquery, which the engine checks for a second row; and durable
+// commits: single-row INSERTs each committed on its own, the engine (which
+// syncs the WAL at every commit) against raw SQLite at synchronous=FULL and
+// at synchronous=NORMAL.
 //
 // Usage: bench_engine [scale] [part]   (scale 1 = the full sizes; 0.1 = a
-// tenth; part fetch, insert, list, number, scalar or memory runs only that
+// tenth; part fetch, insert, list, number, scalar, memory or commit runs only that
 // measurement)
 
 #include "engine/EngineSessionFactory.h"
@@ -29,11 +32,12 @@ namespace
 
 struct Raw {
     sqlite3 *db = nullptr;
-    explicit Raw(const QString &path)
+    // `synchronous` FULL is what the engine runs with.
+    explicit Raw(const QString &path, const char *synchronous = "PRAGMA synchronous=FULL")
     {
         sqlite3_open(path.toUtf8().constData(), &db);
         exec("PRAGMA journal_mode=WAL");
-        exec("PRAGMA synchronous=NORMAL");
+        exec(synchronous);
     }
     ~Raw() { sqlite3_close(db); }
     void exec(const char *sql) { sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
@@ -469,6 +473,46 @@ int main(int argc, char **argv)
             outcome = e.text();
         }
         std::printf("%-44s %8.0f ms   %s\n", "50,000-term concatenation", seconds(t) * 1000, qPrintable(outcome));
+    }
+    // 7. Commits: 1,000 single-row INSERTs, each committed as it completes
+    // (the screens' per-statement commit).
+    if (wanted("commit")) {
+        const int commits = std::max(10, int(1000 * std::min(scale, 1.0)));
+        db->DbExecuteSQL(QStringLiteral("CREATE TABLE durable (id NUMBER(10), name VARCHAR2(30))"));
+        Raw full(dir.filePath(QStringLiteral("full.db")));
+        Raw normal(dir.filePath(QStringLiteral("normal.db")), "PRAGMA synchronous=NORMAL");
+        for (Raw *r : {&full, &normal})
+            r->exec("CREATE TABLE durable (id INTEGER, name TEXT)");
+        auto rawCommits = [&](Raw &r) {
+            sqlite3_stmt *ins = nullptr;
+            sqlite3_prepare_v2(r.db, "INSERT INTO durable VALUES (?, ?)", -1, &ins, nullptr);
+            QElapsedTimer t;
+            t.start();
+            for (int i = 0; i < commits; ++i) {
+                const QByteArray name = "name " + QByteArray::number(i);
+                r.exec("BEGIN IMMEDIATE");
+                sqlite3_bind_int64(ins, 1, i);
+                sqlite3_bind_text(ins, 2, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_step(ins);
+                sqlite3_reset(ins);
+                r.exec("COMMIT");
+            }
+            sqlite3_finalize(ins);
+            return seconds(t);
+        };
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < commits; ++i)
+            db->DbExecuteSQL(QStringLiteral("INSERT INTO durable VALUES (%1, 'name %1')").arg(i));
+        const double engineSeconds = seconds(t);
+        const double fullSeconds = rawCommits(full);
+        const double normalSeconds = rawCommits(normal);
+        std::printf("%d single-row INSERT + COMMIT\n", commits);
+        report("commits vs raw SQLite at FULL", commits / engineSeconds, commits / fullSeconds, "commits/s");
+        report("commits vs raw SQLite at NORMAL", commits / engineSeconds, commits / normalSeconds, "commits/s");
+        std::printf("%-44s FULL %14.0f commits/s   NORMAL %16.0f commits/s   ratio %.2f\n",
+                    "  raw SQLite FULL vs NORMAL", commits / fullSeconds, commits / normalSeconds,
+                    fullSeconds > 0 ? normalSeconds / fullSeconds : 0.0);
     }
     return 0;
 }

@@ -91,7 +91,7 @@ QString SaveDictionary(const QString &path, const std::vector<ColumnAttributes> 
 {
     QString error = folderWriteError(path);
     if (error.isEmpty())
-        error = F_WriteText(path, DictionaryFileText(entries), false, false);
+        error = F_WriteText(path, DictionaryFileText(entries), false, false, FileAccess::OwnerOnly);
     if (error.isEmpty())
         return {};
     return QStringLiteral("辞書の保存失敗！\r\n\r\n") + error;
@@ -114,7 +114,7 @@ QString AppendToDictionary(const QString &path, const QString &lines)
         if (!error.isEmpty())
             return error;
     }
-    const QString error = F_WriteText(path, text, true, false);
+    const QString error = F_WriteText(path, text, true, false, FileAccess::OwnerOnly);
     if (!error.isEmpty() && !QFileInfo(path).isWritable())
         return error + QStringLiteral("（") + QDir::toNativeSeparators(path) + QStringLiteral("）");
     return error;

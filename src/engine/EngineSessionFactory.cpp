@@ -11,32 +11,38 @@ namespace
 class EngineSessionFactory final : public SessionFactory
 {
 public:
-    explicit EngineSessionFactory(QString programFolder) : m_folder(std::move(programFolder)) {}
+    EngineSessionFactory(QString programFolder, EngineSettings settings)
+        : m_folder(std::move(programFolder)), m_settings(settings)
+    {
+    }
 
     std::unique_ptr<Session> CreateSession(const QString &host) override
     {
         const QString h = host.trimmed();
         if (h.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0 ||
             h.startsWith(QLatin1String("embedded:"), Qt::CaseInsensitive))
-            return makeEngineSession(m_folder);
+            return makeEngineSession(m_folder, m_settings.passwordIterations);
         // Other hosts need the Oracle client, which is not installed.
         return nullptr;
     }
 
 private:
     QString m_folder;
+    EngineSettings m_settings;
 };
 
 } // namespace
 
-std::unique_ptr<SessionFactory> makeSessionFactory(const QString &programFolder)
+static_assert(EngineSettings{}.passwordIterations == kPasswordIterations);
+
+std::unique_ptr<SessionFactory> makeSessionFactory(const QString &programFolder, EngineSettings settings)
 {
-    return std::make_unique<EngineSessionFactory>(programFolder);
+    return std::make_unique<EngineSessionFactory>(programFolder, settings);
 }
 
-void createDatabase(const QString &path, const QString &user, const QString &password)
+void createDatabase(const QString &path, const QString &user, const QString &password, EngineSettings settings)
 {
-    Engine::create(path, user.trimmed().toUpper(), password);
+    Engine::create(path, user.trimmed().toUpper(), password, settings.passwordIterations);
 }
 
 } // namespace veld::engine

@@ -284,7 +284,8 @@ QString WriteIniValues(const QString &file, const std::vector<IniEntry> &entries
     }
     for (size_t i = 0; i < entries.size(); ++i)
         bytes = withValue(bytes, entries[i], encoded[i].section, encoded[i].key, encoded[i].value);
-    return writeFileAtomically(file, bytes);
+    // Connection profiles and options are the user's own.
+    return writeFileAtomically(file, bytes, FileAccess::OwnerOnly);
 }
 
 bool WriteIniValue(const QString &section, const QString &key, const QString &value, const QString &file)

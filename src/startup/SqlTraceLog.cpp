@@ -57,7 +57,7 @@ void appendEntry(AppState &state, const QString &entry)
         paths::join(connectionFolder, QStringLiteral("SQLO") + now.toString(QStringLiteral("yyyyMMdd")) + ".log");
     // A character CP932 cannot hold is kept as a visible escape, never dropped
     // with the entry. Other failures are swallowed: tracing never stops the work.
-    F_WriteText(file, cp932::escapeUnencodable(entry), true, true);
+    F_WriteText(file, cp932::escapeUnencodable(entry), true, true, FileAccess::OwnerOnly);
 }
 
 } // namespace
@@ -70,9 +70,15 @@ QString MaskSecrets(const QString &statement)
                                                 QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression identified(QStringLiteral(R"((\bIDENTIFIED\s+BY\s+))") + token,
                                                QRegularExpression::CaseInsensitiveOption);
+    // CONNECT user/password[@service], as scripts and SQL*Plus write it (not CONNECT BY).
+    static const QRegularExpression connect(
+        QStringLiteral(R"((\bCONN(?:ECT)?\s+(?!BY\b)(?:"(?:[^"]|"")*"|[^\s/"@;]+)/))") +
+            QStringLiteral(R"(("(?:[^"]|"")*"|[^\s@;]+))"),
+        QRegularExpression::CaseInsensitiveOption);
     QString out = statement;
     out.replace(withReplace, QStringLiteral("\\1********\\3********"));
     out.replace(identified, QStringLiteral("\\1********"));
+    out.replace(connect, QStringLiteral("\\1********"));
     return out;
 }
 

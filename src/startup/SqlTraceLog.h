@@ -31,8 +31,9 @@ void TraceError(AppState &state, const QString &errorNumber, const QString &desc
 QString BuildStatementEntry(const QDateTime &when, const QString &statement, const QString &location);
 QString BuildErrorEntry(const QDateTime &when, const QString &errorNumber, const QString &description);
 
-// The statement with every password it carries (IDENTIFIED BY x, REPLACE x)
-// replaced by asterisks, so that no secret reaches a file.
+// The statement with every password it carries (IDENTIFIED BY x, REPLACE x,
+// CONNECT user/x) replaced by asterisks, so that no secret reaches a file: the
+// one masking of the trace log, the SQL history and the error warnings.
 QString MaskSecrets(const QString &statement);
 
 // The folder name of a connection: its label with every character a file name

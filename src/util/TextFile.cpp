@@ -114,11 +114,16 @@ QString F_GetTextB(const QString &path, bool allowLarge, QString &error)
     return text;
 }
 
-QString writeFileAtomically(const QString &path, const QByteArray &bytes)
+QString writeFileAtomically(const QString &path, const QByteArray &bytes, FileAccess access)
 {
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ioError(file);
+    // The temporary file gets the mode before it holds anything; an older
+    // file that others could read is narrowed too.
+    if (access == FileAccess::OwnerOnly)
+        file.setPermissions(ownerOnly);
     if (file.write(bytes) != bytes.size()) {
         QString error = ioError(file);
         file.cancelWriting();
@@ -126,10 +131,12 @@ QString writeFileAtomically(const QString &path, const QByteArray &bytes)
     }
     if (!file.commit())
         return ioError(file);
+    if (access == FileAccess::OwnerOnly)
+        QFile::setPermissions(path, ownerOnly);
     return {};
 }
 
-QString F_WriteText(const QString &path, const QString &text, bool append, bool lineEnd)
+QString F_WriteText(const QString &path, const QString &text, bool append, bool lineEnd, FileAccess access)
 {
     if (isReadOnlyFile(path))
         return QStringLiteral("読取専用ファイルです。");
@@ -140,10 +147,13 @@ QString F_WriteText(const QString &path, const QString &text, bool append, bool 
     if (lineEnd)
         bytes.append("\r\n");
     if (!append)
-        return writeFileAtomically(path, bytes);
+        return writeFileAtomically(path, bytes, access);
 
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    const bool opened = access == FileAccess::OwnerOnly ? file.open(QIODevice::WriteOnly | QIODevice::Append,
+                                                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+                                                        : file.open(QIODevice::WriteOnly | QIODevice::Append);
+    if (!opened)
         return ioError(file);
     const qint64 before = file.size();
     if (file.write(bytes) != bytes.size() || !file.flush()) {

@@ -1,5 +1,6 @@
 #include "workbench/SqlHistory.h"
 
+#include "startup/SqlTraceLog.h"
 #include "util/TextFile.h"
 
 namespace veld
@@ -36,10 +37,11 @@ int FindSqlHistory(const QStringList &history, const QString &statement)
 
 void AddSqlHistory(QStringList &history, const QString &statement)
 {
-    const int found = FindSqlHistory(history, statement);
+    const QString masked = MaskSecrets(statement);
+    const int found = FindSqlHistory(history, masked);
     if (found >= 0)
         history.removeAt(found);
-    history.prepend(statement);
+    history.prepend(masked);
     while (history.size() > kSqlHistorySize)
         history.removeLast();
 }
@@ -67,7 +69,7 @@ QString BuildSqlHistoryText(const QStringList &history)
     QString text;
     for (const QString &entry : history)
         if (!entry.trimmed().isEmpty())
-            text += entry + kCrLf + kHistoryMarker + kCrLf;
+            text += MaskSecrets(entry) + kCrLf + kHistoryMarker + kCrLf;
     return collapseLineBreaks(text);
 }
 
@@ -96,9 +98,9 @@ QString SaveSqlHistory(AppState &state)
         // A file that could not be read gave no entries: it is left as it is.
         QString readError;
         F_GetTextB(path, true, readError);
-        return readError.isEmpty() ? F_WriteText(path, QString(), false, false) : QString();
+        return readError.isEmpty() ? F_WriteText(path, QString(), false, false, FileAccess::OwnerOnly) : QString();
     }
-    return F_WriteText(path, text, false, true);
+    return F_WriteText(path, text, false, true, FileAccess::OwnerOnly);
 }
 
 } // namespace veld

@@ -10,6 +10,7 @@
 #include "startup/LoginModel.h"
 
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 
 #include <QFile>
 
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-        factory = engine::makeSessionFactory(app.folder.path());
+        factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
         app.state.services.sessions = factory.get();
         LoginModel model(app.state);
         bool connected = false;

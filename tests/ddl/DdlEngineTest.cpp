@@ -12,6 +12,7 @@
 #include "engine/EngineSessionFactory.h"
 #include "engine/script/ScriptReader.h"
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 #include "support/TestFolder.h"
 
 #include <QFile>
@@ -30,7 +31,7 @@ protected:
     void SetUp() override
     {
         const QString path = app.folder.path() + "/ddl.db";
-        engine::createDatabase(path, "SHOP", "secret");
+        engine::createDatabase(path, "SHOP", "secret", veld::test::kQuickPasswords);
         DriverConnection c = driverConnection(GetParam(), app.folder.path(), path);
         factory = std::move(c.factory);
         app.state.db.session = factory->CreateSession(c.host);

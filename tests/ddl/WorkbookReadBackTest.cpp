@@ -7,6 +7,7 @@
 #include "ddl/TableExport.h"
 #include "engine/EngineSessionFactory.h"
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 
 #include <gtest/gtest.h>
 
@@ -68,7 +69,7 @@ protected:
         if (!QFile::exists(QStringLiteral(VELD_ENGINE_SAMPLE)))
             GTEST_SKIP() << "the sample database script is missing";
         QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-        factory = engine::makeSessionFactory(app.folder.path());
+        factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
         app.state.options.NoMessages = true;
         QDir().mkpath(out());
     }

@@ -10,6 +10,7 @@
 #include "startup/LoginModel.h"
 #include "support/EngineTestApp.h"
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 
 #include <QFile>
 
@@ -100,7 +101,7 @@ TEST(DesignOnSample, CloneEmpAndOrderLinesToTheDictionary)
 {
     TestApp app;
     QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-    auto factory = engine::makeSessionFactory(app.folder.path());
+    auto factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
     app.state.services.sessions = factory.get();
     bool connected = false;
     LoginModel(app.state).connect({{}, "scott", "tiger", "embedded"}, connected);

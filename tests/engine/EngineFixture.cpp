@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "support/QuickPasswords.h"
 
 namespace veld::test
 {
@@ -22,8 +23,8 @@ QStringList rowsOf(Database &db, const QString &sql)
 void EngineFixture::SetUp()
 {
     path = folder.file(QStringLiteral("test.db"));
-    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
-    auto factory = engine::makeSessionFactory(folder.path());
+    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"), veld::test::kQuickPasswords);
+    auto factory = engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
     session = factory->CreateSession(QStringLiteral("embedded:") + path);
     ASSERT_TRUE(session);
     db = session->DbOpenDatabase(QStringLiteral("embedded:") + path, QStringLiteral("tester/secret"), 0);

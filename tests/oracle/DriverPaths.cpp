@@ -2,6 +2,7 @@
 
 #include "engine/EngineSessionFactory.h"
 #include "oracle/OracleSessionFactory.h"
+#include "support/QuickPasswords.h"
 
 #include <QDir>
 #include <QLibrary>
@@ -22,7 +23,8 @@ QString standInFolder()
 DriverConnection driverConnection(DriverPath path, const QString &programFolder, const QString &databaseFile)
 {
     DriverConnection c;
-    c.factory = oracle::makeSessionFactory(engine::makeSessionFactory(programFolder), [] { return standInFolder(); });
+    c.factory = oracle::makeSessionFactory(engine::makeSessionFactory(programFolder, veld::test::kQuickPasswords),
+                                           [] { return standInFolder(); });
     if (path == DriverPath::Embedded) {
         c.host = databaseFile.isEmpty() ? QStringLiteral("embedded") : QStringLiteral("embedded:") + databaseFile;
     } else {

@@ -10,6 +10,7 @@
 #include "oracle/OracleSessionFactory.h"
 #include "startup/LoginModel.h"
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ protected:
     void SetUp() override
     {
         path = folder.file(QStringLiteral("test.db"));
-        engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
+        engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"), veld::test::kQuickPasswords);
         connection = driverConnection(GetParam(), folder.path(), path);
         session = connection.factory->CreateSession(connection.host);
         ASSERT_TRUE(session);
@@ -205,7 +206,7 @@ TEST(OciDriver, ParseOffsetsComeBackAsCharacterPositions)
     // comes back as the character position; without one, -1.
     TestFolder folder;
     const QString path = folder.file(QStringLiteral("test.db"));
-    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
+    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"), veld::test::kQuickPasswords);
     DriverConnection c = driverConnection(DriverPath::Oci, folder.path(), path);
     auto session = c.factory->CreateSession(c.host);
     auto db = session->DbOpenDatabase(c.host, QStringLiteral("tester/secret"), 0);
@@ -260,7 +261,7 @@ TEST(OciDriver, AddNewPreparesItsInsertOnceAndCommitsEachRow)
 {
     TestFolder folder;
     const QString path = folder.file(QStringLiteral("test.db"));
-    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
+    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"), veld::test::kQuickPasswords);
     DriverConnection c = driverConnection(DriverPath::Oci, folder.path(), path);
     auto session = c.factory->CreateSession(c.host);
     auto db = session->DbOpenDatabase(c.host, QStringLiteral("tester/secret"), 0);
@@ -300,7 +301,7 @@ TEST(OciDriver, LogonErrorsCarryOraclesNumbers)
 {
     TestFolder folder;
     const QString path = folder.file(QStringLiteral("test.db"));
-    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
+    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"), veld::test::kQuickPasswords);
     DriverConnection c = driverConnection(DriverPath::Oci, folder.path(), path);
     StandIn standIn;
     struct Case {
@@ -342,7 +343,7 @@ TEST(OciDriver, ALostConnectionIsReportedAndALogonAgainWorks)
 {
     TestFolder folder;
     const QString path = folder.file(QStringLiteral("test.db"));
-    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
+    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"), veld::test::kQuickPasswords);
     DriverConnection c = driverConnection(DriverPath::Oci, folder.path(), path);
     auto session = c.factory->CreateSession(c.host);
     auto db = session->DbOpenDatabase(c.host, QStringLiteral("tester/secret"), 0);
@@ -380,8 +381,8 @@ TEST(OciDriver, WithoutAClientLibraryTheLoginSaysWhatToInstall)
 {
     TestApp app;
     TestFolder empty;
-    auto factory =
-        oracle::makeSessionFactory(engine::makeSessionFactory(app.folder.path()), [&] { return empty.path(); });
+    auto factory = oracle::makeSessionFactory(
+        engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords), [&] { return empty.path(); });
     app.state.services.sessions = factory.get();
     qunsetenv("VELD_OCI_LIB_DIR");
     qunsetenv("ORACLE_HOME");

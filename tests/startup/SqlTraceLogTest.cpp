@@ -99,6 +99,12 @@ TEST(SqlTraceLog, CollapsesBlankLinesAndMasksPasswords)
         {"alter user app identified by new1 replace old1;", "alter user app identified by ******** replace ********;"},
         {"CREATE OR REPLACE VIEW V AS SELECT REPLACE(A, 'x', 'y') FROM T",
          "CREATE OR REPLACE VIEW V AS SELECT REPLACE(A, 'x', 'y') FROM T"},
+        {"CONNECT scott/tiger@orcl", "CONNECT scott/********@orcl"},
+        {"conn \"App\"/\"p w\"", "conn \"App\"/********"},
+        {"CREATE DATABASE LINK l CONNECT TO u IDENTIFIED BY pw USING 'x'",
+         "CREATE DATABASE LINK l CONNECT TO u IDENTIFIED BY ******** USING 'x'"},
+        {"SELECT a FROM t START WITH a = 1 CONNECT BY PRIOR a = b/2",
+         "SELECT a FROM t START WITH a = 1 CONNECT BY PRIOR a = b/2"},
     };
     for (auto [in, out] : cases)
         EXPECT_EQ(MaskSecrets(QString::fromUtf8(in)), QString::fromUtf8(out));

@@ -5,6 +5,7 @@
 
 #include "engine/EngineSessionFactory.h"
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 
 namespace veld::test
 {
@@ -15,8 +16,9 @@ namespace veld::test
 inline std::unique_ptr<SessionFactory> ConnectNewEngineDatabase(TestApp &app, const QString &fileName)
 {
     const QString path = app.folder.file(fileName);
-    engine::createDatabase(path, "SHOP", "secret");
-    std::unique_ptr<SessionFactory> factory = engine::makeSessionFactory(app.folder.path());
+    engine::createDatabase(path, "SHOP", "secret", veld::test::kQuickPasswords);
+    std::unique_ptr<SessionFactory> factory =
+        engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
     app.state.db.session = factory->CreateSession("embedded:" + path);
     if (app.state.db.session)
         app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + path, "shop/secret", 0);

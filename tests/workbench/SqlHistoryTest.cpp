@@ -123,3 +123,20 @@ TEST(SqlHistory, AFailedWriteIsReported)
     h.history() = {QStringLiteral("SELECT '\U0001F600' FROM DUAL")}; // not in CP932
     EXPECT_FALSE(SaveSqlHistory(h.app.state).isEmpty());
 }
+
+// Passwords are masked as the trace log masks them, both as statements are
+// added and in entries an older file still held in clear, and the file is
+// readable by its owner only.
+TEST(SqlHistory, KeepsNoPassword)
+{
+    HistoryApp h;
+    AddSqlHistory(h.history(), QStringLiteral("ALTER USER app IDENTIFIED BY new1 REPLACE old1"));
+    EXPECT_EQ(h.history().value(0), QStringLiteral("ALTER USER app IDENTIFIED BY ******** REPLACE ********"));
+    h.history() << QStringLiteral("CREATE USER b IDENTIFIED BY \"Secret_1\"");
+    EXPECT_EQ(SaveSqlHistory(h.app.state), QString());
+    const QByteArray file = h.file();
+    EXPECT_FALSE(file.contains("new1") || file.contains("old1") || file.contains("Secret_1")) << file.toStdString();
+    EXPECT_TRUE(file.contains("CREATE USER b IDENTIFIED BY ********\r\n")) << file.toStdString();
+    EXPECT_EQ(QFile::permissions(h.app.state.connection.HistoryFilePath),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+}

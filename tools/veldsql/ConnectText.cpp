@@ -29,14 +29,15 @@ ConnectText parseConnectText(const QString &text)
     return c;
 }
 
-bool createDatabase(const QString &path, const QString &user, const QString &password, QString *error)
+bool createDatabase(const QString &path, const QString &user, const QString &password, QString *error,
+                    engine::EngineSettings settings)
 {
     if (QFileInfo::exists(path)) {
         *error = QStringLiteral("veldsql: %1 already exists; a new database needs a new file").arg(path);
         return false;
     }
     try {
-        engine::createDatabase(path, user, password);
+        engine::createDatabase(path, user, password, settings);
     } catch (const DbError &e) {
         *error = e.text();
         return false;

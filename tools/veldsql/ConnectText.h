@@ -1,6 +1,7 @@
 #pragma once
 // The connection text of veldsql and CONNECT, and database creation.
 
+#include "engine/EngineSessionFactory.h"
 #include <QString>
 
 #include <optional>
@@ -20,6 +21,7 @@ ConnectText parseConnectText(const QString &text);
 
 // Makes a new empty database file at `path` whose first user has the DBA
 // role; false with `error` set when the file exists or cannot be made.
-bool createDatabase(const QString &path, const QString &user, const QString &password, QString *error);
+bool createDatabase(const QString &path, const QString &user, const QString &password, QString *error,
+                    engine::EngineSettings settings = {});
 
 } // namespace veld::veldsql

@@ -359,7 +359,7 @@ const QVector<DictionaryColumn> &dictionaryColumns(const QString &base)
     return it == all().constEnd() ? none : *it;
 }
 
-QString dictionaryColumnType(const QString &viewName, const QString &column)
+const QVector<DictionaryColumn> &dictionaryViewColumns(const QString &viewName)
 {
     QString base = viewName;
     for (const char *prefix : {"ALL_", "DBA_", "USER_"}) {
@@ -370,9 +370,14 @@ QString dictionaryColumnType(const QString &viewName, const QString &column)
     }
     if (base == QLatin1String("TAB_COLS"))
         base = QStringLiteral("TAB_COLUMNS");
+    return dictionaryColumns(base);
+}
+
+QString dictionaryColumnType(const QString &viewName, const QString &column)
+{
     if (viewName == QLatin1String("DUAL"))
         return column == QLatin1String("DUMMY") ? QStringLiteral("VARCHAR2(1)") : QString();
-    for (const DictionaryColumn &c : dictionaryColumns(base))
+    for (const DictionaryColumn &c : dictionaryViewColumns(viewName))
         if (c.name == column)
             return c.type;
     return {};

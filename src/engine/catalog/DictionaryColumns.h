@@ -18,6 +18,9 @@ struct DictionaryColumn {
 // `base` is the view name without ALL_/USER_/DBA_ ("OBJECTS"); empty when unknown.
 const QVector<DictionaryColumn> &dictionaryColumns(const QString &base);
 
+// The columns of a dictionary view by its full name ("ALL_OBJECTS"); none when unknown.
+const QVector<DictionaryColumn> &dictionaryViewColumns(const QString &viewName);
+
 // The type of a column of a dictionary view by its full name ("ALL_OBJECTS"),
 // empty when unknown.
 QString dictionaryColumnType(const QString &viewName, const QString &column);

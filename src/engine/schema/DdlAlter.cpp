@@ -118,6 +118,9 @@ void DdlRunner::alterTable()
         QString logging;
         accept("MOVE");
         skipPhysical(&tablespace, &logging);
+        // Every table here is read write; one that refused changes is not.
+        if (peek().is("READ") && peek(1).is("ONLY"))
+            unsupported(QStringLiteral("ALTER TABLE ... READ ONLY"), true);
         if (!atEnd() && !peek().is("READ") && !peek().is("NOCOMPRESS") && !peek().is("SHRINK") &&
             !peek().is("DEALLOCATE") && !peek().is("ALLOCATE"))
             missing(1735, "invalid ALTER TABLE option");

@@ -53,8 +53,16 @@ void DdlRunner::create()
         createStoredCode(orReplace, m_p);
     } else if (accept("ROLE")) {
         createRole();
-    } else if (accept("TABLESPACE") || accept("DIRECTORY") || accept("PROFILE")) {
-        m_p = m_end;
+    } else if (peek().is("TABLESPACE") || peek().is("DIRECTORY") || peek().is("PROFILE") || peek().is("DATABASE") ||
+               peek().is("CONTEXT") || peek().is("OUTLINE")) {
+        const QString type = peek().text;
+        const char *privilege = type == QLatin1String("TABLESPACE")  ? "CREATE TABLESPACE"
+                                : type == QLatin1String("DIRECTORY") ? "CREATE ANY DIRECTORY"
+                                : type == QLatin1String("PROFILE")   ? "CREATE PROFILE"
+                                : type == QLatin1String("CONTEXT")   ? "CREATE ANY CONTEXT"
+                                : type == QLatin1String("OUTLINE")   ? "CREATE ANY OUTLINE"
+                                                                     : "SYSDBA";
+        unsupported(QStringLiteral("CREATE ") + type, hasSystem(privilege));
     } else {
         missing(901, "invalid CREATE command");
     }
@@ -607,7 +615,7 @@ void DdlRunner::createUser()
                       QStringLiteral("ORA-01920: user name '%1' conflicts with another user or role name").arg(name));
     sql(QStringLiteral("INSERT INTO veld_users(username, password, created, default_tablespace, temporary_tablespace, "
                        "oracle_maintained) VALUES (?, ?, ?, ?, ?, ?)"),
-        {name, hashPassword(password), julianNow(), defaultTs.isEmpty() ? QStringLiteral("USERS") : defaultTs,
+        {name, m_engine.passwordHash(password), julianNow(), defaultTs.isEmpty() ? QStringLiteral("USERS") : defaultTs,
          tempTs.isEmpty() ? QStringLiteral("TEMP") : tempTs,
          name == QLatin1String("SYSTEM") ? QStringLiteral("Y") : QStringLiteral("N")});
 }
@@ -623,7 +631,7 @@ void DdlRunner::alterUser()
         if (accept("IDENTIFIED")) {
             expect("BY");
             sql(QStringLiteral("UPDATE veld_users SET password = ? WHERE username = ?"),
-                {hashPassword(password()), name});
+                {m_engine.passwordHash(password()), name});
             if (accept("REPLACE"))
                 ++m_p;
         } else if (accept("DEFAULT")) {
@@ -669,6 +677,11 @@ void DdlRunner::alterSession()
                     throw DbError(1435, QStringLiteral("ORA-01435: user does not exist"));
                 m_engine.m_schema = v;
                 m_engine.catalogueChanged();
+            } else if (parameter.startsWith(QLatin1String("NLS_")) || parameter == QLatin1String("TIME_ZONE")) {
+                // These change what queries answer: one the engine does not
+                // apply is refused rather than ignored. Other parameters
+                // (tracing, the optimizer) change no result.
+                unsupported(QStringLiteral("ALTER SESSION SET ") + parameter, true);
             }
         }
     } else {
@@ -687,9 +700,13 @@ void DdlRunner::alter()
         alterUser();
     } else if (peek().is("SEQUENCE")) {
         sequenceStatement(false);
-    } else if (peek().is("SYSTEM") || peek().is("DATABASE") || peek().is("TABLESPACE") || peek().is("PROFILE") ||
-               peek().is("ROLE")) {
-        m_p = m_end;
+    } else if (peek().is("SYSTEM") || peek().is("DATABASE") || peek().is("TABLESPACE") || peek().is("PROFILE")) {
+        const QString type = peek().text;
+        unsupported(QStringLiteral("ALTER ") + type, hasSystem(QStringLiteral("ALTER ") + type));
+    } else if (peek().is("ROLE")) {
+        const QString role = peek(1).isName() ? peek(1).text : QString();
+        unsupported(QStringLiteral("ALTER ROLE"),
+                    hasSystem("ALTER ANY ROLE") || m_engine.access().hasAdminOption(m_engine.user(), role));
     } else if (accept("INDEX")) {
         QString owner;
         QString name;
@@ -857,9 +874,11 @@ void DdlRunner::drop()
         dropRole();
         return;
     }
-    if (type == QLatin1String("TABLESPACE") || type == QLatin1String("DIRECTORY")) {
-        m_p = m_end;
-        return;
+    if (type == QLatin1String("TABLESPACE") || type == QLatin1String("DIRECTORY") || type == QLatin1String("PROFILE")) {
+        unsupported(QStringLiteral("DROP ") + type,
+                    hasSystem(type == QLatin1String("TABLESPACE")  ? "DROP TABLESPACE"
+                              : type == QLatin1String("DIRECTORY") ? "DROP ANY DIRECTORY"
+                                                                   : "DROP PROFILE"));
     }
     QString owner;
     QString name;

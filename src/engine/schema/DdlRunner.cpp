@@ -342,10 +342,70 @@ void DdlRunner::run()
         grant(true);
         revalidateViews(false);
     } else if (first.is("ANALYZE") || first.is("AUDIT") || first.is("NOAUDIT") || first.is("PURGE") ||
-               first.is("FLASHBACK") || first.is("LOCK")) {
-        return;
+               first.is("FLASHBACK")) {
+        unsupportedStatement();
     } else {
         missing(900, "invalid SQL statement");
+    }
+}
+
+bool DdlRunner::hasSystem(const QString &privilege) const
+{
+    return m_engine.access().hasSystem(m_engine.user(), privilege);
+}
+
+void DdlRunner::unsupported(const QString &what, bool permitted) const
+{
+    if (!permitted)
+        throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
+    throw DbError(900, QStringLiteral("ORA-00900: %1 is not supported by the embedded engine").arg(what));
+}
+
+void DdlRunner::unsupportedStatement()
+{
+    const QString verb = peek().text;
+    ++m_p;
+    // The object a statement names: one of the user's own needs no privilege.
+    auto ownTarget = [&] {
+        ++m_p; // TABLE, INDEX, CLUSTER
+        QString owner;
+        QString name;
+        qualified(&owner, &name);
+        return owner.isEmpty() || owner == m_engine.user();
+    };
+    if (verb == QLatin1String("ANALYZE")) {
+        unsupported(verb, ownTarget() || hasSystem("ANALYZE ANY"));
+    } else if (verb == QLatin1String("AUDIT") || verb == QLatin1String("NOAUDIT")) {
+        bool onObject = false;
+        for (int k = m_p; k < m_end; ++k)
+            onObject = onObject || m_t[k].is("ON");
+        unsupported(verb, hasSystem(onObject ? "AUDIT ANY" : "AUDIT SYSTEM"));
+    } else if (verb == QLatin1String("PURGE")) {
+        // DROP removes objects at once: the recycle bin is always empty.
+        if (accept("RECYCLEBIN")) {
+            expectEnd();
+            return;
+        }
+        if (accept("DBA_RECYCLEBIN")) {
+            expectEnd();
+            if (!hasSystem("SYSDBA") && m_engine.user() != QLatin1String("SYS"))
+                throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"));
+            return;
+        }
+        if (peek().is("TABLE") || peek().is("INDEX"))
+            throw DbError(38307, QStringLiteral("ORA-38307: object not in RECYCLE BIN"));
+        unsupported(QStringLiteral("PURGE ") + peek().text, hasSystem("DROP TABLESPACE"));
+    } else {
+        // FLASHBACK TABLE ... TO BEFORE DROP finds nothing; the other forms need
+        // the undo history the engine does not keep.
+        if (peek().is("TABLE")) {
+            const bool own = ownTarget();
+            for (int k = m_p; k + 1 < m_end; ++k)
+                if (m_t[k].is("BEFORE") && m_t[k + 1].is("DROP"))
+                    throw DbError(38305, QStringLiteral("ORA-38305: object not in RECYCLE BIN"));
+            unsupported(QStringLiteral("FLASHBACK TABLE"), own || hasSystem("FLASHBACK ANY TABLE"));
+        }
+        unsupported(QStringLiteral("FLASHBACK ") + peek().text, hasSystem("ALTER DATABASE"));
     }
 }
 
@@ -499,7 +559,8 @@ void DdlRunner::setPassword(Engine &engine, const QString &user, const QString &
     const QVector<Token> none = tokenize(QString());
     const QString empty;
     DdlRunner r(engine, empty, none);
-    r.sql(QStringLiteral("UPDATE veld_users SET password = ? WHERE username = ?"), {hashPassword(password), user});
+    r.sql(QStringLiteral("UPDATE veld_users SET password = ? WHERE username = ?"),
+          {engine.passwordHash(password), user});
 }
 
 QString DdlRunner::password()

@@ -93,6 +93,13 @@ private:
     void touch(qint64 objectId);
     QString schemaOf(const QString &owner) const;
     void requireUser(const QString &name);
+    // A statement the engine does not carry out: ORA-01031 for a user
+    // without the privilege it needs (`permitted` false), else ORA-00900
+    // naming `what` as not supported; never a success that did nothing.
+    [[noreturn]] void unsupported(const QString &what, bool permitted) const;
+    bool hasSystem(const QString &privilege) const;
+    // ANALYZE, AUDIT, NOAUDIT, PURGE and FLASHBACK.
+    void unsupportedStatement();
 
     // Tables (DdlTables.cpp).
     void createTable(bool temporary);

@@ -17,6 +17,7 @@
 #include "util/NumberText.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -112,12 +113,13 @@ void Engine::connect(const QString &path, bool create)
     if (rc != SQLITE_OK)
         notConnected(path);
     sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, 10000);
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     try {
         exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // FULL syncs the WAL at every commit: a reported commit survives a power failure.
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
         exec(QStringLiteral("PRAGMA recursive_triggers=ON"));
         exec(QStringLiteral("PRAGMA legacy_alter_table=ON"));
         // Foreign keys within one table are SQLite's own, checked when the
@@ -236,6 +238,7 @@ std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, c
     if (!ok)
         throw DbError(1017, QStringLiteral("ORA-01017: invalid username/password; logon denied"));
     requireCreateSession(e->access(), name);
+    e->upgradePasswordHash(name, password);
     e->m_user = name;
     e->m_schema = name;
     e->m_functions.user = name;
@@ -251,16 +254,30 @@ std::unique_ptr<Engine> Engine::openAsSys(const QString &path)
     return e;
 }
 
-void Engine::create(const QString &path, const QString &user, const QString &password)
+void Engine::create(const QString &path, const QString &user, const QString &password, int passwordIterations)
 {
     if (QFileInfo::exists(path))
         throw DbError(1119,
                       QStringLiteral("ORA-01119: error in creating database file '%1' (the file exists)").arg(path));
     {
+        // The file holds password hashes and every user's rows: only its
+        // owner may read it. SQLite gives its journal files the same mode.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw DbError(
+                1119,
+                QStringLiteral("ORA-01119: error in creating database file '%1' (%2)").arg(path, file.errorString()));
+    }
+    {
         std::unique_ptr<Engine> e(new Engine);
         e->connect(path, true);
         e->m_user = e->m_schema = QStringLiteral("SYS");
         DdlRunner::bootstrap(*e);
+        {
+            SqliteStatement setting(*e, "INSERT OR REPLACE INTO veld_meta VALUES ('password_iterations', ?)");
+            setting.bind(1, qint64(qMax(1, passwordIterations)));
+            setting.step();
+        }
         if (!user.isEmpty()) {
             // The password is set apart from the statement, so that it may hold
             // any character (a quote included).
@@ -269,6 +286,49 @@ void Engine::create(const QString &path, const QString &user, const QString &pas
             e->execute(QStringLiteral("GRANT DBA TO %1").arg(user));
         }
     }
+}
+
+QString Engine::passwordHash(const QString &password)
+{
+    return hashPassword(password, passwordIterationsSetting());
+}
+
+int Engine::passwordIterationsSetting()
+{
+    SqliteStatement stmt(*this, "SELECT value FROM veld_meta WHERE key = 'password_iterations'");
+    const int stored = stmt.step() ? int(stmt.int64(0)) : 0;
+    return stored > 0 ? stored : kPasswordIterations;
+}
+
+void Engine::upgradePasswordHash(const QString &user, const QString &password)
+{
+    QString stored;
+    {
+        SqliteStatement stmt(*this, "SELECT password FROM veld_users WHERE username = ?");
+        stmt.bind(1, user);
+        if (stmt.step())
+            stored = stmt.text(0);
+    }
+    if (passwordIterations(stored) >= passwordIterationsSetting())
+        return;
+    // A hash made with fewer iterations than the database asks for is made
+    // again now that the password is known; a busy file leaves it for the
+    // next logon.
+    const QString hash = passwordHash(password);
+    sqlite3_busy_timeout(m_db, 0);
+    try {
+        begin();
+        {
+            SqliteStatement stmt(*this, "UPDATE veld_users SET password = ? WHERE username = ?");
+            stmt.bind(1, hash);
+            stmt.bind(2, user);
+            stmt.step();
+        }
+        commit();
+    } catch (const DbError &) {
+        rollback();
+    }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
 }
 
 void Engine::begin()
@@ -1115,7 +1175,7 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
         if (m_translated.size() > 2000)
             m_translated.clear();
         if (cacheable(sql))
-            m_translated.insert(key, {translated, false, 0, {}, {}, m_resolved});
+            m_translated.insert(key, {translated, false, 0, {}, {}, m_resolved, {}});
         tables = m_resolved;
     }
     struct Finalize {
@@ -1161,6 +1221,7 @@ Engine::Query Engine::prepareQuery(const QString &given)
     QueryShape shape;
     QString translated;
     QStringList tables;
+    LockWait forUpdate;
     const QString key = translationKey(given);
     auto cached = m_translated.constFind(key);
     if (cached != m_translated.constEnd() && cached->query) {
@@ -1169,11 +1230,13 @@ Engine::Query Engine::prepareQuery(const QString &given)
         shape.columnTypes = cached->columnTypes;
         shape.quotedNames = cached->quotedNames;
         tables = cached->tables;
+        forUpdate = cached->forUpdate;
     } else {
         const QString sql = rewriteLegacySyntax(*this, given);
         m_resolved.clear();
         try {
             QVector<Token> tokens = tokenize(sql);
+            forUpdate = forUpdateWait(tokens);
             Rewriter rw(*this, sql, tokens, m_schema);
             translated = rw.query(&shape);
         } catch (const DbError &e) {
@@ -1185,10 +1248,13 @@ Engine::Query Engine::prepareQuery(const QString &given)
         if (m_translated.size() > 2000)
             m_translated.clear();
         if (cacheable(given))
-            m_translated.insert(key,
-                                {translated, true, shape.baseTable, shape.columnTypes, shape.quotedNames, m_resolved});
+            m_translated.insert(
+                key, {translated, true, shape.baseTable, shape.columnTypes, shape.quotedNames, m_resolved, forUpdate});
         tables = m_resolved;
     }
+    // The lock is taken before the query reads, so that it reads what the
+    // last writer committed.
+    takeWriteLock(forUpdate);
     static const bool trace = qEnvironmentVariableIsSet("VELD_ENGINE_TRACE");
     if (trace)
         qWarning("engine query: %s", qPrintable(translated));
@@ -1276,13 +1342,13 @@ bool isParseError(int number)
 void Engine::runDdl(const QVector<Token> &tokens, const QString &sql)
 {
     // These change only the session or nothing at all, and commit nothing.
-    if ((tokens[0].is("ALTER") && tokens[1].is("SESSION")) || tokens[0].is("LOCK")) {
+    if (tokens[0].is("LOCK")) {
+        lockTables(tokens);
+        return;
+    }
+    if (tokens[0].is("ALTER") && tokens[1].is("SESSION")) {
         DdlRunner runner(*this, sql, tokens);
         runner.run();
-        // A table lock lasts until the transaction ends; here it is the
-        // file's write lock.
-        if (tokens[0].is("LOCK") && !commitsEachStatement() && !m_readOnly)
-            openTransaction();
         return;
     }
     // The DDL runs in the open transaction under a savepoint, so that the

@@ -27,6 +27,9 @@ namespace veld::engine
 class AccessControl;
 class StatementWall;
 
+// PBKDF2-SHA256 iterations of a new password hash unless the database says otherwise.
+constexpr int kPasswordIterations = 600000;
+
 // The scale of a column that has none (a scale itself may be negative).
 constexpr int kNoScale = -1000;
 
@@ -54,6 +57,14 @@ struct ObjectRef {
     bool valid() const { return id != 0; }
 };
 
+// How a statement that needs the write lock waits for another connection's:
+// Busy for the busy timeout (then ORA-00054), NoWait not at all (ORA-00054),
+// Seconds for `seconds` (then ORA-30006).
+struct LockWait {
+    enum Kind { None, Busy, NoWait, Seconds } kind = None;
+    int seconds = 0;
+};
+
 // How a value is converted and checked before it is stored in a column.
 struct ColumnSpec {
     QString qualified; // "OWNER"."TABLE"."COLUMN" as error messages show it
@@ -70,8 +81,12 @@ public:
     // Opens an existing database file and logs on; ORA-01017 for a wrong user
     // or password, ORA-12154-style errors for a missing file.
     static std::unique_ptr<Engine> open(const QString &path, const QString &user, const QString &password);
-    // Makes a new database file whose first user has the DBA role.
-    static void create(const QString &path, const QString &user, const QString &password);
+    // Makes a new database file, readable by its owner only, whose first user
+    // has the DBA role. The database hashes its users' passwords with
+    // `passwordIterations` iterations from then on (a hash made with fewer is
+    // made again at the user's next logon).
+    static void create(const QString &path, const QString &user, const QString &password,
+                       int passwordIterations = kPasswordIterations);
     // Opens a database as the internal SYS account (no log-on), for loading scripts.
     static std::unique_ptr<Engine> openAsSys(const QString &path);
 
@@ -124,6 +139,8 @@ public:
     void runScript(const QString &text);
 
     QString user() const { return m_user; }
+    // A hash of `password` for the user catalogue, with this database's iteration count.
+    QString passwordHash(const QString &password);
     // The user whose rights statements are translated with instead of the
     // session's (the owner of a view being compiled); empty for the session's.
     QString definer() const { return m_definer; }
@@ -175,6 +192,8 @@ private:
     void rollback();
     void checkCatalogueVersion();
     void catalogueChanged();
+    int passwordIterationsSetting();
+    void upgradePasswordHash(const QString &user, const QString &password);
 
     // Transactions (Transactions.cpp). Statements of the user's transaction
     // run under savepoints: veld_transaction at its start (to undo all of it
@@ -202,6 +221,14 @@ private:
     void endWorkInsideStatement(bool commit);
     bool commitsEachStatement() const { return m_commitMode == CommitMode::EachStatement && !m_callerTransaction; }
     void restoreSequences();
+    // The wait of a query's FOR UPDATE clause; kind None when it has none.
+    static LockWait forUpdateWait(const QVector<Token> &tokens);
+    // SELECT ... FOR UPDATE and LOCK TABLE take the file's write lock, the
+    // engine's only lock: it is held until the transaction ends, or, when
+    // each statement commits as it completes, taken and given back at once.
+    void takeWriteLock(LockWait wait);
+    // LOCK TABLE name [, name] IN mode MODE [NOWAIT | WAIT n].
+    void lockTables(const QVector<Token> &tokens);
     // Runs a statement without result, prepared once per connection; `literal`
     // must be a string literal (its address is the key).
     void run(const char *literal);
@@ -247,6 +274,7 @@ private:
         QHash<QString, QString> columnTypes;
         QSet<QString> quotedNames;
         QStringList tables; // what the resolution produced
+        LockWait forUpdate;
     };
     QHash<QString, Translated> m_translated;
     // A statement that carries a large value is not kept: the cache would
@@ -272,6 +300,7 @@ private:
     CommitMode m_commitMode = CommitMode::EachStatement;
     bool m_callerTransaction = false;
     bool m_readOnly = false; // SET TRANSACTION READ ONLY
+    int m_busyTimeoutMs = 10000;
     struct Savepoint {
         QString name; // as Oracle names it
         int serial = 0;

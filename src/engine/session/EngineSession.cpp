@@ -579,7 +579,10 @@ private:
 class EngineSession final : public Session
 {
 public:
-    explicit EngineSession(QString programFolder) : m_folder(std::move(programFolder)) {}
+    EngineSession(QString programFolder, int passwordIterations)
+        : m_folder(std::move(programFolder)), m_passwordIterations(passwordIterations)
+    {
+    }
 
     std::unique_ptr<Database> DbOpenDatabase(const QString &host, const QString &userSlashPassword, int) override
     {
@@ -625,7 +628,7 @@ private:
         for (const QString &f : {temp, temp + QStringLiteral("-wal"), temp + QStringLiteral("-shm")})
             QFile::remove(f);
         try {
-            Engine::create(temp, QString(), QString());
+            Engine::create(temp, QString(), QString(), m_passwordIterations);
             {
                 std::unique_ptr<Engine> sys = Engine::openAsSys(temp);
                 // One commit at the end: the file is renamed into place only when whole.
@@ -647,6 +650,7 @@ private:
     }
 
     QString m_folder;
+    int m_passwordIterations;
     ErrorSlot m_errors;
 };
 
@@ -662,9 +666,9 @@ QString sampleScriptPath(const QString &programFolder)
     return QDir(programFolder).filePath(QStringLiteral("veld_sample.sql"));
 }
 
-std::unique_ptr<Session> makeEngineSession(const QString &programFolder)
+std::unique_ptr<Session> makeEngineSession(const QString &programFolder, int passwordIterations)
 {
-    return std::make_unique<EngineSession>(programFolder);
+    return std::make_unique<EngineSession>(programFolder, passwordIterations);
 }
 
 } // namespace veld::engine

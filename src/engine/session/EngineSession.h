@@ -8,8 +8,8 @@ namespace veld::engine
 {
 
 // A session for host strings "embedded" (the sample database in
-// `programFolder`) and "embedded:PATH".
-std::unique_ptr<Session> makeEngineSession(const QString &programFolder);
+// `programFolder`, made on first use with `passwordIterations`) and "embedded:PATH".
+std::unique_ptr<Session> makeEngineSession(const QString &programFolder, int passwordIterations);
 
 // The sample database file and the script it is made from, in the program folder.
 QString sampleDatabasePath(const QString &programFolder);

@@ -9,7 +9,6 @@ namespace veld::engine
 namespace
 {
 
-constexpr int kIterations = 4096;
 constexpr int kKeyBytes = 32;
 
 QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterations)
@@ -40,15 +39,24 @@ QByteArray pbkdf2(const QByteArray &password, const QByteArray &salt, int iterat
 
 } // namespace
 
-QString hashPassword(const QString &password)
+QString hashPassword(const QString &password, int iterations)
 {
+    const int rounds = qMax(1, iterations);
     QByteArray salt(16, '\0');
     for (auto &b : salt)
         b = char(QRandomGenerator::system()->bounded(256));
-    QByteArray hash = pbkdf2(password.toUtf8(), salt, kIterations);
+    QByteArray hash = pbkdf2(password.toUtf8(), salt, rounds);
     return QStringLiteral("pbkdf2-sha256$%1$%2$%3")
-        .arg(kIterations)
+        .arg(rounds)
         .arg(QString::fromLatin1(salt.toHex()), QString::fromLatin1(hash.toHex()));
+}
+
+int passwordIterations(const QString &stored)
+{
+    const QStringList parts = stored.split(u'$');
+    if (parts.size() != 4 || parts[0] != QLatin1String("pbkdf2-sha256"))
+        return 0;
+    return qMax(0, parts[1].toInt());
 }
 
 bool verifyPassword(const QString &password, const QString &stored)

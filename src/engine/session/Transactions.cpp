@@ -1,9 +1,12 @@
 // The user's transactions on one connection: COMMIT, ROLLBACK, savepoints,
 // statement-level atomicity and the commit mode.
 
+#include "engine/session/AccessControl.h"
 #include "engine/session/Engine.h"
 
 #include <sqlite3.h>
+
+#include <limits>
 
 namespace veld::engine
 {
@@ -327,6 +330,141 @@ void Engine::setTransaction(const QVector<Token> &tokens)
     if (!readOnly || commitsEachStatement())
         return;
     openTransaction(true);
+}
+
+namespace
+{
+
+// Reads NOWAIT, WAIT n or SKIP LOCKED at `k`; Busy when none is there.
+LockWait readWait(const QVector<Token> &tokens, int &k)
+{
+    LockWait wait;
+    wait.kind = LockWait::Busy;
+    if (tokens[k].is("NOWAIT")) {
+        wait.kind = LockWait::NoWait;
+        ++k;
+    } else if (tokens[k].is("WAIT")) {
+        ++k;
+        if (tokens[k].kind != Token::Number)
+            throw DbError(30005, QStringLiteral("ORA-30005: missing or invalid WAIT interval"), tokens[k].pos);
+        bool ok = false;
+        const qlonglong seconds = tokens[k].text.toLongLong(&ok);
+        if (!ok || seconds < 0)
+            throw DbError(30005, QStringLiteral("ORA-30005: missing or invalid WAIT interval"), tokens[k].pos);
+        wait.kind = LockWait::Seconds;
+        wait.seconds = int(std::min<qlonglong>(seconds, std::numeric_limits<int>::max() / 1000));
+        ++k;
+    } else if (tokens[k].is("SKIP") && tokens[k + 1].is("LOCKED")) {
+        // One lock covers every row: while another connection holds it, no
+        // row can be told apart as free, so none is skipped quietly.
+        wait.kind = LockWait::NoWait;
+        k += 2;
+    }
+    return wait;
+}
+
+} // namespace
+
+LockWait Engine::forUpdateWait(const QVector<Token> &tokens)
+{
+    int depth = 0;
+    for (int k = 0; k + 1 < tokens.size(); ++k) {
+        if (tokens[k].isOp("("))
+            ++depth;
+        else if (tokens[k].isOp(")"))
+            --depth;
+        else if (depth == 0 && tokens[k].is("FOR") && tokens[k + 1].is("UPDATE")) {
+            k += 2;
+            while (tokens[k].kind != Token::End && !tokens[k].is("NOWAIT") && !tokens[k].is("WAIT") &&
+                   !tokens[k].is("SKIP"))
+                ++k;
+            return readWait(tokens, k);
+        }
+    }
+    return {};
+}
+
+void Engine::takeWriteLock(LockWait wait)
+{
+    if (wait.kind == LockWait::None)
+        return;
+    if (m_readOnly)
+        throw DbError(1456, QStringLiteral("ORA-01456: may not perform insert/delete/update operation inside a READ "
+                                           "ONLY transaction"));
+    if (inTransaction())
+        return; // every transaction but a read-only one holds the lock from its start
+    if (wait.kind != LockWait::Busy)
+        sqlite3_busy_timeout(m_db, wait.kind == LockWait::NoWait ? 0 : wait.seconds * 1000);
+    try {
+        if (commitsEachStatement()) {
+            run("BEGIN IMMEDIATE");
+            run("COMMIT");
+        } else {
+            openTransaction();
+        }
+    } catch (const DbError &e) {
+        sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+        if (e.number() == 54 && wait.kind == LockWait::Seconds)
+            throw DbError(30006, QStringLiteral("ORA-30006: resource busy; acquire with WAIT timeout expired"));
+        throw;
+    }
+    sqlite3_busy_timeout(m_db, m_busyTimeoutMs);
+}
+
+void Engine::lockTables(const QVector<Token> &tokens)
+{
+    // LOCK TABLE [schema.]name [, ...] IN lockmode MODE [NOWAIT | WAIT n]
+    int k = 1;
+    if (!tokens[k].is("TABLE"))
+        throw DbError(905, QStringLiteral("ORA-00905: missing keyword"), tokens[k].pos);
+    ++k;
+    QVector<ObjectRef> tables;
+    do {
+        if (!tokens[k].isName())
+            throw DbError(903, QStringLiteral("ORA-00903: invalid table name"), tokens[k].pos);
+        const int position = tokens[k].pos;
+        QString owner;
+        QString name = tokens[k].text;
+        ++k;
+        if (tokens[k].isOp(".")) {
+            if (!tokens[k + 1].isName())
+                throw DbError(903, QStringLiteral("ORA-00903: invalid table name"), tokens[k + 1].pos);
+            owner = name;
+            name = tokens[k + 1].text;
+            k += 2;
+        }
+        const ObjectRef object = resolve(owner, name);
+        const bool lockable = object.type == QLatin1String("TABLE") || object.type == QLatin1String("VIEW");
+        if (!object.valid() || !lockable || !access().canSee(m_user, object))
+            throw DbError(942, QStringLiteral("ORA-00942: table or view does not exist"), position);
+        // Oracle's rule: the owner, LOCK ANY TABLE, or any object privilege on the table.
+        if (object.owner != m_user && !access().hasSystem(m_user, QStringLiteral("LOCK ANY TABLE")) &&
+            access().objectPrivileges(m_user, object.id).isEmpty())
+            throw DbError(1031, QStringLiteral("ORA-01031: insufficient privileges"), position);
+        tables << object;
+        if (!tokens[k].isOp(","))
+            break;
+        ++k;
+    } while (true);
+    if (!tokens[k].is("IN"))
+        throw DbError(905, QStringLiteral("ORA-00905: missing keyword"), tokens[k].pos);
+    ++k;
+    // [ROW] SHARE, [[SHARE] ROW] EXCLUSIVE, SHARE UPDATE: all take the one lock.
+    QStringList mode;
+    while (tokens[k].kind == Token::Word && !tokens[k].is("MODE"))
+        mode << tokens[k++].text;
+    static const QStringList modes = {QStringLiteral("ROW SHARE"),           QStringLiteral("ROW EXCLUSIVE"),
+                                      QStringLiteral("SHARE UPDATE"),        QStringLiteral("SHARE"),
+                                      QStringLiteral("SHARE ROW EXCLUSIVE"), QStringLiteral("EXCLUSIVE")};
+    if (!modes.contains(mode.join(u' ')) || !tokens[k].is("MODE"))
+        throw DbError(1737,
+                      QStringLiteral("ORA-01737: valid modes: [ROW] SHARE, [[SHARE] ROW] EXCLUSIVE, SHARE UPDATE"),
+                      tokens[k].pos);
+    ++k;
+    const LockWait wait = readWait(tokens, k);
+    if (tokens[k].kind != Token::End)
+        throw DbError(933, QStringLiteral("ORA-00933: SQL command not properly ended"), tokens[k].pos);
+    takeWriteLock(wait);
 }
 
 void Engine::endWorkInsideStatement(bool commit)

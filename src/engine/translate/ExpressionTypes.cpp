@@ -1,3 +1,4 @@
+#include "engine/catalog/DictionaryColumns.h"
 #include "engine/translate/ExpressionTypes.h"
 
 #include "engine/session/Engine.h"
@@ -528,6 +529,9 @@ QVector<QPair<QString, ExprType>> Rewriter::derivedColumns(int open)
                 else if (ref.dictionary.isEmpty())
                     for (const ColumnInfo &c : m_engine.columnsOf(ref.id))
                         columns.push_back({c.name, ExprType::fromDataType(c.dataType)});
+                else
+                    for (const DictionaryColumn &c : dictionaryViewColumns(ref.dictionary))
+                        columns.push_back({c.name, ExprType::fromDataType(c.type)});
             }
         } else if (end < k || (end > s && m_t[end - 1].isName())) {
             // An alias, or a column (t.c) named as itself.

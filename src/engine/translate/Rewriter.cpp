@@ -1463,6 +1463,18 @@ QString Rewriter::translateSelectBody(int from, int to)
     finishOrderTerm(top);
     m_out += limitClause(top);
     finishSetBranch(top);
+    if (m_shape && top.setStar) {
+        // The dates a star reads from a dictionary view or a subquery are
+        // stored as numbers: their type comes from what the star stands for.
+        for (const TableRef &ref : top.tables) {
+            for (const DictionaryColumn &c : dictionaryViewColumns(ref.dictionary))
+                if (c.type == QLatin1String("DATE"))
+                    m_shape->columnTypes.insert(c.name, c.type);
+            for (const auto &[name, type] : ref.columns)
+                if (type.kind == ExprType::Date)
+                    m_shape->columnTypes.insert(name, type.dataType());
+        }
+    }
     if (m_shape) {
         for (int k = 0; k < top.setTypes.size() && k < top.setNames.size(); ++k) {
             const QString type = top.setTypes[k].dataType();

@@ -12,6 +12,7 @@
 #include "startup/LoginModel.h"
 
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 #include "support/ScreenTest.h"
 
 #include <QApplication>
@@ -34,7 +35,7 @@ class DataScreensTest : public QObject
         Sample()
         {
             QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-            factory = engine::makeSessionFactory(app.folder.path());
+            factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
             app.state.services.sessions = factory.get();
             LoginModel model(app.state);
             bool connected = false;

@@ -7,6 +7,7 @@
 #include "engine/EngineSessionFactory.h"
 
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 #include "support/ScreenTest.h"
 
 #include <QRadioButton>
@@ -26,8 +27,8 @@ private slots:
     {
         test::TestApp app;
         const QString db = app.folder.path() + "f.db";
-        engine::createDatabase(db, "SHOP", "secret");
-        auto factory = engine::makeSessionFactory(app.folder.path());
+        engine::createDatabase(db, "SHOP", "secret", veld::test::kQuickPasswords);
+        auto factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
         app.state.db.session = factory->CreateSession("embedded:" + db);
         app.state.db.database = app.state.db.session->DbOpenDatabase("embedded:" + db, "shop/secret", 0);
         app.state.db.database->DbExecuteSQL("CREATE TABLE T (ID NUMBER(3) PRIMARY KEY, NOTE VARCHAR2(10))");

@@ -9,6 +9,7 @@
 #include "startup/LoginModel.h"
 
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 #include "support/ScreenTest.h"
 
 #include <QCheckBox>
@@ -35,7 +36,7 @@ struct SampleApp {
     SampleApp()
     {
         QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-        factory = engine::makeSessionFactory(app.folder.path());
+        factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
         app.state.services.sessions = factory.get();
     }
     bool login(const QString &user, const QString &password)

@@ -1,6 +1,7 @@
 #include "EngineFixture.h"
 
 #include "engine/EngineSessionFactory.h"
+#include "support/QuickPasswords.h"
 
 #include <QFile>
 
@@ -19,7 +20,7 @@ protected:
     {
         folder = new test::TestFolder;
         QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), folder->file(QStringLiteral("veld_sample.sql")));
-        factory = engine::makeSessionFactory(folder->path()).release();
+        factory = engine::makeSessionFactory(folder->path(), veld::test::kQuickPasswords).release();
     }
     static void TearDownTestSuite()
     {

@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "support/ErrorCases.h"
+#include "support/QuickPasswords.h"
 
 #include <sqlite3.h>
 
@@ -153,8 +154,8 @@ TEST_F(EngineFixture, PasswordsHoldAnyCharacter)
     EXPECT_TRUE(connect("u1", "Ab$c:d"));
 
     const QString other = folder.file(QStringLiteral("quotes.db"));
-    engine::createDatabase(other, QStringLiteral("owner"), QStringLiteral("a\"b' c"));
-    auto factory = engine::makeSessionFactory(folder.path());
+    engine::createDatabase(other, QStringLiteral("owner"), QStringLiteral("a\"b' c"), veld::test::kQuickPasswords);
+    auto factory = engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
     auto s = factory->CreateSession(QStringLiteral("embedded:") + other);
     EXPECT_TRUE(s->DbOpenDatabase(QStringLiteral("embedded:") + other, QStringLiteral("owner/a\"b' c"), 0));
 }
@@ -169,7 +170,7 @@ TEST_F(EngineFixture, UnreadableAccountsAreNotAWrongPassword)
     EXPECT_EQ(sqlite3_exec(raw, "ALTER TABLE veld_users RENAME TO veld_users_gone", nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(raw);
-    auto factory = engine::makeSessionFactory(folder.path());
+    auto factory = engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
     auto s = factory->CreateSession(QStringLiteral("embedded:") + path);
     try {
         s->DbOpenDatabase(QStringLiteral("embedded:") + path, QStringLiteral("tester/secret"), 0);

@@ -6,6 +6,11 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <thread>
+
 using veld::CommitMode;
 using veld::DbError;
 using veld::test::EngineFixture;
@@ -102,7 +107,7 @@ const TransactionCase kCases[] = {
       {"INSERT INTO t VALUES (4)", nullptr, "1,3,4", "1,3"},
       {"CREATE TABLE v (x NUMBER", "ORA-00907", "1,3,4", "1,3"},
       {"ALTER SESSION SET NLS_DATE_FORMAT = 'YYYY-MM-DD'", nullptr, "1,3,4", "1,3"},
-      {"LOCK TABLE t IN EXCLUSIVE MODE", nullptr, "1,3,4", "1,3"},
+      {"LOCK TABLE t IN EXCLUSIVE MODE NOWAIT", nullptr, "1,3,4", "1,3"},
       {"ROLLBACK", nullptr, "1,3", "1,3"}}},
     {"ReadOnlyTransactionRefusesChanges",
      kOnRequest,
@@ -226,6 +231,101 @@ TEST_F(TransactionBehaviour, WriterWaitsForAnotherSessionsOpenWork)
     holder->execute(QStringLiteral("COMMIT"));
     EXPECT_EQ(waiter->execute(QStringLiteral("INSERT INTO t VALUES (2)")), 1);
     EXPECT_EQ(holder->execute(QStringLiteral("SELECT n FROM t")), 2);
+}
+
+// The first value of a query run on `engine` as an integer; the query's
+// errors are thrown.
+qint64 firstValue(veld::engine::Engine &engine, const QString &sql)
+{
+    veld::engine::Engine::Query q = engine.prepareQuery(sql);
+    qint64 value = -1;
+    try {
+        if (engine.step(q.stmt))
+            value = sqlite3_column_int64(q.stmt, 0);
+    } catch (...) {
+        sqlite3_finalize(q.stmt);
+        throw;
+    }
+    sqlite3_finalize(q.stmt);
+    return value;
+}
+
+// The error number `work` throws; 0 when it throws none.
+template <typename Work>
+int errorOf(Work work)
+{
+    try {
+        work();
+    } catch (const DbError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Two sessions read a counter FOR UPDATE, add one and commit: the second
+// waits for the first's commit and reads its value, so no update is lost.
+// NOWAIT fails at once, WAIT n after n seconds; SKIP LOCKED cannot tell a free
+// row from a locked one under the file's one lock, and fails as NOWAIT does.
+TEST_F(TransactionBehaviour, ForUpdateMakesTheSecondReaderWait)
+{
+    execAll({"CREATE TABLE counter (id NUMBER PRIMARY KEY, v NUMBER)", "INSERT INTO counter VALUES (1, 10)"});
+    db.reset();
+    auto first = veld::engine::Engine::open(path, QStringLiteral("tester"), QStringLiteral("secret"));
+    auto second = veld::engine::Engine::open(path, QStringLiteral("tester"), QStringLiteral("secret"));
+    first->setCommitMode(CommitMode::OnRequest);
+    second->setCommitMode(CommitMode::OnRequest);
+    const QString read = QStringLiteral("SELECT v FROM counter WHERE id = 1 FOR UPDATE");
+
+    const qint64 seen = firstValue(*first, read);
+    ASSERT_EQ(seen, 10);
+    EXPECT_TRUE(first->inTransaction()) << "FOR UPDATE holds its lock until the transaction ends";
+    for (const char *form : {" NOWAIT", " OF v NOWAIT", " SKIP LOCKED"}) {
+        EXPECT_EQ(errorOf([&] { firstValue(*second, read + QLatin1String(form)); }), 54) << form;
+        EXPECT_FALSE(second->inTransaction());
+    }
+    EXPECT_EQ(errorOf([&] { firstValue(*second, read + QStringLiteral(" WAIT 1")); }), 30006);
+    EXPECT_EQ(errorOf([&] { second->execute(QStringLiteral("LOCK TABLE counter IN EXCLUSIVE MODE NOWAIT")); }), 54);
+    // A plain read is not held up.
+    EXPECT_EQ(firstValue(*second, QStringLiteral("SELECT v FROM counter WHERE id = 1")), 10);
+
+    // The second reader's busy handler says when it has met the lock; then
+    // the first writes and commits.
+    struct Waiting {
+        std::promise<void> met;
+        std::atomic<bool> told{false};
+        std::atomic<int> calls{0};
+    } waiting;
+    std::future<void> met = waiting.met.get_future();
+    sqlite3_busy_handler(
+        second->handle(),
+        [](void *data, int) -> int {
+            auto *w = static_cast<Waiting *>(data);
+            if (!w->told.exchange(true))
+                w->met.set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return ++w->calls < 10000 ? 1 : 0;
+        },
+        &waiting);
+    qint64 secondSeen = -1;
+    QString secondError;
+    std::thread other([&] {
+        try {
+            secondSeen = firstValue(*second, read);
+            second->execute(QStringLiteral("UPDATE counter SET v = %1 WHERE id = 1").arg(secondSeen + 1));
+            second->execute(QStringLiteral("COMMIT"));
+        } catch (const DbError &e) {
+            secondError = e.text();
+            if (!waiting.told.exchange(true))
+                waiting.met.set_value();
+        }
+    });
+    met.wait();
+    first->execute(QStringLiteral("UPDATE counter SET v = %1 WHERE id = 1").arg(seen + 1));
+    first->execute(QStringLiteral("COMMIT"));
+    other.join();
+    EXPECT_EQ(secondError, QString());
+    EXPECT_EQ(secondSeen, 11) << "the second reader did not wait for the first's commit";
+    EXPECT_EQ(firstValue(*first, QStringLiteral("SELECT v FROM counter WHERE id = 1")), 12);
 }
 
 // A caller's transaction (BeginTrans) in the screens' mode survives the

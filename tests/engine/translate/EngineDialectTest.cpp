@@ -1,5 +1,6 @@
 #include "EngineFixture.h"
 #include "support/ErrorCases.h"
+#include "support/QuickPasswords.h"
 
 #include <QFileInfo>
 
@@ -605,7 +606,7 @@ TEST_F(EngineFixture, DynasetAddNewUpdateAndCounts)
 
 TEST_F(EngineFixture, ConnectErrors)
 {
-    auto factory = engine::makeSessionFactory(folder.path());
+    auto factory = engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
     EXPECT_EQ(factory->CreateSession(QStringLiteral("ORCL")), nullptr);
     const QString missing = folder.file(QStringLiteral("missing.db"));
     EXPECT_THROW(session->DbOpenDatabase(QStringLiteral("embedded:") + missing, QStringLiteral("a/b"), 0), DbError);

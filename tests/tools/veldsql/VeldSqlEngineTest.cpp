@@ -5,6 +5,7 @@
 #include "SchemaCommands.h"
 #include "ScriptRunner.h"
 #include "engine/EngineSessionFactory.h"
+#include "support/QuickPasswords.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,8 @@ using namespace veld;
 ::testing::AssertionResult created(const QString &path)
 {
     QString error;
-    if (veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+    if (veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error,
+                                veld::test::kQuickPasswords))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << error.toStdString();
 }
@@ -37,7 +39,8 @@ using namespace veld;
 // A runner connected through the engine's session factory.
 struct EngineHarness {
     explicit EngineHarness(const QString &programFolder, bool tsv = true)
-        : factory(engine::makeSessionFactory(programFolder)), out(&outText), err(&errText), runner(out, err, tsv)
+        : factory(engine::makeSessionFactory(programFolder, veld::test::kQuickPasswords)), out(&outText), err(&errText),
+          runner(out, err, tsv)
     {
         runner.setConnector([this](const QString &text) -> std::unique_ptr<Database> {
             const veldsql::ConnectText who = veldsql::parseConnectText(text);
@@ -64,9 +67,11 @@ TEST(VeldSqlEngine, CreatesADatabaseAndRunsAScript)
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("new.db"));
     QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error,
+                                        veld::test::kQuickPasswords))
         << error.toStdString();
-    EXPECT_FALSE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error));
+    EXPECT_FALSE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error,
+                                         veld::test::kQuickPasswords));
 
     EngineHarness h(folder.path());
     EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
@@ -93,9 +98,10 @@ TEST(VeldSqlEngine, ExportCsvWritesTheHeadingOfAnEmptyTable)
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("csv.db"));
     QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("pw"), &error))
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("pw"), &error,
+                                        veld::test::kQuickPasswords))
         << error.toStdString();
-    auto factory = engine::makeSessionFactory(folder.path());
+    auto factory = engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
     std::unique_ptr<Session> session = factory->CreateSession(QStringLiteral("embedded:") + path);
     std::unique_ptr<Database> db =
         session->DbOpenDatabase(QStringLiteral("embedded:") + path, QStringLiteral("admin/pw"), 0);
@@ -257,7 +263,8 @@ TEST(VeldSqlEngine, ProgramReachesAnOracleHostThroughTheClientLibrary)
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("prog.db"));
     QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("pw"), &error));
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("pw"), &error,
+                                        veld::test::kQuickPasswords));
     const QByteArray script = "create table n (v number, s varchar2(20), d date);\n"
                               "insert into n values (12345678901234567890123456789012345678, '日本語', "
                               "to_date('2024-02-29 23:59:58', 'YYYY-MM-DD HH24:MI:SS'));\n"
@@ -301,7 +308,8 @@ TEST(VeldSqlEngine, LoadsTheCustomerOrdersSchema)
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("co.db"));
     QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("CO"), QStringLiteral("co"), &error))
+    ASSERT_TRUE(
+        veldsql::createDatabase(path, QStringLiteral("CO"), QStringLiteral("co"), &error, veld::test::kQuickPasswords))
         << error.toStdString();
     EngineHarness h(folder.path());
     ASSERT_TRUE(h.run(QStringLiteral("connect co/co@embedded:%1\n").arg(path)));

@@ -6,6 +6,7 @@
 #include "SchemaCommands.h"
 #include "ScriptRunner.h"
 #include "engine/EngineSessionFactory.h"
+#include "support/QuickPasswords.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -85,9 +86,11 @@ TEST_P(VeldSqlTransactions, WorkEndsAsSqlPlusEndsIt)
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("tx.db"));
     QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error,
+                                        veld::test::kQuickPasswords))
         << error.toStdString();
-    const std::unique_ptr<SessionFactory> factory = engine::makeSessionFactory(folder.path());
+    const std::unique_ptr<SessionFactory> factory =
+        engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
     std::vector<std::unique_ptr<Session>> sessions;
     QString outText, errText;
     QTextStream out(&outText), err(&errText);
@@ -119,7 +122,8 @@ TEST(VeldSqlCrash, KilledProgramKeepsOnlyCommittedWork)
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("crash.db"));
     QString error;
-    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error))
+    ASSERT_TRUE(veldsql::createDatabase(path, QStringLiteral("ADMIN"), QStringLiteral("secret"), &error,
+                                        veld::test::kQuickPasswords))
         << error.toStdString();
     QProcess run;
     run.setChildProcessModifier([] { ::setsid(); });
@@ -144,7 +148,8 @@ TEST(VeldSqlCrash, KilledProgramKeepsOnlyCommittedWork)
     ASSERT_TRUE(run.waitForFinished(60000));
     EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
 
-    const std::unique_ptr<SessionFactory> factory = engine::makeSessionFactory(folder.path());
+    const std::unique_ptr<SessionFactory> factory =
+        engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
     EXPECT_EQ(committedRows(*factory, path), QStringLiteral("1,2"));
     // The dead program's lock is gone: the file takes new work.
     const QString host = QStringLiteral("embedded:") + path;

@@ -9,10 +9,13 @@
 #include "workbench/ui/frmHistory.h"
 #include "workbench/ui/frmTextCopy.h"
 
+#include "support/EngineScreenApp.h"
 #include "support/FakeServices.h"
+#include "support/QuickPasswords.h"
 #include "support/ScreenTest.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
 #include <QComboBox>
 #include <QFile>
 #include <QFontDatabase>
@@ -20,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace veld;
 using test::child;
@@ -45,6 +50,14 @@ void typeSql(frmExeSQL &screen, const QString &text)
 QString result(frmExeSQL &screen)
 {
     return child<QPlainTextEdit>(screen, "txtResult")->toPlainText();
+}
+
+// The permission bits of a file, -1 when it is missing.
+int fileMode(const QString &path)
+{
+    struct stat st {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
 }
 
 } // namespace
@@ -205,6 +218,51 @@ private slots:
         VERIFY_PROMPTS(app.prompts);
     }
 
+    // A password typed on the SQL screen reaches no file: the history and the
+    // trace keep the statement masked, the database only the hash. Reusing
+    // the masked entry fails until the mask is replaced.
+    void passwordsReachNoFile()
+    {
+        test::EngineScreenApp engine;
+        test::TestApp &app = engine.app;
+        app.state.connection.ConnectionLabel = QStringLiteral("SHOP@embedded");
+        app.state.connection.HistoryFilePath = app.folder.file(QStringLiteral("History.dat"));
+        app.state.options.TraceOn = true;
+        app.state.options.TraceFolder = app.folder.path();
+        {
+            frmExeSQL screen(app.state);
+            screen.show();
+            typeSql(screen, QStringLiteral("CREATE USER X IDENTIFIED BY \"Secret_1\""));
+            click(screen, "cmdExe2");
+            QVERIFY2(result(screen).startsWith(QStringLiteral("正常終了")), qPrintable(result(screen)));
+            QCOMPARE(app.state.sqlHistory.value(0), QStringLiteral("CREATE USER X IDENTIFIED BY ********"));
+
+            typeSql(screen, app.state.sqlHistory.value(0));
+            click(screen, "cmdExe2");
+            QVERIFY2(result(screen).contains(QStringLiteral("ORA-00988")), qPrintable(result(screen)));
+            click(screen, "cmdExe6");
+        }
+
+        QStringList written;
+        QDirIterator files(app.folder.path(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray bytes = f.readAll();
+            written << QFileInfo(file).fileName();
+            QVERIFY2(!bytes.contains("Secret_1"), qPrintable(file));
+            QVERIFY2(!bytes.contains(QStringLiteral("Secret_1").toUtf8().toHex()), qPrintable(file));
+        }
+        QVERIFY2(written.contains(QStringLiteral("History.dat")), qPrintable(written.join(u' ')));
+        QVERIFY2(written.contains(QStringLiteral("screens.db")), qPrintable(written.join(u' ')));
+        QVERIFY2(std::any_of(written.begin(), written.end(), [](const QString &f) { return f.startsWith("SQLO"); }),
+                 qPrintable(written.join(u' ')));
+        QCOMPARE(fileMode(app.state.connection.HistoryFilePath), 0600);
+        QCOMPARE(fileMode(app.folder.file(QStringLiteral("screens.db"))), 0600);
+        VERIFY_PROMPTS(app.prompts);
+    }
+
     void closingWritesTheHistoryFile()
     {
         test::TestApp app;
@@ -225,7 +283,7 @@ private slots:
     {
         test::TestApp app;
         QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-        auto factory = engine::makeSessionFactory(app.folder.path());
+        auto factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
         app.state.services.sessions = factory.get();
         LoginModel model(app.state);
         bool connected = false;
@@ -272,7 +330,7 @@ private slots:
     {
         test::TestApp app;
         QFile::copy(QStringLiteral(VELD_ENGINE_SAMPLE), app.folder.file(QStringLiteral("veld_sample.sql")));
-        auto factory = engine::makeSessionFactory(app.folder.path());
+        auto factory = engine::makeSessionFactory(app.folder.path(), veld::test::kQuickPasswords);
         app.state.services.sessions = factory.get();
         LoginModel model(app.state);
         bool connected = false;
