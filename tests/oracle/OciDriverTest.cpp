@@ -426,7 +426,8 @@ TEST(OciDriver, EveryColumnTypeOpensAndTheOthersRead)
     db->DbExecuteSQL(QStringLiteral("CREATE TABLE t (id NUMBER, shape VARCHAR2(20), flag VARCHAR2(5), "
                                     "doc VARCHAR2(100), xml CLOB, nv NVARCHAR2(20), note VARCHAR2(10), "
                                     "cl CLOB, nc CLOB)"));
-    const QString bigXml = u"<a>" + japanese(20000) + u"</a>"; // several pieces of a dynamic define
+    const QString bigXml =
+        QStringLiteral("<a>") + japanese(20000) + QStringLiteral("</a>"); // several pieces of a dynamic define
     {
         auto add = db->DbCreateDynaset(QStringLiteral("SELECT * FROM t WHERE 1 = 0"), 0);
         add->AddNew();
