@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with AddressSanitizer and
 # UndefinedBehaviorSanitizer (warnings as errors), checks the layout of the sources, and runs every
-# test headless.
+# test headless; then runs the suite again in the optimized build the run command makes, where a read
+# of freed memory inside Qt or the client library is not hidden by the sanitizers. A failure in
+# either run fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -15,4 +17,9 @@ export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-ctest --test-dir build-asan --output-on-failure -j"$(nproc)"
+failed=0
+ctest --test-dir build-asan --output-on-failure -j"$(nproc)" || failed=1
+cmake -S . -B build-release-test -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELD_BUILD_BENCH=OFF "${launcher[@]}"
+cmake --build build-release-test -j"$(nproc)"
+ctest --test-dir build-release-test --output-on-failure -j"$(nproc)" || failed=1
+exit "$failed"

@@ -2,16 +2,22 @@
 // client library, and through the embedded engine's driver alone, and prints
 // the ratio: what the driver and the OCI boundary add to the engine's work
 // (describe, array fetches into define buffers, NUMBER and DATE wire forms,
-// decoding into values).
+// decoding into values). The stand-in times the calls that do a server's
+// work (execute, fetch: the engine's stepping and the stand-in's encoding);
+// taking that off leaves the driver's own cost per row, which is set against
+// the embedded driver's whole cost per row.
 //
 // Usage: bench_oracle [rows]   (default 1,000,000)
 
 #include "engine/EngineSessionFactory.h"
+#include "standin/StandInControl.h"
+
 #include "oracle/OracleSessionFactory.h"
 #include "startup/DatabaseSession.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QLibrary>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -82,16 +88,27 @@ int main(int argc, char **argv)
 
     // Alternating runs, the shortest of each kept: on a shared machine the
     // shortest run is the one least disturbed.
-    double bestEmbedded = 1e100, bestOci = 1e100;
+    QLibrary standIn(QStringLiteral(VELD_STANDIN_DIR) + QStringLiteral("/libclntsh.so"));
+    auto counters = reinterpret_cast<VeldStandInCounters_t>(standIn.resolve("veld_standin_counters"));
+    if (!counters) {
+        std::fprintf(stderr, "the stand-in lacks its counters\n");
+        return 1;
+    }
+    double bestEmbedded = 1e100, bestOci = 1e100, bestOwn = 1e100;
     Walk a, b;
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer t;
         t.start();
         a = walk(*embedded);
         bestEmbedded = std::min(bestEmbedded, t.nsecsElapsed() / 1e9);
+        VeldStandInCounters before{}, after{};
+        counters(&before);
         t.restart();
         b = walk(*oci);
-        bestOci = std::min(bestOci, t.nsecsElapsed() / 1e9);
+        const double total = t.nsecsElapsed() / 1e9;
+        counters(&after);
+        bestOci = std::min(bestOci, total);
+        bestOwn = std::min(bestOwn, total - double(after.insideNanoseconds - before.insideNanoseconds) / 1e9);
     }
     if (a.rows != b.rows || a.characters != b.characters) {
         std::fprintf(stderr, "the two paths disagree: %lld/%lld rows, %lld/%lld characters\n",
@@ -101,5 +118,9 @@ int main(int argc, char **argv)
     }
     std::printf("%-44s embedded %8.2f s   driver+stand-in %8.2f s   ratio %.2f\n", "fetch all rows, every value read",
                 bestEmbedded, bestOci, bestOci / bestEmbedded);
+    const double perRow = 1e9 / double(std::max<qint64>(a.rows, 1));
+    std::printf("%-44s embedded %8.0f ns  driver alone    %8.0f ns   ratio %.2f (goal <= 1.20)\n",
+                "per row, the stand-in's own time taken off", bestEmbedded * perRow, bestOwn * perRow,
+                bestOwn / bestEmbedded);
     return 0;
 }

@@ -96,6 +96,12 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
 {
     ObjectList list;
     const QString sql = ObjectListStatement(position, owner);
+    // A row is added only once all its fields are read, so that a failure part
+    // way keeps the rows and their objects in step.
+    auto add = [&list](QStringList row, ListedObject object) {
+        list.rows.push_back(std::move(row));
+        list.objects.push_back(std::move(object));
+    };
     switch (position) {
     case kIndex:
         list.columns = {{QStringLiteral("インデックス名"), 100, 0},
@@ -106,10 +112,9 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
                         kUpdatedColumn,
                         kStatusColumn};
         list.ok = forEachRow(state, sql, [&](FieldCollection &f) {
-            list.rows.push_back({qualified(f, "IDX_OWNER", "INDEX_NAME"), UniquenessText(text(f, "UNIQUENESS")),
-                                 IndexTypeText(text(f, "INDEX_TYPE")), qualified(f, "TBL_OWNER", "TABLE_NAME"),
-                                 text(f, "CREATED"), text(f, "LAST_DDL_TIME"), text(f, "STATUS")});
-            list.objects.push_back(
+            add({qualified(f, "IDX_OWNER", "INDEX_NAME"), UniquenessText(text(f, "UNIQUENESS")),
+                 IndexTypeText(text(f, "INDEX_TYPE")), qualified(f, "TBL_OWNER", "TABLE_NAME"), text(f, "CREATED"),
+                 text(f, "LAST_DDL_TIME"), text(f, "STATUS")},
                 {{text(f, "IDX_OWNER"), text(f, "INDEX_NAME")}, {text(f, "TBL_OWNER"), text(f, "TABLE_NAME")}});
         });
         break;
@@ -118,10 +123,9 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
                         {QStringLiteral("制約名"), 100, 0},
                         {QStringLiteral("テーブル名"), 100, 0}};
         list.ok = forEachRow(state, sql, [&](FieldCollection &f) {
-            list.rows.push_back(
-                {ConstraintKindText(text(f, "CONSTRAINT_TYPE")), text(f, "CONSTRAINT_NAME"), text(f, "TABLE_NAME")});
             const QString owner = text(f, "OWNER");
-            list.objects.push_back({{owner, text(f, "CONSTRAINT_NAME")}, {owner, text(f, "TABLE_NAME")}});
+            add({ConstraintKindText(text(f, "CONSTRAINT_TYPE")), text(f, "CONSTRAINT_NAME"), text(f, "TABLE_NAME")},
+                {{owner, text(f, "CONSTRAINT_NAME")}, {owner, text(f, "TABLE_NAME")}});
         });
         break;
     case kTrigger:
@@ -133,18 +137,16 @@ ObjectList LoadObjectList(AppState &state, int position, const OwnerSelection &o
                         kUpdatedColumn,
                         kStatusColumn};
         list.ok = forEachRow(state, sql, [&](FieldCollection &f) {
-            list.rows.push_back({qualified(f, "OWNER", "TRIGGER_NAME"), text(f, "TRIGGER_TYPE"),
-                                 text(f, "TRIGGERING_EVENT"), text(f, "TABLE_NAME"), text(f, "CREATED"),
-                                 text(f, "LAST_DDL_TIME"), text(f, "STATUS")});
-            list.objects.push_back({{text(f, "OWNER"), text(f, "TRIGGER_NAME")}, {}});
+            add({qualified(f, "OWNER", "TRIGGER_NAME"), text(f, "TRIGGER_TYPE"), text(f, "TRIGGERING_EVENT"),
+                 text(f, "TABLE_NAME"), text(f, "CREATED"), text(f, "LAST_DDL_TIME"), text(f, "STATUS")},
+                {{text(f, "OWNER"), text(f, "TRIGGER_NAME")}, {}});
         });
         break;
     default:
         list.columns = {{firstHeader(position), 100, 0}, kCreatedColumn, kUpdatedColumn, kStatusColumn};
         list.ok = forEachRow(state, sql, [&](FieldCollection &f) {
-            list.rows.push_back({qualified(f, "OWNER", "OBJECT_NAME"), text(f, "CREATED"), text(f, "LAST_DDL_TIME"),
-                                 text(f, "STATUS")});
-            list.objects.push_back({{text(f, "OWNER"), text(f, "OBJECT_NAME")}, {}});
+            add({qualified(f, "OWNER", "OBJECT_NAME"), text(f, "CREATED"), text(f, "LAST_DDL_TIME"), text(f, "STATUS")},
+                {{text(f, "OWNER"), text(f, "OBJECT_NAME")}, {}});
         });
         break;
     }

@@ -1,6 +1,7 @@
 #include "browser/ObjectOperations.h"
 
 #include "browser/ObjectKinds.h"
+#include "startup/CompileErrors.h"
 #include "startup/ObjectNames.h"
 #include "startup/SqlTraceLog.h"
 #include "startup/StatementExecution.h"
@@ -199,7 +200,12 @@ bool CompileObject(AppState &state, int position, const ObjectId &object)
     qint64 rows = 0;
     if (!ExecuteStatement(state, sql, error, false, rows))
         return false;
-    state.services.prompts->information(u'[' + object.displayText() + QStringLiteral("]をコンパイルしました。"));
+    // Compiled with errors: the object is INVALID, and the warning says why.
+    const QString compileErrors = CompileErrorReport(state, sql);
+    if (!compileErrors.isEmpty())
+        state.services.prompts->warning(compileErrors);
+    else
+        state.services.prompts->information(u'[' + object.displayText() + QStringLiteral("]をコンパイルしました。"));
     return true;
 }
 

@@ -51,6 +51,12 @@ constexpr ub4 OCI_THREADED = 0x01;
 constexpr ub4 OCI_OBJECT = 0x02;
 constexpr ub4 OCI_DESCRIBE_ONLY = 0x10;
 constexpr ub4 OCI_COMMIT_ON_SUCCESS = 0x20;
+constexpr ub4 OCI_STMT_CACHE = 0x40;         // OCISessionBegin: the client keeps prepared statements
+constexpr ub4 OCI_STRLS_CACHE_DELETE = 0x10; // OCIStmtRelease: drop the statement from the cache
+constexpr ub4 OCI_DYNAMIC_FETCH = 0x02;      // OCIDefineByPos(2): buffers given piece by piece by a callback
+
+// What a dynamic define's callback returns to go on.
+constexpr sb4 OCI_CONTINUE = -24200;
 
 // Handle and descriptor types.
 constexpr ub4 OCI_HTYPE_ENV = 1;
@@ -73,7 +79,9 @@ constexpr ub4 OCI_ATTR_SCALE = 6;                // sb1, parameter
 constexpr ub4 OCI_ATTR_IS_NULL = 7;              // ub1, parameter
 constexpr ub4 OCI_ATTR_SERVER = 6;               // OCIServer *, service context
 constexpr ub4 OCI_ATTR_SESSION = 7;              // OCISession *, service context
-constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;        // ub1, parameter
+constexpr ub4 OCI_ATTR_CHARSET_ID = 31;          // ub2, bind or define
+constexpr ub4 OCI_ATTR_CHARSET_FORM = 32;        // ub1, parameter, bind or define
+constexpr ub4 OCI_ATTR_TYPE_NAME = 8;            // OraText *, parameter of a named type
 constexpr ub4 OCI_ATTR_ROW_COUNT = 9;            // ub4, statement
 constexpr ub4 OCI_ATTR_PREFETCH_ROWS = 11;       // ub4, statement
 constexpr ub4 OCI_ATTR_PARAM_COUNT = 18;         // ub4, statement
@@ -124,6 +132,12 @@ constexpr ub2 SQLT_RDD = 104; // ROWID
 constexpr ub2 SQLT_CLOB = 112;
 constexpr ub2 SQLT_BLOB = 113;
 constexpr ub2 SQLT_BFILEE = 114;
+constexpr ub2 SQLT_NTY = 108;  // named type: an object, a collection, XMLType
+constexpr ub2 SQLT_REF = 110;  // REF to an object
+constexpr ub2 SQLT_RSET = 116; // cursor expression
+constexpr ub2 SQLT_JSON = 119;
+constexpr ub2 SQLT_VEC = 127; // VECTOR
+constexpr ub2 SQLT_BOL = 252; // BOOLEAN
 constexpr ub2 SQLT_TIMESTAMP = 187;
 constexpr ub2 SQLT_TIMESTAMP_TZ = 188;
 constexpr ub2 SQLT_INTERVAL_YM = 189;
@@ -158,6 +172,14 @@ using OCIStmtFetch2_t = sword (*)(OCIStmt *stmthp, OCIError *errhp, ub4 nrows, u
                                   ub4 mode);
 using OCIDefineByPos_t = sword (*)(OCIStmt *stmtp, OCIDefine **defnpp, OCIError *errhp, ub4 position, void *valuep,
                                    sb4 valueSz, ub2 dty, void *indp, ub2 *rlenp, ub2 *rcodep, ub4 mode);
+using OCIDefineByPos2_t = sword (*)(OCIStmt *stmtp, OCIDefine **defnpp, OCIError *errhp, ub4 position, void *valuep,
+                                    std::int64_t valueSz, ub2 dty, void *indp, ub4 *rlenp, ub2 *rcodep, ub4 mode);
+// Called for each row (iter) of a dynamic define, for one piece at a time: sets
+// the buffer, a pointer to its length in bytes (room in, bytes written out),
+// the piece, the indicator and the return code.
+using OCICallbackDefine_t = sb4 (*)(void *octxp, OCIDefine *defnp, ub4 iter, void **bufpp, ub4 **alenpp, ub1 *piecep,
+                                    void **indpp, ub2 **rcodep);
+using OCIDefineDynamic_t = sword (*)(OCIDefine *defnp, OCIError *errhp, void *octxp, OCICallbackDefine_t ocbfp);
 using OCIBindByPos_t = sword (*)(OCIStmt *stmtp, OCIBind **bindpp, OCIError *errhp, ub4 position, void *valuep,
                                  sb4 valueSz, ub2 dty, void *indp, ub2 *alenp, ub2 *rcodep, ub4 maxarrLen, ub4 *curelep,
                                  ub4 mode);

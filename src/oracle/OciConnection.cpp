@@ -44,11 +44,11 @@ OciConnection::OciConnection(std::shared_ptr<const OciLibrary> library, const QS
         QByteArray u = user.toUtf8(), p = password.toUtf8();
         check(f.AttrSet(m_usr, OCI_HTYPE_SESSION, u.data(), ub4(u.size()), OCI_ATTR_USERNAME, m_err));
         check(f.AttrSet(m_usr, OCI_HTYPE_SESSION, p.data(), ub4(p.size()), OCI_ATTR_PASSWORD, m_err));
+        // The client may read the password until the session has begun.
+        const sword logon = f.SessionBegin(m_svc, m_err, m_usr, OCI_CRED_RDBMS, OCI_STMT_CACHE);
         p.fill('\0');
-        const sword logon = f.SessionBegin(m_svc, m_err, m_usr, OCI_CRED_RDBMS, OCI_DEFAULT);
-        // A warning (ORA-28002: the password will expire) still logs on.
-        if (logon != OCI_SUCCESS_WITH_INFO)
-            check(logon);
+        // A warning (ORA-28002: the password will expire) still logs on, and is kept.
+        check(logon);
         m_loggedOn = true;
         check(f.AttrSet(m_svc, OCI_HTYPE_SVCCTX, m_usr, 0, OCI_ATTR_SESSION, m_err));
         ub4 cache = kStatementCacheSize;
@@ -95,8 +95,15 @@ void OciConnection::release()
 
 void OciConnection::check(sword result, const QString *statement, OCIStmt *stmt) const
 {
-    if (result == OCI_SUCCESS || result == OCI_SUCCESS_WITH_INFO)
+    if (result == OCI_SUCCESS)
         return;
+    if (result == OCI_SUCCESS_WITH_INFO) {
+        sb4 code = 0;
+        OraText buffer[3072] = {};
+        if (m_err && fn().ErrorGet(m_err, 1, nullptr, &code, buffer, sizeof buffer, OCI_HTYPE_ERROR) == OCI_SUCCESS)
+            m_warning = DbError(code, QString::fromUtf8(reinterpret_cast<const char *>(buffer)).trimmed());
+        return;
+    }
     throw errorOf(result, statement, stmt);
 }
 
@@ -132,7 +139,7 @@ OciStatement::OciStatement(std::shared_ptr<OciConnection> connection, const QStr
     if (rc != OCI_SUCCESS && rc != OCI_SUCCESS_WITH_INFO) {
         const DbError e = m_connection->errorOf(rc, &m_sql, nullptr);
         if (m_stmt)
-            f.StmtRelease(m_stmt, m_connection->err(), nullptr, 0, OCI_DEFAULT);
+            f.StmtRelease(m_stmt, m_connection->err(), nullptr, 0, OCI_STRLS_CACHE_DELETE);
         m_stmt = nullptr;
         throw e;
     }
@@ -141,7 +148,8 @@ OciStatement::OciStatement(std::shared_ptr<OciConnection> connection, const QStr
 OciStatement::~OciStatement()
 {
     if (m_stmt)
-        m_connection->fn().StmtRelease(m_stmt, m_connection->err(), nullptr, 0, OCI_DEFAULT);
+        m_connection->fn().StmtRelease(m_stmt, m_connection->err(), nullptr, 0,
+                                       m_failed ? OCI_STRLS_CACHE_DELETE : OCI_DEFAULT);
 }
 
 ub2 OciStatement::type() const

@@ -32,8 +32,15 @@ public:
 
     // Throws DbError for a result that is not a success. `statement` and
     // `stmt` give the parse error offset a position in the statement's text.
+    // A success with information (OCI_SUCCESS_WITH_INFO) is kept as the
+    // warning.
     void check(sword result, const QString *statement = nullptr, OCIStmt *stmt = nullptr) const;
     DbError errorOf(sword result, const QString *statement = nullptr, OCIStmt *stmt = nullptr) const;
+
+    // The warning of the last call that succeeded with information: ORA-28002
+    // at logon, ORA-24344 for a unit compiled with errors; number 0 for none.
+    const DbError &warning() const { return m_warning; }
+    void clearWarning() const { m_warning = DbError(0, {}); }
 
     // Outside a transaction every statement commits as it completes.
     bool inTransaction = false;
@@ -52,10 +59,13 @@ private:
     OCISession *m_usr = nullptr;
     bool m_attached = false;
     bool m_loggedOn = false;
+    mutable DbError m_warning{0, {}};
 };
 
 // A prepared statement taken from the connection's statement cache and given
-// back to it on destruction, so that a text run again is parsed only once.
+// back to it on destruction, so that a text run again is parsed only once. A
+// statement that failed is dropped from the cache instead: its describe data
+// may be stale (its table changed), and the next prepare parses it anew.
 class OciStatement
 {
 public:
@@ -68,7 +78,12 @@ public:
     const QString &sql() const { return m_sql; }
     OciConnection &connection() const { return *m_connection; }
     const std::shared_ptr<OciConnection> &sharedConnection() const { return m_connection; }
-    void check(sword result) const { m_connection->check(result, &m_sql, m_stmt); }
+    void check(sword result) const
+    {
+        if (result != OCI_SUCCESS && result != OCI_SUCCESS_WITH_INFO)
+            m_failed = true;
+        m_connection->check(result, &m_sql, m_stmt);
+    }
 
     ub2 type() const;
     // Runs the statement `iterations` times (0 for a query: execute only).
@@ -80,6 +95,7 @@ private:
     QString m_sql;
     QByteArray m_utf8;
     OCIStmt *m_stmt = nullptr;
+    mutable bool m_failed = false;
 };
 
 } // namespace veld::oracle

@@ -5,6 +5,7 @@
 
 #include <QMap>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -21,8 +22,34 @@ constexpr int kMaxArrayRows = 200;
 constexpr int kLongBytes = 4 * 1024 * 1024;
 // LOB values are read in pieces of this size.
 constexpr int kLobPiece = 64 * 1024;
+// Values of dynamic defines (JSON, XMLType) arrive in pieces of this size.
+constexpr ub4 kDynamicPiece = 8 * 1024;
+// The size given for a dynamic define: no limit of its own.
+constexpr sb4 kUnlimited = 0x7FFFFFFF;
 
-enum class Read { Text, Number, Date, Double, Bytes, LongText, LongBytes, Clob, Blob, Locator };
+// How a column is read. Unsupported: not defined at all (an object, a REF, a
+// cursor expression, a VECTOR): the rows still fetch, and its value is Null.
+enum class Read {
+    Text,
+    Number,
+    Date,
+    Double,
+    Bytes,
+    LongText,
+    LongBytes,
+    Clob,
+    Blob,
+    Locator,
+    Dynamic,
+    Boolean,
+    Unsupported
+};
+
+// One piece of a dynamically fetched value, and the bytes the client put in it.
+struct Piece {
+    std::vector<char> data;
+    ub4 length = 0;
+};
 
 struct Column {
     QString name;
@@ -32,15 +59,38 @@ struct Column {
     sb1 scale = 0;
     bool nullOk = true;
     ub1 charsetForm = SQLCS_IMPLICIT;
+    QString typeName; // of a named type (SQLT_NTY): "XMLTYPE", "SDO_GEOMETRY", ...
     Read read = Read::Text;
     ub2 defineType = SQLT_CHR;
     sb4 width = 0;
     std::vector<char> buffer;
     std::vector<sb2> ind;
     std::vector<ub2> rlen;
+    std::vector<ub4> rlen4; // LONG and LONG RAW: 32-bit lengths
     std::vector<ub2> rcode;
     std::vector<OCILobLocator *> locators;
+    std::vector<std::vector<Piece>> pieces; // per row of a dynamic define
+    std::vector<std::size_t> piecesUsed;
 };
+
+// Hands the client the next piece of row `iter` of a dynamic define.
+sb4 nextPiece(void *context, OCIDefine *, ub4 iter, void **buffer, ub4 **length, ub1 *, void **indicator,
+              ub2 **returnCode)
+{
+    Column &c = *static_cast<Column *>(context);
+    std::vector<Piece> &row = c.pieces[iter];
+    std::size_t &used = c.piecesUsed[iter];
+    if (used == row.size())
+        row.emplace_back();
+    Piece &p = row[used++];
+    p.data.resize(kDynamicPiece);
+    p.length = kDynamicPiece;
+    *buffer = p.data.data();
+    *length = &p.length;
+    *indicator = &c.ind[iter];
+    *returnCode = &c.rcode[iter];
+    return OCI_CONTINUE;
+}
 
 void chooseDefine(Column &c)
 {
@@ -78,14 +128,35 @@ void chooseDefine(Column &c)
         break;
     case SQLT_LNG:
         c.read = Read::LongText;
-        c.defineType = SQLT_LVC;
-        c.width = kLongBytes + 4;
+        c.defineType = SQLT_CHR;
+        c.width = kLongBytes;
         break;
     case SQLT_LBI:
         c.read = Read::LongBytes;
-        c.defineType = SQLT_LVB;
-        c.width = kLongBytes + 4;
+        c.defineType = SQLT_BIN;
+        c.width = kLongBytes;
         break;
+    case SQLT_NTY:
+        // XMLType reads as its text; other named types are not read.
+        if (c.typeName == QLatin1String("XMLTYPE")) {
+            c.read = Read::Dynamic;
+            c.defineType = SQLT_CHR;
+        } else {
+            c.read = Read::Unsupported;
+        }
+        break;
+    case SQLT_JSON:
+        c.read = Read::Dynamic;
+        c.defineType = SQLT_CHR;
+        break;
+    case SQLT_BOL:
+        c.read = Read::Boolean;
+        c.defineType = SQLT_BOL;
+        c.width = sizeof(int);
+        break;
+    case SQLT_REF:
+    case SQLT_RSET:
+    case SQLT_VEC: c.read = Read::Unsupported; break;
     case SQLT_CLOB:
         c.read = Read::Clob;
         c.defineType = SQLT_CLOB;
@@ -166,6 +237,7 @@ struct BoundValue {
     QByteArray data;
     sb2 indicator = 0;
     ub2 type = SQLT_CHR;
+    ub1 form = SQLCS_IMPLICIT; // SQLCS_NCHAR for an NCHAR, NVARCHAR2 or NCLOB column
 };
 
 BoundValue boundValue(const Value &v)
@@ -214,13 +286,18 @@ public:
     {
         m_fields.record = m_record;
         guard([&] {
-            m_stmt = std::make_unique<OciStatement>(std::move(connection), sql);
-            if (m_stmt->type() != OCI_STMT_SELECT)
-                throw DbError(4111, QStringLiteral("OIP-04111: the statement is not a query"));
-            m_stmt->execute(0, OCI_DEFAULT);
-            describe();
-            define();
-            fetchFirst();
+            try {
+                open(connection, sql);
+            } catch (const DbError &e) {
+                // A statement the cache kept from before its table changed
+                // (a column added, dropped or retyped) fails with ORA-01007 or
+                // ORA-00932; it has left the cache, and a new parse describes
+                // the table as it is now.
+                if (e.number() != 1007 && e.number() != 932)
+                    throw;
+                reset();
+                open(connection, sql);
+            }
         });
     }
     ~OciDynaset() override { freeLocators(); }
@@ -297,8 +374,11 @@ public:
             QStringList names;
             std::vector<BoundValue> bound;
             for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-                names << m_columns[size_t(it.key())].name;
+                const Column &c = m_columns[size_t(it.key())];
+                names << c.name;
                 bound.push_back(boundValue(it.value()));
+                if (c.charsetForm == SQLCS_NCHAR && (bound.back().type == SQLT_CHR || bound.back().type == SQLT_LNG))
+                    bound.back().form = SQLCS_NCHAR;
             }
             OciStatement insert(m_stmt->sharedConnection(), insertStatement(singleTableOf(m_stmt->sql()), names));
             const OciFunctions &f = insert.connection().fn();
@@ -308,6 +388,9 @@ public:
                 insert.check(f.BindByPos(insert.handle(), &bind, insert.connection().err(), ub4(i + 1), b.data.data(),
                                          sb4(b.data.size()), b.type, &b.indicator, nullptr, nullptr, 0, nullptr,
                                          OCI_DEFAULT));
+                if (b.form == SQLCS_NCHAR)
+                    insert.check(
+                        f.AttrSet(bind, OCI_HTYPE_BIND, &b.form, 0, OCI_ATTR_CHARSET_FORM, insert.connection().err()));
             }
             insert.execute(1, insert.connection().executeMode());
         });
@@ -353,31 +436,70 @@ private:
         if (!m_stmt)
             throw DbError(4100, QStringLiteral("OIP-04100: the result set is closed"));
     }
+    void open(const std::shared_ptr<OciConnection> &connection, const QString &sql)
+    {
+        m_stmt = std::make_unique<OciStatement>(connection, sql);
+        if (m_stmt->type() != OCI_STMT_SELECT)
+            throw DbError(4111, QStringLiteral("OIP-04111: the statement is not a query"));
+        m_stmt->execute(0, OCI_DEFAULT);
+        describe();
+        define();
+        fetchFirst();
+    }
+    void reset()
+    {
+        freeLocators();
+        m_stmt.reset();
+        m_columns.clear();
+        m_fields.fields.clear();
+        m_fields.names.clear();
+        m_count = -1;
+    }
     const OciFunctions &fn() const { return m_stmt->connection().fn(); }
     OCIError *err() const { return m_stmt->connection().err(); }
+
+    // A parameter descriptor owns the name that OCI_ATTR_NAME points into:
+    // everything read from it is copied before the descriptor is freed.
+    Column describeColumn(ub4 position)
+    {
+        void *param = nullptr;
+        m_stmt->check(fn().ParamGet(m_stmt->handle(), OCI_HTYPE_STMT, err(), &param, position));
+        struct Release {
+            const OciFunctions &f;
+            void *p;
+            ~Release() { f.DescriptorFree(p, OCI_DTYPE_PARAM); }
+        } release{fn(), param};
+        Column c;
+        OraText *name = nullptr;
+        ub4 nameSize = 0;
+        ub1 isNull = 1;
+        m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.type, nullptr, OCI_ATTR_DATA_TYPE, err()));
+        m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.size, nullptr, OCI_ATTR_DATA_SIZE, err()));
+        m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.precision, nullptr, OCI_ATTR_PRECISION, err()));
+        m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.scale, nullptr, OCI_ATTR_SCALE, err()));
+        m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &isNull, nullptr, OCI_ATTR_IS_NULL, err()));
+        m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &name, &nameSize, OCI_ATTR_NAME, err()));
+        c.name = QString::fromUtf8(reinterpret_cast<const char *>(name), qsizetype(nameSize));
+        if (c.type == SQLT_CHR || c.type == SQLT_AFC || c.type == SQLT_CLOB)
+            fn().AttrGet(param, OCI_DTYPE_PARAM, &c.charsetForm, nullptr, OCI_ATTR_CHARSET_FORM, err());
+        if (c.type == SQLT_NTY) {
+            OraText *typeName = nullptr;
+            ub4 typeNameSize = 0;
+            if (fn().AttrGet(param, OCI_DTYPE_PARAM, &typeName, &typeNameSize, OCI_ATTR_TYPE_NAME, err()) ==
+                    OCI_SUCCESS &&
+                typeName)
+                c.typeName = QString::fromUtf8(reinterpret_cast<const char *>(typeName), qsizetype(typeNameSize));
+        }
+        c.nullOk = isNull != 0;
+        return c;
+    }
 
     void describe()
     {
         ub4 count = 0;
         m_stmt->check(fn().AttrGet(m_stmt->handle(), OCI_HTYPE_STMT, &count, nullptr, OCI_ATTR_PARAM_COUNT, err()));
         for (ub4 i = 1; i <= count; ++i) {
-            void *param = nullptr;
-            m_stmt->check(fn().ParamGet(m_stmt->handle(), OCI_HTYPE_STMT, err(), &param, i));
-            Column c;
-            OraText *name = nullptr;
-            ub4 nameSize = 0;
-            ub1 isNull = 1;
-            m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.type, nullptr, OCI_ATTR_DATA_TYPE, err()));
-            m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.size, nullptr, OCI_ATTR_DATA_SIZE, err()));
-            m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.precision, nullptr, OCI_ATTR_PRECISION, err()));
-            m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &c.scale, nullptr, OCI_ATTR_SCALE, err()));
-            m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &isNull, nullptr, OCI_ATTR_IS_NULL, err()));
-            m_stmt->check(fn().AttrGet(param, OCI_DTYPE_PARAM, &name, &nameSize, OCI_ATTR_NAME, err()));
-            if (c.type == SQLT_CLOB)
-                fn().AttrGet(param, OCI_DTYPE_PARAM, &c.charsetForm, nullptr, OCI_ATTR_CHARSET_FORM, err());
-            fn().DescriptorFree(param, OCI_DTYPE_PARAM);
-            c.nullOk = isNull != 0;
-            c.name = QString::fromUtf8(reinterpret_cast<const char *>(name), qsizetype(nameSize));
+            Column c = describeColumn(i);
             chooseDefine(c);
             m_columns.push_back(std::move(c));
         }
@@ -392,7 +514,7 @@ private:
         qint64 rowBytes = 0;
         bool hasLong = false;
         for (const Column &c : m_columns) {
-            rowBytes += c.width + 8;
+            rowBytes += (c.read == Read::Dynamic ? qint64(kDynamicPiece) : qint64(c.width)) + 8;
             hasLong = hasLong || c.read == Read::LongText || c.read == Read::LongBytes;
         }
         m_arraySize =
@@ -404,20 +526,42 @@ private:
             c.ind.assign(size_t(m_arraySize), 0);
             c.rlen.assign(size_t(m_arraySize), 0);
             c.rcode.assign(size_t(m_arraySize), 0);
-            void *target = nullptr;
-            if (c.read == Read::Clob || c.read == Read::Blob || c.read == Read::Locator) {
-                c.locators.assign(size_t(m_arraySize), nullptr);
-                for (auto &loc : c.locators)
-                    m_stmt->check(fn().DescriptorAlloc(m_stmt->connection().env(), reinterpret_cast<void **>(&loc),
-                                                       OCI_DTYPE_LOB, 0, nullptr));
-                target = c.locators.data();
-            } else {
-                c.buffer.assign(size_t(c.width) * size_t(m_arraySize), 0);
-                target = c.buffer.data();
-            }
+            if (c.read == Read::Unsupported)
+                continue;
             OCIDefine *def = nullptr;
-            m_stmt->check(fn().DefineByPos(m_stmt->handle(), &def, err(), ub4(i + 1), target, c.width, c.defineType,
-                                           c.ind.data(), c.rlen.data(), c.rcode.data(), OCI_DEFAULT));
+            const ub4 position = ub4(i + 1);
+            if (c.read == Read::Dynamic) {
+                c.pieces.assign(size_t(m_arraySize), {});
+                c.piecesUsed.assign(size_t(m_arraySize), 0);
+                m_stmt->check(fn().DefineByPos(m_stmt->handle(), &def, err(), position, nullptr, kUnlimited,
+                                               c.defineType, nullptr, nullptr, nullptr, OCI_DYNAMIC_FETCH));
+                m_stmt->check(fn().DefineDynamic(def, err(), &c, &nextPiece));
+            } else if (c.read == Read::LongText || c.read == Read::LongBytes) {
+                c.rlen4.assign(size_t(m_arraySize), 0);
+                c.buffer.assign(size_t(c.width) * size_t(m_arraySize), 0);
+                m_stmt->check(fn().DefineByPos2(m_stmt->handle(), &def, err(), position, c.buffer.data(), c.width,
+                                                c.defineType, c.ind.data(), c.rlen4.data(), c.rcode.data(),
+                                                OCI_DEFAULT));
+            } else {
+                void *target = nullptr;
+                if (c.read == Read::Clob || c.read == Read::Blob || c.read == Read::Locator) {
+                    c.locators.assign(size_t(m_arraySize), nullptr);
+                    for (auto &loc : c.locators)
+                        m_stmt->check(fn().DescriptorAlloc(m_stmt->connection().env(), reinterpret_cast<void **>(&loc),
+                                                           OCI_DTYPE_LOB, 0, nullptr));
+                    target = c.locators.data();
+                } else {
+                    c.buffer.assign(size_t(c.width) * size_t(m_arraySize), 0);
+                    target = c.buffer.data();
+                }
+                m_stmt->check(fn().DefineByPos(m_stmt->handle(), &def, err(), position, target, c.width, c.defineType,
+                                               c.ind.data(), c.rlen.data(), c.rcode.data(), OCI_DEFAULT));
+            }
+            // NCHAR, NVARCHAR2 and NCLOB come in the national character set.
+            if (c.charsetForm == SQLCS_NCHAR) {
+                ub1 form = SQLCS_NCHAR;
+                m_stmt->check(fn().AttrSet(def, OCI_HTYPE_DEFINE, &form, 0, OCI_ATTR_CHARSET_FORM, err()));
+            }
         }
     }
 
@@ -443,6 +587,8 @@ private:
     }
     void fetchBatch()
     {
+        for (Column &c : m_columns)
+            std::fill(c.piecesUsed.begin(), c.piecesUsed.end(), 0);
         const sword rc = fn().StmtFetch2(m_stmt->handle(), err(), ub4(m_arraySize), OCI_FETCH_NEXT, 0, OCI_DEFAULT);
         if (rc != OCI_NO_DATA)
             m_stmt->check(rc);
@@ -505,7 +651,7 @@ private:
     Value read(const Column &c, int row)
     {
         const size_t r = size_t(row);
-        if (c.ind[r] == -1)
+        if (c.read == Read::Unsupported || c.ind[r] == -1)
             return {};
         const char *cell = c.buffer.data() + size_t(c.width) * r;
         switch (c.read) {
@@ -533,16 +679,26 @@ private:
         case Read::Bytes: return Value::fromBytes(QByteArray(cell, c.rlen[r]));
         case Read::LongText:
         case Read::LongBytes: {
-            sb4 length = 0;
-            std::memcpy(&length, cell, sizeof length);
-            const QByteArray bytes(cell + 4, qBound<sb4>(0, length, c.width - 4));
+            const QByteArray bytes(cell, qsizetype(qMin<ub4>(c.rlen4[r], ub4(c.width))));
             if (c.read == Read::LongBytes)
                 return Value::fromBytes(bytes);
             return bytes.isEmpty() ? Value() : Value::fromText(QString::fromUtf8(bytes));
         }
+        case Read::Dynamic: {
+            QByteArray bytes;
+            for (std::size_t k = 0; k < c.piecesUsed[r]; ++k)
+                bytes.append(c.pieces[r][k].data.data(), qsizetype(qMin(c.pieces[r][k].length, kDynamicPiece)));
+            return bytes.isEmpty() ? Value() : Value::fromText(QString::fromUtf8(bytes));
+        }
+        case Read::Boolean: {
+            int flag = 0;
+            std::memcpy(&flag, cell, sizeof flag);
+            return Value::fromText(flag ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        }
+        case Read::Unsupported: return {};
         case Read::Clob:
         case Read::Blob: {
-            const QByteArray bytes = readLob(c.locators[r], c.charsetForm);
+            const QByteArray bytes = readLob(c.locators[r], c.read == Read::Clob, c.charsetForm);
             if (c.read == Read::Blob)
                 return Value::fromBytes(bytes);
             return Value::fromText(QString::fromUtf8(bytes));
@@ -552,7 +708,9 @@ private:
         return {};
     }
 
-    QByteArray readLob(OCILobLocator *loc, ub1 form)
+    // Character LOBs are asked for in UTF-8 (AL32UTF8) whatever the
+    // environment's default, so the bytes need no conversion here.
+    QByteArray readLob(OCILobLocator *loc, bool characters, ub1 form)
     {
         OciConnection &conn = m_stmt->connection();
         QByteArray all;
@@ -562,7 +720,8 @@ private:
         ub1 which = OCI_FIRST_PIECE;
         for (;;) {
             const sword rc = fn().LobRead2(conn.svc(), conn.err(), loc, &bytes, &chars, 1, piece.data(), piece.size(),
-                                           which, nullptr, nullptr, 0, form);
+                                           which, nullptr, nullptr, characters ? OCI_AL32UTF8_CSID : ub2(0),
+                                           characters ? form : SQLCS_IMPLICIT);
             if (rc == OCI_NEED_DATA) {
                 all.append(piece.data(), qsizetype(bytes));
                 which = OCI_NEXT_PIECE;

@@ -123,6 +123,8 @@ std::shared_ptr<const OciLibrary> OciLibrary::load(const QString &configuredFold
             resolve(lib, "OCIStmtExecute", f.StmtExecute, &missing) &&
             resolve(lib, "OCIStmtFetch2", f.StmtFetch2, &missing) &&
             resolve(lib, "OCIDefineByPos", f.DefineByPos, &missing) &&
+            resolve(lib, "OCIDefineByPos2", f.DefineByPos2, &missing) &&
+            resolve(lib, "OCIDefineDynamic", f.DefineDynamic, &missing) &&
             resolve(lib, "OCIBindByPos", f.BindByPos, &missing) &&
             resolve(lib, "OCITransCommit", f.TransCommit, &missing) &&
             resolve(lib, "OCITransRollback", f.TransRollback, &missing) &&

@@ -40,6 +40,8 @@ struct OciFunctions {
     OCIStmtExecute_t StmtExecute = nullptr;
     OCIStmtFetch2_t StmtFetch2 = nullptr;
     OCIDefineByPos_t DefineByPos = nullptr;
+    OCIDefineByPos2_t DefineByPos2 = nullptr; // 12.1 and later
+    OCIDefineDynamic_t DefineDynamic = nullptr;
     OCIBindByPos_t BindByPos = nullptr;
     OCITransCommit_t TransCommit = nullptr;
     OCITransRollback_t TransRollback = nullptr;

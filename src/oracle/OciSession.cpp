@@ -30,10 +30,12 @@ public:
 
     std::unique_ptr<Dynaset> DbCreateDynaset(const QString &sql, int) override
     {
+        m_connection->clearWarning();
         return openOciDynaset(m_connection, sql, [this](const DbError &e) { m_errors.record(e); });
     }
     qint64 DbExecuteSQL(const QString &sql) override
     {
+        m_connection->clearWarning();
         return guard([&]() -> qint64 {
             {
                 OciStatement stmt(m_connection, sql);
@@ -50,6 +52,8 @@ public:
     QString LastServerErrText() const override { return m_errors.text; }
     void LastServerErrReset() override { m_errors = ErrorSlot(); }
     int LastServerErrPos() const override { return m_errors.position; }
+    int LastServerWarning() const override { return m_connection->warning().number(); }
+    QString LastServerWarningText() const override { return m_connection->warning().text(); }
 
     void BeginTrans() override
     {

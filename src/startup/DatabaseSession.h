@@ -193,6 +193,12 @@ public:
     // Where the last failing statement went wrong: 0-based character offset,
     // -1 when unknown or after LastServerErrReset.
     virtual int LastServerErrPos() const { return -1; }
+    // The warning the last statement (or the logon) succeeded with, as Oracle
+    // numbers it: 24344 for a stored unit or view compiled with errors, 28002
+    // for a password about to expire; 0 and empty when it had none. Each
+    // statement clears it as it starts.
+    virtual int LastServerWarning() const { return 0; }
+    virtual QString LastServerWarningText() const { return {}; }
 
     // Outside a transaction every statement is committed as it completes.
     // BeginTrans starts one: later statements stay uncommitted until

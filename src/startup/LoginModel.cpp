@@ -302,6 +302,9 @@ LoginField LoginModel::connect(const LoginFields &fields, bool &connected)
     m_state.connection.ConnectionLabel = fields.user + u'@' + fields.host;
     EnsureConnectionFolder(m_state);
     connected = true;
+    // A logon warning (ORA-28002: the password will expire) once connected.
+    if (const int warning = m_state.db.database->LastServerWarning(); warning != 0)
+        prompts.warning(QString::number(warning) + u'\n' + m_state.db.database->LastServerWarningText());
     return LoginField::None;
 }
 

@@ -1,5 +1,6 @@
 #include "workbench/SqlRunner.h"
 
+#include "startup/CompileErrors.h"
 #include "startup/SqlTraceLog.h"
 #include "startup/StatementExecution.h"
 #include "util/CsvText.h"
@@ -184,6 +185,9 @@ SqlRunOutcome RunSqlText(AppState &state, const QString &boxText, bool heading)
     int position = -1;
     if (ExecuteStatement(state, sql.text, errorText, true, rows, &position)) {
         outcome.display = CompletionText(state.services.clock->now(), rows);
+        const QString compileErrors = CompileErrorReport(state, sql.text);
+        if (!compileErrors.isEmpty())
+            outcome.display += kCrLf + compileErrors;
         AddSqlHistory(state.sqlHistory, sql.text);
         return outcome;
     }

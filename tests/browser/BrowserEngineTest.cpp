@@ -115,6 +115,7 @@ TEST_P(SampleBrowser, OperationsRunAgainstTheEngine)
     ObjectList indexes = LoadObjectList(app.state, kIndex, {QStringLiteral("SHOP"), false});
     QStringList bitmap;
     ListedObject bitmapIndex;
+    ASSERT_EQ(indexes.rows.size(), indexes.objects.size());
     for (std::size_t i = 0; i < indexes.rows.size(); ++i)
         if (indexes.rows[i][2] == QLatin1String("BITMAP")) {
             bitmap = indexes.rows[i];
@@ -140,6 +141,10 @@ namespace
 // The listed entry of `name` (exact) among the objects of a kind.
 std::pair<QStringList, ListedObject> findListed(const ObjectList &list, const QString &name)
 {
+    if (list.rows.size() != list.objects.size()) {
+        ADD_FAILURE() << "rows and objects differ in number";
+        return {};
+    }
     for (std::size_t i = 0; i < list.rows.size(); ++i)
         if (list.objects[i].object.name == name)
             return {list.rows[i], list.objects[i]};

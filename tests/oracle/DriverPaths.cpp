@@ -44,7 +44,8 @@ StandIn::StandIn()
     m_lose = reinterpret_cast<VeldStandInLoseConnection_t>(lib.resolve("veld_standin_lose_connection"));
     m_failLogon = reinterpret_cast<VeldStandInFailNextLogon_t>(lib.resolve("veld_standin_fail_next_logon"));
     m_position = reinterpret_cast<VeldStandInNextErrorPosition_t>(lib.resolve("veld_standin_next_error_position"));
-    if (!m_counters || !m_reset || !m_lose || !m_failLogon || !m_position)
+    m_describe = reinterpret_cast<VeldStandInDescribeColumn_t>(lib.resolve("veld_standin_describe_column"));
+    if (!m_counters || !m_reset || !m_lose || !m_failLogon || !m_position || !m_describe)
         ADD_FAILURE() << "the stand-in lacks its test controls";
 }
 
@@ -72,6 +73,12 @@ void StandIn::failNextLogon(int number) const
 {
     if (m_failLogon)
         m_failLogon(number);
+}
+
+void StandIn::describeColumn(const char *name, int type, int charsetForm, const char *typeName) const
+{
+    if (m_describe)
+        m_describe(name, type, charsetForm, typeName);
 }
 
 void StandIn::nextErrorPosition(int characters) const

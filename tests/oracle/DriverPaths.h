@@ -42,6 +42,9 @@ public:
     void loseConnection(int fetchCalls) const;
     void failNextLogon(int number) const;
     void nextErrorPosition(int characters) const;
+    // Columns named `name` are described as `type` (0: as the engine says),
+    // with this character set form and type name, until the next reset.
+    void describeColumn(const char *name, int type, int charsetForm = 1, const char *typeName = "") const;
 
 private:
     VeldStandInCounters_t m_counters = nullptr;
@@ -49,6 +52,7 @@ private:
     VeldStandInLoseConnection_t m_lose = nullptr;
     VeldStandInFailNextLogon_t m_failLogon = nullptr;
     VeldStandInNextErrorPosition_t m_position = nullptr;
+    VeldStandInDescribeColumn_t m_describe = nullptr;
 };
 
 } // namespace veld::test

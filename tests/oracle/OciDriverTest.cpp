@@ -5,9 +5,12 @@
 
 #include "DriverPaths.h"
 
+#include "browser/ObjectKinds.h"
+#include "browser/ObjectOperations.h"
 #include "engine/EngineSessionFactory.h"
 #include "oracle/OciApi.h"
 #include "oracle/OracleSessionFactory.h"
+#include "startup/CompileErrors.h"
 #include "startup/LoginModel.h"
 #include "support/FakeServices.h"
 #include "support/QuickPasswords.h"
@@ -181,6 +184,78 @@ TEST_P(OnBothDrivers, DescribeDataAsTheTableDefinitionReadsIt)
                                       "F 23 8 0 0 1", "G 112 4000 0 0 1", "H 187 11 0 6 1", "I 2 22 126 -127 1"}));
 }
 
+TEST_P(OnBothDrivers, AQueryOpenedAgainSeesItsTableAsItIsNow)
+{
+    // The client's statement cache keeps the first describe of a query; after
+    // the table changes, the cached statement fails once and is parsed anew.
+    exec("CREATE TABLE t (id NUMBER, name VARCHAR2(10))");
+    exec("INSERT INTO t VALUES (1, 'a')");
+    auto columns = [&] {
+        QStringList out;
+        try {
+            auto d = db->DbCreateDynaset(QStringLiteral("SELECT * FROM t"), 0);
+            for (int i = 0; i < d->Fields().Count(); ++i)
+                out << d->Fields().Item(i).Name() + u'=' + d->Fields().Item(i).value().toText();
+        } catch (const DbError &e) {
+            out << e.text();
+        }
+        return out;
+    };
+    EXPECT_EQ(columns(), (QStringList{"ID=1", "NAME=a"}));
+    standIn.reset();
+    EXPECT_EQ(columns(), (QStringList{"ID=1", "NAME=a"}));
+    if (oci()) {
+        EXPECT_EQ(standIn.counters().parses, 0); // served by the statement cache
+    }
+    exec("ALTER TABLE t ADD (extra VARCHAR2(5) DEFAULT 'x')");
+    EXPECT_EQ(columns(), (QStringList{"ID=1", "NAME=a", "EXTRA=x"}));
+    exec("ALTER TABLE t DROP COLUMN name");
+    EXPECT_EQ(columns(), (QStringList{"ID=1", "EXTRA=x"}));
+    exec("ALTER TABLE t DROP COLUMN extra");
+    exec("ALTER TABLE t ADD (extra DATE)");
+    EXPECT_EQ(columns(), (QStringList{"ID=1", "EXTRA="}));
+    EXPECT_EQ(columns(), (QStringList{"ID=1", "EXTRA="}));
+    EXPECT_EQ(db->LastServerErr(), 0);
+}
+
+TEST_P(OnBothDrivers, AUnitCompiledWithErrorsIsReportedWithItsLineAndPosition)
+{
+    const QString broken =
+        QStringLiteral("CREATE OR REPLACE PROCEDURE p IS\nBEGIN\n  IF 1 = 1 THEN\n    NULL;\n  END;\n"
+                       "END;");
+    exec(broken);
+    EXPECT_EQ(db->LastServerWarning(), 24344);
+    EXPECT_EQ(db->LastServerWarningText(), QStringLiteral("ORA-24344: success with compilation error"));
+    const QString report =
+        QStringLiteral("警告: コンパイル・エラーがあります。(PROCEDURE TESTER.P)\r\nLINE/COL ERROR\r\n"
+                       "5/6      PLS-00103: Encountered the symbol \";\" when expecting one of "
+                       "the following: if");
+    TestApp app;
+    app.state.db.database = std::move(db);
+    app.state.connection.LoginUser = QStringLiteral("TESTER");
+    EXPECT_EQ(CompileErrorReport(app.state, broken), report);
+    auto status = [&] {
+        auto d = app.state.db.database->DbCreateDynaset(
+            QStringLiteral("SELECT status FROM user_objects WHERE object_name = 'P'"), 0);
+        return d->Fields().Item(0).value().toText();
+    };
+    EXPECT_EQ(status(), QStringLiteral("INVALID"));
+
+    // The main screen's compile says the same, and the list shows INVALID.
+    app.prompts.expectMessage(PromptIcon::Warning, report);
+    EXPECT_TRUE(CompileObject(app.state, kProcedure, {QStringLiteral("TESTER"), QStringLiteral("P")}));
+
+    // Mended: no warning, no errors, VALID.
+    app.state.db.database->DbExecuteSQL(
+        QStringLiteral("CREATE OR REPLACE PROCEDURE p IS\nBEGIN\n  IF 1 = 1 THEN\n    NULL;\n  END IF;\nEND;"));
+    EXPECT_EQ(app.state.db.database->LastServerWarning(), 0);
+    EXPECT_EQ(status(), QStringLiteral("VALID"));
+    EXPECT_TRUE(app.state.db.database->DbCreateDynaset(QStringLiteral("SELECT * FROM user_errors"), 0)->Eof());
+    app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("[TESTER.P]をコンパイルしました。"));
+    EXPECT_TRUE(CompileObject(app.state, kProcedure, {QStringLiteral("TESTER"), QStringLiteral("P")}));
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
+}
+
 TEST_P(OnBothDrivers, ErrorsKeepTheirNumbersAndPositions)
 {
     exec("CREATE TABLE t (id NUMBER PRIMARY KEY)");
@@ -337,6 +412,92 @@ TEST(OciDriver, LogonErrorsCarryOraclesNumbers)
         EXPECT_NO_THROW(session->DbOpenDatabase(host, QStringLiteral("tester/secret"), 0)) << host.toStdString();
         EXPECT_EQ(session->OipVersionNumber(), QStringLiteral("99.1.0.0.0"));
     }
+}
+
+TEST(OciDriver, EveryColumnTypeOpensAndTheOthersRead)
+{
+    // The engine holds these columns as text; the stand-in describes them as
+    // a server would (an object type, BOOLEAN, JSON, XMLType, NVARCHAR2).
+    TestFolder folder;
+    const QString path = folder.file(QStringLiteral("test.db"));
+    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
+    DriverConnection c = driverConnection(DriverPath::Oci, folder.path(), path);
+    auto session = c.factory->CreateSession(c.host);
+    auto db = session->DbOpenDatabase(c.host, QStringLiteral("tester/secret"), 0);
+    db->DbExecuteSQL(QStringLiteral("CREATE TABLE t (id NUMBER, shape VARCHAR2(20), flag VARCHAR2(5), "
+                                    "doc VARCHAR2(100), xml CLOB, nv NVARCHAR2(20), note VARCHAR2(10), "
+                                    "cl CLOB, nc CLOB)"));
+    const QString bigXml =
+        QStringLiteral("<a>") + japanese(20000) + QStringLiteral("</a>"); // several pieces of a dynamic define
+    {
+        auto add = db->DbCreateDynaset(QStringLiteral("SELECT * FROM t WHERE 1 = 0"), 0);
+        add->AddNew();
+        const QStringList values{"1", "point", "TRUE", "{\"a\":1}", bigXml, "全角", "x", "クロブ", "エヌクロブ"};
+        for (int i = 0; i < values.size(); ++i)
+            add->Fields().Item(i).setValue(Value::fromText(values[i]));
+        add->Update();
+    }
+    db->DbExecuteSQL(QStringLiteral("INSERT INTO t VALUES (2, NULL, 'FALSE', NULL, NULL, NULL, 'y', NULL, NULL)"));
+    StandIn standIn;
+    standIn.reset();
+    standIn.describeColumn("SHAPE", SQLT_NTY, 1, "SDO_GEOMETRY");
+    standIn.describeColumn("FLAG", SQLT_BOL);
+    standIn.describeColumn("DOC", SQLT_JSON);
+    standIn.describeColumn("XML", SQLT_NTY, 1, "XMLTYPE");
+    standIn.describeColumn("NV", 0, SQLCS_NCHAR);
+    standIn.describeColumn("NC", 0, SQLCS_NCHAR);
+
+    auto d = db->DbCreateDynaset(QStringLiteral("SELECT * FROM t ORDER BY id"), 0);
+    FieldCollection &f = d->Fields();
+    EXPECT_EQ(f.Item(QStringLiteral("SHAPE")).OraIDataType(), 108);
+    EXPECT_EQ(f.Item(QStringLiteral("FLAG")).OraIDataType(), 252);
+    auto row = [&] {
+        QStringList out;
+        for (int i = 0; i < f.Count(); ++i) {
+            const Value v = f.Item(i).value();
+            out << (v.isNull() ? QStringLiteral("NULL") : v.toText().left(12));
+        }
+        return out;
+    };
+    ASSERT_FALSE(d->Eof());
+    EXPECT_EQ(row(),
+              (QStringList{"1", "NULL", "TRUE", "{\"a\":1}", bigXml.left(12), "全角", "x", "クロブ", "エヌクロブ"}));
+    EXPECT_TRUE(f.Item(QStringLiteral("XML")).value().toText() == bigXml);
+    EXPECT_EQ(standIn.counters().lastLobCharsetId, 873); // UTF-8 asked for by name
+    EXPECT_EQ(standIn.counters().lastLobCharsetForm, SQLCS_NCHAR);
+    d->MoveNext();
+    EXPECT_EQ(row(), (QStringList{"2", "NULL", "FALSE", "NULL", "NULL", "NULL", "y", "NULL", "NULL"}));
+    EXPECT_EQ(standIn.counters().nationalDefines, 2); // NV and NC
+
+    // An NVARCHAR2 value is bound in the national character set.
+    d->AddNew();
+    f.Item(QStringLiteral("ID")).setValue(Value::fromInteger(3));
+    f.Item(QStringLiteral("NV")).setValue(Value::fromText(QStringLiteral("髙")));
+    f.Item(QStringLiteral("NOTE")).setValue(Value::fromText(QStringLiteral("z")));
+    d->Update();
+    EXPECT_EQ(standIn.counters().nationalBinds, 1);
+    standIn.reset();
+}
+
+TEST(OciDriver, APasswordAboutToExpireIsShownAfterTheLogon)
+{
+    TestApp app;
+    const QString path = app.folder.file(QStringLiteral("test.db"));
+    engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
+    DriverConnection c = driverConnection(DriverPath::Oci, app.folder.path(), path);
+    app.state.services.sessions = c.factory.get();
+    StandIn standIn;
+    standIn.failNextLogon(28002);
+    app.prompts.expectMessage(PromptIcon::Warning,
+                              QStringLiteral("28002\nORA-28002: the password will expire within 7 days"));
+    LoginModel model(app.state);
+    bool connected = false;
+    model.connect({{}, QStringLiteral("tester"), QStringLiteral("secret"), c.host}, connected);
+    EXPECT_TRUE(connected);
+    ASSERT_TRUE(app.state.db.database);
+    EXPECT_EQ(app.state.db.database->DbExecuteSQL(QStringLiteral("SELECT * FROM DUAL")), 1);
+    EXPECT_EQ(app.state.db.database->LastServerWarning(), 0); // the next statement clears it
+    EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }
 
 TEST(OciDriver, ALostConnectionIsReportedAndALogonAgainWorks)

@@ -469,7 +469,14 @@ bool ScriptRunner::runStatement(const engine::ScriptUnit &unit)
                 feedback(QStringLiteral("\n%1 row%2 selected.").arg(rows).arg(rows == 1 ? "" : "s"));
         } else {
             const qint64 rows = m_database->DbExecuteSQL(unit.text);
-            feedback(QStringLiteral("\n") + feedbackText(unit.text, rows, plsql));
+            const QString done = feedbackText(unit.text, rows, plsql);
+            // A unit compiled with errors (ORA-24344) is said whatever FEEDBACK is.
+            if (m_database->LastServerWarning() == 24344 && done.endsWith(u'.')) {
+                info() << "\nWarning: " << done.chopped(1) << " with compilation errors.\n";
+                info().flush();
+            } else {
+                feedback(QStringLiteral("\n") + done);
+            }
             noteSessionSettings(unit.text);
             afterStatement(unit.text, plsql);
         }

@@ -5,6 +5,18 @@
 
 namespace veld::engine
 {
+namespace
+{
+
+// The compile errors of stored units (ALL_ERRORS).
+QString errorsSchema()
+{
+    return QStringLiteral("CREATE TABLE veld_errors(object_id INTEGER NOT NULL, sequence INTEGER NOT NULL, "
+                          "line INTEGER NOT NULL, position INTEGER NOT NULL, text TEXT NOT NULL, "
+                          "attribute TEXT NOT NULL, message_number INTEGER, PRIMARY KEY(object_id, sequence))");
+}
+
+} // namespace
 
 QStringList catalogueSchema()
 {
@@ -56,6 +68,7 @@ QStringList catalogueSchema()
                               "read_only TEXT NOT NULL DEFAULT 'N', column_aliases TEXT)"),
                QStringLiteral("CREATE TABLE veld_source(object_id INTEGER NOT NULL, line INTEGER NOT NULL, text TEXT, "
                               "PRIMARY KEY(object_id, line))"),
+               errorsSchema(),
                QStringLiteral("CREATE TABLE veld_comments(object_id INTEGER NOT NULL, column_name TEXT NOT NULL, "
                               "comments TEXT, PRIMARY KEY(object_id, column_name))"),
                QStringLiteral(
@@ -125,6 +138,7 @@ const ViewDef kViews[] = {
     {"SEQUENCES", "veld_sequences s JOIN veld_objects o ON o.object_id = s.object_id", "o.owner", "SEQUENCE_OWNER"},
     {"SYNONYMS", "veld_synonyms y JOIN veld_objects o ON o.object_id = y.object_id", "o.owner", "OWNER"},
     {"SOURCE", "veld_source s JOIN veld_objects o ON o.object_id = s.object_id", "o.owner", "OWNER"},
+    {"ERRORS", "veld_errors e JOIN veld_objects o ON o.object_id = e.object_id", "o.owner", "OWNER"},
     {"USERS", "veld_users u", "u.username", "", nullptr},
 };
 
@@ -165,6 +179,8 @@ QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringLi
     // the default START WITH.
     if (!sequenceColumns.contains(QLatin1String("start_with")))
         out << QStringLiteral("ALTER TABLE veld_sequences ADD COLUMN start_with TEXT");
+    if (!tables.contains(QLatin1String("veld_errors")))
+        out << errorsSchema();
     // Dictionary views added since the file was made, with their public synonyms.
     const QString now = QStringLiteral("julianday('now', 'localtime')");
     for (const QString &view : dictionaryViewNames()) {

@@ -330,6 +330,18 @@ LINE|s.line|NUMBER
 TEXT|s.text|VARCHAR2(4000)
 ORIGIN_CON_ID|0|NUMBER
 )"));
+    m.insert(QStringLiteral("ERRORS"), parse(R"(
+OWNER|o.owner|VARCHAR2(128)
+NAME|o.name|VARCHAR2(128)
+TYPE|o.type|VARCHAR2(12)
+SEQUENCE|e.sequence|NUMBER
+LINE|e.line|NUMBER
+POSITION|e.position|NUMBER
+TEXT|e.text|VARCHAR2(4000)
+ATTRIBUTE|e.attribute|VARCHAR2(9)
+MESSAGE_NUMBER|e.message_number|NUMBER
+ORIGIN_CON_ID|0|NUMBER
+)"));
     m.insert(QStringLiteral("USERS"), parse(R"(
 USERNAME|u.username|VARCHAR2(128)
 USER_ID|u.user_id|NUMBER

@@ -604,6 +604,7 @@ void DdlRunner::dropTable(const ObjectRef &table, bool cascade)
     for (const QVariantList &g :
          rows(QStringLiteral("SELECT object_id FROM veld_triggers WHERE table_id = ?"), {table.id})) {
         sql(QStringLiteral("DELETE FROM veld_source WHERE object_id = ?"), {g[0]});
+        sql(QStringLiteral("DELETE FROM veld_errors WHERE object_id = ?"), {g[0]});
         sql(QStringLiteral("DELETE FROM veld_triggers WHERE object_id = ?"), {g[0]});
         sql(QStringLiteral("DELETE FROM veld_objects WHERE object_id = ?"), {g[0]});
     }

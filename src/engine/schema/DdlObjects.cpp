@@ -1,4 +1,5 @@
 #include "engine/schema/DdlRunner.h"
+#include "engine/plsql/UnitSyntax.h"
 #include "engine/session/AccessControl.h"
 
 #include "engine/session/Passwords.h"
@@ -374,7 +375,7 @@ void DdlRunner::createSynonym(bool orReplace, bool isPublic)
         {id, tOwner, tName, link.isEmpty() ? QVariant() : QVariant(link)});
 }
 
-void DdlRunner::storeSource(qint64 objectId, const QString &text)
+QString DdlRunner::storeSource(qint64 objectId, const QString &text)
 {
     sql(QStringLiteral("DELETE FROM veld_source WHERE object_id = ?"), {objectId});
     QString source = text;
@@ -397,6 +398,21 @@ void DdlRunner::storeSource(qint64 objectId, const QString &text)
             break;
         from = nl + 1;
     }
+    return source;
+}
+
+void DdlRunner::compileUnit(qint64 objectId, const QString &type, const QString &source)
+{
+    sql(QStringLiteral("DELETE FROM veld_errors WHERE object_id = ?"), {objectId});
+    const std::vector<UnitError> errors = checkUnitSyntax(type, source);
+    int sequence = 1;
+    for (const UnitError &e : errors)
+        sql(QStringLiteral("INSERT INTO veld_errors VALUES (?, ?, ?, ?, ?, 'ERROR', ?)"),
+            {objectId, sequence++, e.line, e.position, e.text, e.number});
+    sql(QStringLiteral("UPDATE veld_objects SET status = ? WHERE object_id = ?"),
+        {errors.empty() ? QStringLiteral("VALID") : QStringLiteral("INVALID"), objectId});
+    if (!errors.empty())
+        m_engine.setWarning(DbError(24344, QStringLiteral("ORA-24344: success with compilation error")));
 }
 
 void DdlRunner::createStoredCode(bool orReplace, int unitToken)
@@ -434,7 +450,7 @@ void DdlRunner::createStoredCode(bool orReplace, int unitToken)
     } else {
         id = newObject(owner, name, type);
     }
-    storeSource(id, text);
+    compileUnit(id, type, storeSource(id, text));
     m_p = m_end;
 }
 
@@ -571,7 +587,7 @@ void DdlRunner::createTrigger(int unitToken, qint64 objectId, const QString &own
          QStringLiteral("REFERENCING NEW AS %1 OLD AS %2").arg(newName, oldName),
          when.isEmpty() ? QVariant() : QVariant(when), enabled ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
          description, body});
-    storeSource(objectId, m_sql.mid(m_t[unitToken].pos));
+    compileUnit(objectId, QStringLiteral("TRIGGER"), storeSource(objectId, m_sql.mid(m_t[unitToken].pos)));
     m_p = m_end;
 }
 
@@ -759,9 +775,19 @@ void DdlRunner::alter()
                  rows(QStringLiteral("SELECT object_id FROM veld_objects WHERE owner = ? AND name = "
                                      "? AND type IN ('") +
                           types.join(QStringLiteral("','")) + QStringLiteral("')"),
-                      {obj.owner, name}))
+                      {obj.owner, name})) {
                 sql(QStringLiteral("UPDATE veld_objects SET status = 'VALID', last_ddl = ? WHERE object_id = ?"),
                     {julianNow(), o[0]});
+                const QString unitType =
+                    value(QStringLiteral("SELECT type FROM veld_objects WHERE object_id = ?"), {o[0]}).toString();
+                if (unitType == QLatin1String("VIEW"))
+                    continue;
+                QString source;
+                for (const QVariantList &line :
+                     rows(QStringLiteral("SELECT text FROM veld_source WHERE object_id = ? ORDER BY line"), {o[0]}))
+                    source += line[0].toString();
+                compileUnit(o[0].toLongLong(), unitType, source);
+            }
             m_p = m_end;
             return;
         } else {
@@ -808,6 +834,7 @@ void DdlRunner::dropObject(const ObjectRef &object, bool cascade)
         sql(QStringLiteral("DELETE FROM veld_triggers WHERE object_id = ?"), {object.id});
     }
     sql(QStringLiteral("DELETE FROM veld_source WHERE object_id = ?"), {object.id});
+    sql(QStringLiteral("DELETE FROM veld_errors WHERE object_id = ?"), {object.id});
     sql(QStringLiteral("DELETE FROM veld_tab_privs WHERE object_id = ?"), {object.id});
     sql(QStringLiteral("DELETE FROM veld_objects WHERE object_id = ?"), {object.id});
     if (type == QLatin1String("PACKAGE") || type == QLatin1String("TYPE")) {
@@ -816,6 +843,7 @@ void DdlRunner::dropObject(const ObjectRef &object, bool cascade)
                   {object.owner, object.name, type + QStringLiteral(" BODY")});
         if (!body.isNull()) {
             sql(QStringLiteral("DELETE FROM veld_source WHERE object_id = ?"), {body});
+            sql(QStringLiteral("DELETE FROM veld_errors WHERE object_id = ?"), {body});
             sql(QStringLiteral("DELETE FROM veld_objects WHERE object_id = ?"), {body});
         }
     }

@@ -183,7 +183,12 @@ private:
     void drop();
     void dropObject(const ObjectRef &object, bool cascade);
     void dropUser();
-    void storeSource(qint64 objectId, const QString &text);
+    // Stores a stored unit's text as its source lines; returns the text as
+    // stored (without the SQL*Plus terminator line).
+    QString storeSource(qint64 objectId, const QString &text);
+    // Checks a stored unit's text, records its errors (ALL_ERRORS) and its
+    // status; with errors the statement succeeds with ORA-24344's warning.
+    void compileUnit(qint64 objectId, const QString &type, const QString &source);
     // Compiles the users' views again after a change of the objects they may
     // depend on and records VALID or INVALID (all of them, or only those now
     // invalid: a new object can only mend a view).

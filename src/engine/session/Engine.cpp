@@ -914,6 +914,7 @@ QString Engine::currentValue(const QString &owner, const QString &name)
 
 qint64 Engine::execute(const QString &sql)
 {
+    clearWarning();
     QVector<Token> tokens = tokenize(sql);
     if (tokens.size() <= 1) {
         checkCatalogueVersion();

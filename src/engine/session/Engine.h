@@ -92,6 +92,11 @@ public:
 
     // Runs one statement that returns no rows; the number of rows processed.
     qint64 execute(const QString &sql);
+    // The warning the last statement succeeded with (ORA-24344 for a stored
+    // unit compiled with errors); number 0 when it had none.
+    const DbError &warning() const { return m_warning; }
+    void setWarning(const DbError &warning) { m_warning = warning; }
+    void clearWarning() { m_warning = DbError(0, {}); }
 
     // Every DML statement (and block, and row added through a result set) is
     // atomic: when it fails, its own work is undone and the transaction's
@@ -301,6 +306,7 @@ private:
     bool m_callerTransaction = false;
     bool m_readOnly = false; // SET TRANSACTION READ ONLY
     int m_busyTimeoutMs = 10000;
+    DbError m_warning{0, {}};
     struct Savepoint {
         QString name; // as Oracle names it
         int serial = 0;

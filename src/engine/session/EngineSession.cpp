@@ -519,6 +519,7 @@ public:
 
     std::unique_ptr<Dynaset> DbCreateDynaset(const QString &sql, int) override
     {
+        m_engine->clearWarning();
         try {
             Engine::Query q = m_engine->prepareQuery(sql);
             try {
@@ -546,6 +547,8 @@ public:
     int LastServerErrPos() const override { return m_errors.position; }
     QString LastServerErrText() const override { return m_errors.text; }
     void LastServerErrReset() override { m_errors = ErrorSlot(); }
+    int LastServerWarning() const override { return m_engine->warning().number(); }
+    QString LastServerWarningText() const override { return m_engine->warning().text(); }
     void BeginTrans() override
     {
         guarded([&] { m_engine->beginTransaction(); });

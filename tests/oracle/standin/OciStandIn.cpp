@@ -11,7 +11,11 @@
 // fails with ORA-12154 and port 1 with ORA-12541.
 //
 // Handles are checked for their kind on every call, so that a driver passing
-// the wrong handle fails loudly here instead of crashing a real client.
+// the wrong handle fails loudly here instead of crashing a real client. A
+// freed handle or descriptor is overwritten with a fixed pattern and its memory
+// kept back from reuse for a while (poisoned under AddressSanitizer), so that
+// a driver reading through a pointer into it (a described name) reads the
+// pattern, and a driver passing it again gets OCI_INVALID_HANDLE.
 
 #include "StandInControl.h"
 
@@ -25,12 +29,25 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <chrono>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
 #include <vector>
 
 #define STANDIN_EXPORT extern "C" __attribute__((visibility("default")))
+
+#if defined(__SANITIZE_ADDRESS__)
+#define STANDIN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define STANDIN_ASAN 1
+#endif
+#endif
+#ifdef STANDIN_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 using namespace veld;
 
@@ -46,12 +63,47 @@ int g_loseAfterFetches = 0;
 int g_failNextLogon = 0;
 int g_nextErrorPosition = -1;
 
+constexpr unsigned char kFreedPattern = 0xA5;
+// Freed blocks held back from reuse before they are given back, oldest first.
+constexpr std::size_t kFreedKept = 4096;
+
+// Adds the time until it goes out of scope to the counters' inside time.
+struct InsideTimer {
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    ~InsideTimer()
+    {
+        g_counters.insideNanoseconds +=
+            std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+    }
+};
+
 struct Handle {
     explicit Handle(ub4 t) : type(t) {}
     virtual ~Handle() = default;
+    static void *operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void *p, std::size_t size);
     ub4 magic = kMagic;
     ub4 type;
 };
+
+void Handle::operator delete(void *p, std::size_t size)
+{
+    // Reachable from a global until given back, so never reported as a leak.
+    static auto *freed = new std::deque<std::pair<void *, std::size_t>>;
+    std::memset(p, kFreedPattern, size);
+#ifdef STANDIN_ASAN
+    ASAN_POISON_MEMORY_REGION(p, size);
+#endif
+    freed->emplace_back(p, size);
+    if (freed->size() > kFreedKept) {
+        auto [oldest, oldestSize] = freed->front();
+        freed->pop_front();
+#ifdef STANDIN_ASAN
+        ASAN_UNPOISON_MEMORY_REGION(oldest, oldestSize);
+#endif
+        ::operator delete(oldest);
+    }
+}
 
 // The handle behind `p` when it is one of kind T, else null.
 template <typename T>
@@ -101,6 +153,7 @@ struct SvcCtx : Handle {
     ~SvcCtx() override;
     Server *server = nullptr;
     UserSession *user = nullptr;
+    bool cacheEnabled = false; // the session began with OCI_STMT_CACHE
     ub4 cacheSize = 0;
     std::multimap<QString, Stmt *> cache; // statements given back, by text
 };
@@ -113,7 +166,12 @@ struct Define : Handle {
     ub2 type = 0;
     sb2 *ind = nullptr;
     ub2 *rlen = nullptr;
+    ub4 *rlen4 = nullptr; // OCIDefineByPos2
     ub2 *rcode = nullptr;
+    ub1 charsetForm = SQLCS_IMPLICIT;
+    bool dynamic = false; // OCI_DYNAMIC_FETCH: buffers come from the callback
+    void *callbackContext = nullptr;
+    OCICallbackDefine_t callback = nullptr;
 };
 
 struct Bind : Handle {
@@ -139,6 +197,11 @@ struct Stmt : Handle {
     ub4 rowCount = 0;
     ub4 fetched = 0;
     ub2 parseOffset = 0;
+    // The select list as first described (type codes by position). Kept while
+    // the statement sits in the cache, as a client keeps it: when the table
+    // changes under it, the next execution fails as a real one does.
+    std::vector<int> described;
+    bool wasDescribed = false;
 };
 
 SvcCtx::~SvcCtx()
@@ -150,13 +213,28 @@ SvcCtx::~SvcCtx()
 struct Param : Handle {
     static constexpr ub4 kType = kDescriptorParam;
     Param() : Handle(kDescriptorParam) {}
-    QByteArray name;
+    // Held in the descriptor itself, as a client holds it: OCI_ATTR_NAME
+    // points here, and freeing the descriptor overwrites it.
+    char name[512] = {};
+    ub4 nameSize = 0;
     ub2 dataType = 0;
     ub2 dataSize = 0;
     sb2 precision = 0;
     sb1 scale = 0;
     ub1 isNull = 1;
+    ub1 charsetForm = SQLCS_IMPLICIT;
+    char typeName[128] = {};
+    ub4 typeNameSize = 0;
 };
+
+// Describe data the engine cannot give (a column of an object type, BOOLEAN,
+// NVARCHAR2), set by the tests per column name.
+struct DescribedAs {
+    int type = 0;
+    int charsetForm = SQLCS_IMPLICIT;
+    QByteArray typeName;
+};
+std::map<QString, DescribedAs> g_describedAs;
 
 struct Lob : Handle {
     static constexpr ub4 kType = kDescriptorLob;
@@ -371,6 +449,8 @@ void putBytes(Define &d, int row, const QByteArray &bytes, bool lengthPrefix)
     }
     if (d.rlen)
         d.rlen[row] = ub2(qMin(n, 65535));
+    if (d.rlen4)
+        d.rlen4[row] = ub4(n);
     if (n < bytes.size()) {
         if (d.ind)
             d.ind[row] = bytes.size() > 32767 ? sb2(-2) : sb2(bytes.size());
@@ -381,8 +461,45 @@ void putBytes(Define &d, int row, const QByteArray &bytes, bool lengthPrefix)
 
 // Writes one value into row `row` of a define; false with the error set when
 // the value cannot take the define's type.
+bool putDynamic(Define &d, int row, const Value &v, Err *err)
+{
+    if (!d.callback) {
+        fail(err, 24337, QStringLiteral("ORA-24337: statement handle not prepared (no OCIDefineDynamic)"));
+        return false;
+    }
+    const QByteArray bytes = v.isNull() ? QByteArray() : v.toText().toUtf8();
+    qsizetype at = 0;
+    ub1 piece = OCI_FIRST_PIECE;
+    do {
+        void *buffer = nullptr;
+        ub4 *length = nullptr;
+        void *indicator = nullptr;
+        ub2 *returnCode = nullptr;
+        if (d.callback(d.callbackContext, reinterpret_cast<OCIDefine *>(static_cast<Handle *>(&d)), ub4(row), &buffer,
+                       &length, &piece, &indicator, &returnCode) != OCI_CONTINUE ||
+            !buffer || !length) {
+            fail(err, 1013, QStringLiteral("ORA-01013: user requested cancel of current operation"));
+            return false;
+        }
+        const ub4 n = ub4(qMin<qsizetype>(qsizetype(*length), bytes.size() - at));
+        std::memcpy(buffer, bytes.constData() + at, n);
+        *length = n;
+        at += n;
+        if (indicator)
+            *static_cast<sb2 *>(indicator) = v.isNull() ? sb2(-1) : sb2(0);
+        if (returnCode)
+            *returnCode = 0;
+        piece = OCI_NEXT_PIECE;
+    } while (at < bytes.size());
+    return true;
+}
+
 bool put(Define &d, int row, const Value &v, Err *err)
 {
+    if (d.dynamic)
+        return putDynamic(d, row, v, err);
+    if (d.rlen4)
+        d.rlen4[row] = 0;
     if (d.ind)
         d.ind[row] = 0;
     if (d.rcode)
@@ -458,6 +575,12 @@ bool put(Define &d, int row, const Value &v, Err *err)
         if (d.ind)
             d.ind[row] = -1;
         return true;
+    case SQLT_BOL: {
+        const QString t = v.toText().toUpper();
+        const int flag = t == QLatin1String("TRUE") || t == QLatin1String("1") ? 1 : 0;
+        std::memcpy(cell, &flag, sizeof flag);
+        return true;
+    }
     default:
         fail(err, 932,
              QStringLiteral("ORA-00932: inconsistent datatypes: the stand-in cannot define type %1").arg(d.type));
@@ -474,9 +597,15 @@ STANDIN_EXPORT void veld_standin_counters(VeldStandInCounters *out)
     *out = g_counters;
 }
 
+STANDIN_EXPORT void veld_standin_describe_column(const char *name, int type, int charsetForm, const char *typeName)
+{
+    g_describedAs[QString::fromUtf8(name)] = {type, charsetForm, QByteArray(typeName)};
+}
+
 STANDIN_EXPORT void veld_standin_reset()
 {
     g_counters = {};
+    g_describedAs.clear();
     g_loseAfterFetches = 0;
     g_failNextLogon = 0;
     g_nextErrorPosition = -1;
@@ -616,6 +745,18 @@ STANDIN_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attribute
             return OCI_SUCCESS;
         }
     }
+    if (attrtype == OCI_ATTR_CHARSET_FORM) {
+        const ub1 form = *static_cast<ub1 *>(attributep);
+        if (Define *d = trghndltyp == OCI_HTYPE_DEFINE ? as<Define>(trgthndlp) : nullptr) {
+            d->charsetForm = form;
+            g_counters.nationalDefines += form == SQLCS_NCHAR;
+            return OCI_SUCCESS;
+        }
+        if (trghndltyp == OCI_HTYPE_BIND && as<Bind>(trgthndlp)) {
+            g_counters.nationalBinds += form == SQLCS_NCHAR;
+            return OCI_SUCCESS;
+        }
+    }
     if (Stmt *stmt = trghndltyp == OCI_HTYPE_STMT ? as<Stmt>(trgthndlp) : nullptr) {
         if (attrtype == OCI_ATTR_PREFETCH_ROWS) {
             stmt->prefetch = *static_cast<ub4 *>(attributep);
@@ -627,7 +768,7 @@ STANDIN_EXPORT sword OCIAttrSet(void *trgthndlp, ub4 trghndltyp, void *attribute
         QStringLiteral("ORA-24315: illegal attribute type (%1 on handle type %2)").arg(attrtype).arg(trghndltyp));
 }
 
-STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx *svchp, OCIError *errhp, OCISession *usrhp, ub4 credt, ub4)
+STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx *svchp, OCIError *errhp, OCISession *usrhp, ub4 credt, ub4 mode)
 {
     SvcCtx *svc = as<SvcCtx>(svchp);
     Err *err = as<Err>(errhp);
@@ -636,7 +777,8 @@ STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx *svchp, OCIError *errhp, OCISessi
         return OCI_INVALID_HANDLE;
     if (!svc->server || !svc->server->attached)
         return notConnected(err);
-    if (g_failNextLogon) {
+    const bool expiresSoon = g_failNextLogon == 28002;
+    if (g_failNextLogon && !expiresSoon) {
         const int number = std::exchange(g_failNextLogon, 0);
         const QString text = number == 28001 ? QStringLiteral("ORA-28001: the password has expired")
                                              : QStringLiteral("ORA-%1: logon refused").arg(number, 5, 10, QChar(u'0'));
@@ -651,6 +793,12 @@ STANDIN_EXPORT sword OCISessionBegin(OCISvcCtx *svchp, OCIError *errhp, OCISessi
         usr->db = usr->session->DbOpenDatabase(host, usr->user + u'/' + usr->password, 0);
     } catch (const DbError &e) {
         return fail(err, e);
+    }
+    svc->cacheEnabled = (mode & OCI_STMT_CACHE) != 0;
+    if (expiresSoon) {
+        g_failNextLogon = 0;
+        fail(err, 28002, QStringLiteral("ORA-28002: the password will expire within 7 days"));
+        return OCI_SUCCESS_WITH_INFO;
     }
     return OCI_SUCCESS;
 }
@@ -693,7 +841,7 @@ STANDIN_EXPORT sword OCIStmtPrepare2(OCISvcCtx *svchp, OCIStmt **stmthp, OCIErro
     return OCI_SUCCESS;
 }
 
-STANDIN_EXPORT sword OCIStmtRelease(OCIStmt *stmthp, OCIError *errhp, const OraText *, ub4, ub4)
+STANDIN_EXPORT sword OCIStmtRelease(OCIStmt *stmthp, OCIError *errhp, const OraText *, ub4, ub4 mode)
 {
     Stmt *stmt = as<Stmt>(stmthp);
     if (!stmt || !as<Err>(errhp))
@@ -703,7 +851,8 @@ STANDIN_EXPORT sword OCIStmtRelease(OCIStmt *stmthp, OCIError *errhp, const OraT
     stmt->binds.clear();
     stmt->started = false;
     SvcCtx *svc = stmt->svc;
-    if (svc->cacheSize > 0 && svc->cache.size() < svc->cacheSize) {
+    if (svc->cacheEnabled && !(mode & OCI_STRLS_CACHE_DELETE) && svc->cacheSize > 0 &&
+        svc->cache.size() < svc->cacheSize) {
         svc->cache.emplace(stmt->text, stmt);
     } else {
         stmt->magic = 0;
@@ -745,11 +894,16 @@ STANDIN_EXPORT sword OCIAttrGet(const void *trgthndlp, ub4 trghndltyp, void *att
         case OCI_ATTR_PRECISION: *static_cast<sb2 *>(attributep) = p->precision; return OCI_SUCCESS;
         case OCI_ATTR_SCALE: *static_cast<sb1 *>(attributep) = p->scale; return OCI_SUCCESS;
         case OCI_ATTR_IS_NULL: *static_cast<ub1 *>(attributep) = p->isNull; return OCI_SUCCESS;
-        case OCI_ATTR_CHARSET_FORM: *static_cast<ub1 *>(attributep) = SQLCS_IMPLICIT; return OCI_SUCCESS;
-        case OCI_ATTR_NAME:
-            *static_cast<const OraText **>(attributep) = reinterpret_cast<const OraText *>(p->name.constData());
+        case OCI_ATTR_CHARSET_FORM: *static_cast<ub1 *>(attributep) = p->charsetForm; return OCI_SUCCESS;
+        case OCI_ATTR_TYPE_NAME:
+            *static_cast<const OraText **>(attributep) = reinterpret_cast<const OraText *>(p->typeName);
             if (sizep)
-                *sizep = ub4(p->name.size());
+                *sizep = p->typeNameSize;
+            return OCI_SUCCESS;
+        case OCI_ATTR_NAME:
+            *static_cast<const OraText **>(attributep) = reinterpret_cast<const OraText *>(p->name);
+            if (sizep)
+                *sizep = p->nameSize;
             return OCI_SUCCESS;
         default: break;
         }
@@ -772,31 +926,72 @@ STANDIN_EXPORT sword OCIParamGet(const void *hndlp, ub4 htype, OCIError *errhp, 
         return fail(err, 24334, QStringLiteral("ORA-24334: no descriptor for this position"));
     Field &f = fields.Item(int(pos) - 1);
     auto *p = new Param;
-    p->name = f.Name().toUtf8();
+    const QByteArray name = f.Name().toUtf8();
+    p->nameSize = ub4(qMin<qsizetype>(name.size(), qsizetype(sizeof p->name)));
+    std::memcpy(p->name, name.constData(), p->nameSize);
     p->dataType = describeType(f.OraIDataType());
     p->dataSize = ub2(qBound(0, f.OraMaxSize(), 65535));
     p->precision = sb2(f.OraPrecision());
     p->scale = sb1(f.OraScale());
     p->isNull = f.OraNullOK() ? 1 : 0;
+    if (auto it = g_describedAs.find(f.Name()); it != g_describedAs.end()) {
+        if (it->second.type)
+            p->dataType = ub2(it->second.type);
+        p->charsetForm = ub1(it->second.charsetForm);
+        p->typeNameSize = ub4(qMin<qsizetype>(it->second.typeName.size(), qsizetype(sizeof p->typeName)));
+        std::memcpy(p->typeName, it->second.typeName.constData(), p->typeNameSize);
+    }
     *parmdpp = static_cast<Handle *>(p);
     return OCI_SUCCESS;
 }
 
-STANDIN_EXPORT sword OCIDefineByPos(OCIStmt *stmtp, OCIDefine **defnpp, OCIError *errhp, ub4 position, void *valuep,
-                                    sb4 valueSz, ub2 dty, void *indp, ub2 *rlenp, ub2 *rcodep, ub4)
+namespace
+{
+
+sword define(OCIStmt *stmtp, OCIDefine **defnpp, OCIError *errhp, ub4 position, void *valuep, std::int64_t valueSz,
+             ub2 dty, void *indp, ub2 *rlenp, ub4 *rlen4p, ub2 *rcodep, ub4 mode)
 {
     Stmt *stmt = as<Stmt>(stmtp);
-    if (!stmt || !as<Err>(errhp) || position < 1)
+    if (!stmt || !as<Err>(errhp) || position < 1 || (mode & ~OCI_DYNAMIC_FETCH) != 0)
         return OCI_INVALID_HANDLE;
+    // A static define holds at most what its length field can tell.
+    if (!(mode & OCI_DYNAMIC_FETCH) && (valueSz <= 0 || (rlenp && valueSz > 65535)))
+        return fail(as<Err>(errhp), 24329, QStringLiteral("ORA-24329: invalid character set form or size"));
     auto d = std::make_unique<Define>();
     d->value = valuep;
-    d->size = valueSz;
+    d->size = sb4(qMin<std::int64_t>(valueSz, 0x7FFFFFFF));
     d->type = dty;
     d->ind = static_cast<sb2 *>(indp);
     d->rlen = rlenp;
+    d->rlen4 = rlen4p;
     d->rcode = rcodep;
+    d->dynamic = (mode & OCI_DYNAMIC_FETCH) != 0;
     *defnpp = reinterpret_cast<OCIDefine *>(static_cast<Handle *>(d.get()));
     stmt->defines[position] = std::move(d);
+    return OCI_SUCCESS;
+}
+
+} // namespace
+
+STANDIN_EXPORT sword OCIDefineByPos(OCIStmt *stmtp, OCIDefine **defnpp, OCIError *errhp, ub4 position, void *valuep,
+                                    sb4 valueSz, ub2 dty, void *indp, ub2 *rlenp, ub2 *rcodep, ub4 mode)
+{
+    return define(stmtp, defnpp, errhp, position, valuep, valueSz, dty, indp, rlenp, nullptr, rcodep, mode);
+}
+
+STANDIN_EXPORT sword OCIDefineByPos2(OCIStmt *stmtp, OCIDefine **defnpp, OCIError *errhp, ub4 position, void *valuep,
+                                     std::int64_t valueSz, ub2 dty, void *indp, ub4 *rlenp, ub2 *rcodep, ub4 mode)
+{
+    return define(stmtp, defnpp, errhp, position, valuep, valueSz, dty, indp, nullptr, rlenp, rcodep, mode);
+}
+
+STANDIN_EXPORT sword OCIDefineDynamic(OCIDefine *defnp, OCIError *errhp, void *octxp, OCICallbackDefine_t ocbfp)
+{
+    Define *d = as<Define>(defnp);
+    if (!d || !as<Err>(errhp) || !d->dynamic || !ocbfp)
+        return OCI_INVALID_HANDLE;
+    d->callbackContext = octxp;
+    d->callback = ocbfp;
     return OCI_SUCCESS;
 }
 
@@ -856,6 +1051,7 @@ STANDIN_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
     Err *err = as<Err>(errhp);
     if (!svc || !stmt || !err || stmt->svc != svc || rowoff != 0)
         return OCI_INVALID_HANDLE;
+    InsideTimer timer;
     if (!connected(svc))
         return notConnected(err);
     ++g_counters.executes;
@@ -874,6 +1070,20 @@ STANDIN_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
             stmt->rows.reset();
             stmt->started = false;
             stmt->rows = db.DbCreateDynaset(sql, 0);
+            FieldCollection &fields = stmt->rows->Fields();
+            std::vector<int> described;
+            for (int i = 0; i < fields.Count(); ++i)
+                described.push_back(describeType(fields.Item(i).OraIDataType()));
+            if (stmt->wasDescribed && described.size() != stmt->described.size()) {
+                stmt->rows.reset();
+                return fail(err, 1007, QStringLiteral("ORA-01007: variable not in select list"));
+            }
+            if (stmt->wasDescribed && described != stmt->described) {
+                stmt->rows.reset();
+                return fail(err, 932, QStringLiteral("ORA-00932: inconsistent datatypes"));
+            }
+            stmt->described = std::move(described);
+            stmt->wasDescribed = true;
             return iters > 0 ? fetchRows(*stmt, err, iters) : OCI_SUCCESS;
         }
         if (iters != 1)
@@ -883,11 +1093,17 @@ STANDIN_EXPORT sword OCIStmtExecute(OCISvcCtx *svchp, OCIStmt *stmtp, OCIError *
             usr.inTransaction = true;
         }
         stmt->rowCount = ub4(db.DbExecuteSQL(sql));
+        const int warning = db.LastServerWarning();
+        const QString warningText = db.LastServerWarningText();
         if (mode & OCI_COMMIT_ON_SUCCESS) {
             if (usr.inTransaction)
                 db.CommitTrans();
             usr.inTransaction = false;
             ++g_counters.commits;
+        }
+        if (warning != 0) {
+            fail(err, warning, warningText);
+            return OCI_SUCCESS_WITH_INFO;
         }
     } catch (const DbError &e) {
         return fail(err, e, &stmt->text, stmt);
@@ -901,6 +1117,7 @@ STANDIN_EXPORT sword OCIStmtFetch2(OCIStmt *stmthp, OCIError *errhp, ub4 nrows, 
     Err *err = as<Err>(errhp);
     if (!stmt || !err || orientation != OCI_FETCH_NEXT)
         return OCI_INVALID_HANDLE;
+    InsideTimer timer;
     ++g_counters.fetches;
     if (!connected(stmt->svc))
         return notConnected(err);
@@ -953,14 +1170,17 @@ STANDIN_EXPORT sword OCITransRollback(OCISvcCtx *svchp, OCIError *errhp, ub4)
 
 STANDIN_EXPORT sword OCILobRead2(OCISvcCtx *svchp, OCIError *errhp, OCILobLocator *locp, oraub8 *byteAmtp,
                                  oraub8 *charAmtp, oraub8 offset, void *bufp, oraub8 bufl, ub1 piece, void *,
-                                 sb4 (*)(void *, const void *, oraub8, ub1, void **, oraub8 *), ub2, ub1)
+                                 sb4 (*)(void *, const void *, oraub8, ub1, void **, oraub8 *), ub2 csid, ub1 csfrm)
 {
     SvcCtx *svc = as<SvcCtx>(svchp);
     Err *err = as<Err>(errhp);
     Lob *lob = as<Lob>(locp);
     if (!svc || !err || !lob)
         return OCI_INVALID_HANDLE;
+    InsideTimer timer;
     ++g_counters.lobReads;
+    g_counters.lastLobCharsetId = csid;
+    g_counters.lastLobCharsetForm = csfrm;
     if (!connected(svc))
         return notConnected(err);
     if (piece == OCI_FIRST_PIECE || piece == OCI_ONE_PIECE) {
