@@ -193,7 +193,7 @@ frmLogin::frmLogin(AppState &state, QWidget *parent, const IniSnapshot *startupS
     fillList(0, settings);
     DescribeControlsByTips(this);
 
-    resize(560, 330);
+    resize(QSize(560, 330).expandedTo(sizeHint())); // larger when the captions need it
     setFixedSize(size());
     RestoreWindowPlacement(*this, kLoginWindow, m_state.options.SavePositions, settings);
 }
