@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
@@ -338,7 +339,10 @@ private slots:
     {
         Sample s;
         auto *main = new frmMain(s.app.state);
-        main->move(40, 30);
+        // The main screen in the middle of the display, where a larger screen centred on it fits.
+        QRect mainPlace(QPoint(), main->size());
+        mainPlace.moveCenter(main->screen()->availableGeometry().center());
+        main->move(mainPlace.topLeft());
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main));
         const QPoint centre = main->frameGeometry().center();
