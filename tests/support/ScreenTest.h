@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTest>
@@ -139,7 +140,12 @@ inline QStringList CutCaptions(QWidget &screen)
         if (!w->isVisible() || w->objectName().startsWith(QLatin1String("qt_")))
             continue;
         QString text;
-        if (auto *b = qobject_cast<QAbstractButton *>(w))
+        if (auto *p = qobject_cast<QPushButton *>(w)) {
+            // A push button's size hint has a style's minimum width: only its text counts.
+            const QString plain = QString(p->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+            if (!plain.isEmpty() && p->width() < p->fontMetrics().horizontalAdvance(plain) + 6)
+                cut << QStringLiteral("%1: %2").arg(w->objectName(), p->text());
+        } else if (auto *b = qobject_cast<QAbstractButton *>(w))
             text = b->text();
         else if (auto *l = qobject_cast<QLabel *>(w); l && !l->wordWrap() && l->textFormat() != Qt::RichText)
             text = l->text();
