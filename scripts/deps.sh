@@ -11,6 +11,7 @@ packages=(
   libsqlite3-dev libgtest-dev qtkeychain-qt6-dev
   libxlsxwriter-dev unzip sqlite3
   xvfb at-spi2-core dbus python3-pyatspi
+  qt6-translations-l10n # Qt's own texts (message box buttons, file dialogs) in Japanese
 )
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"

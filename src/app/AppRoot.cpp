@@ -3,6 +3,7 @@
 #include "browser/ui/frmMain.h"
 #include "engine/EngineSessionFactory.h"
 #include "oracle/OracleSessionFactory.h"
+#include "startup/LoginModel.h"
 #include "startup/SettingsFile.h"
 #include "startup/ui/KeychainCredentialStore.h"
 #include "startup/ui/frmLogin.h"
@@ -24,6 +25,7 @@ AppRoot::AppRoot(const QString &programFolder)
     m_credentials = std::make_unique<KeychainCredentialStore>(m_state.startup.ApplicationTitle);
     m_state.services = {m_prompts.get(),  m_clock.get(),    m_clipboard.get(),
                         m_launcher.get(), m_sessions.get(), m_credentials.get()};
+    WriteFirstStartProfile(m_state);
     // The settings file is read once at start-up, for the options and the login screen.
     const IniSnapshot settings(m_state.startup.SettingsFilePath);
     LoadOptionFlags(m_state, settings);
@@ -31,6 +33,7 @@ AppRoot::AppRoot(const QString &programFolder)
     m_login = std::make_unique<frmLogin>(m_state, nullptr, &settings);
     connect(m_login.get(), &frmLogin::connected, this, &AppRoot::openMainScreen);
     connect(m_login.get(), &frmLogin::optionsRequested, this, [this] { openOptions(m_login.get()); });
+    EndProgramWithLoginScreen(*m_login);
 }
 
 AppRoot::~AppRoot()

@@ -1,6 +1,7 @@
 #include "app/AppRoot.h"
 #include "startup/SingleInstance.h"
 #include "util/ui/QtPrompts.h"
+#include "util/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QDir>
@@ -9,6 +10,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    veld::InstallQtJapanese(app);
     const QString programFolder = QCoreApplication::applicationDirPath();
 
     veld::SingleInstance instance(programFolder, QDir::tempPath());

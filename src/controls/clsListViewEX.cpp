@@ -268,7 +268,9 @@ int clsListViewEX::ColumnHeaderAdd(int index, const QString &, int width, const 
     if (!m_view)
         return -1;
     const int position = m_model->insertColumnAt(index, text, columnAlignment(alignment));
-    m_view->horizontalHeader()->resizeSection(position, std::max(0, width));
+    // Never narrower than its caption, whatever the font.
+    QHeaderView *header = m_view->horizontalHeader();
+    header->resizeSection(position, std::max({0, width, text.isEmpty() ? 0 : header->sectionSizeHint(position)}));
     applyViewStyle();
     return position;
 }
@@ -284,6 +286,14 @@ void clsListViewEX::ColumnHeaderClear()
 {
     if (m_view)
         m_model->clearColumns();
+}
+
+int clsListViewEX::ColumnsWidth() const
+{
+    if (!m_view)
+        return 0;
+    return m_view->horizontalHeader()->length() + m_view->verticalScrollBar()->sizeHint().width() +
+           2 * m_view->frameWidth();
 }
 
 int clsListViewEX::ColumnHeaderCount() const
@@ -403,6 +413,18 @@ QString clsListViewEX::ListItemsText(int row, int column) const
     return m_view ? m_model->cell(row, column) : QString();
 }
 
+int clsListViewEX::availableWidth() const
+{
+    // The vertical scroll bar that the rows just added call for is shown only
+    // later: its width is kept free now, so that no column sits under it.
+    int width = m_view->viewport()->width();
+    QScrollBar *bar = m_view->verticalScrollBar();
+    if (!bar->isVisible() && m_view->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+        m_view->verticalHeader()->length() > m_view->viewport()->height())
+        width -= bar->sizeHint().width();
+    return width;
+}
+
 void clsListViewEX::ListView_AutoHeaderSize()
 {
     if (!m_view)
@@ -448,7 +470,7 @@ void clsListViewEX::ListView_AutoHeaderSize()
             width = std::max(width, w);
         }
         if (c == columns - 1)
-            width = std::max(width, m_view->viewport()->width() - usedByOthers);
+            width = std::max(width, availableWidth() - usedByOthers);
         else if (!m_view->isColumnHidden(c))
             usedByOthers += width;
         header->resizeSection(c, width);

@@ -74,6 +74,8 @@ public:
     void ColumnHeaderRemove(int index);
     void ColumnHeaderClear();
     int ColumnHeaderCount() const;
+    // The width that shows every column whole beside a vertical scroll bar (0 without a list).
+    int ColumnsWidth() const;
 
     // Inserts a row with `text` in column 0 (index -1 or beyond the last
     // appends); the row's tag is its index at this moment. Icons are not used.
@@ -157,6 +159,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The viewport's width less a vertical scroll bar about to appear.
+    int availableWidth() const;
     bool hasList() const { return m_view != nullptr; }
     void applyViewStyle();
     void applySelectionColours();

@@ -231,9 +231,14 @@ BulkOutcome RunBulkOutput(AppState &state, const BulkRequest &request, const Bul
             hooks.progress(outcome.processed * 100 / qMax(1, total));
     }
 
+    const auto finish = [&hooks] {
+        if (hooks.finished)
+            hooks.finished();
+    };
     if (oneBook) {
         const QString error = book->close();
         if (!error.isEmpty()) {
+            finish();
             prompts.warning(QStringLiteral("Excel作成後処理時のエラー\r\n\r\n") + error);
             return {BulkEnd::Failed, outcome.processed};
         }
@@ -243,6 +248,7 @@ BulkOutcome RunBulkOutput(AppState &state, const BulkRequest &request, const Bul
         if (!WriteOutputFile(state, request.path, text, request.encoding))
             return {BulkEnd::Failed, outcome.processed};
     }
+    finish();
     if (stopped) {
         outcome.end = BulkEnd::Stopped;
         prompts.information(!request.separateFiles || outcome.processed == 0

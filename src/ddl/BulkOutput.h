@@ -53,6 +53,9 @@ bool ValidateBulkOutput(AppState &state, BulkRequest &request, bool *focusPath =
 struct BulkHooks {
     std::function<bool()> keepGoing;   // before each item: lets events run, false to stop
     std::function<void(int)> progress; // 0 to 100 after each item
+    // Once the files are written (or the run stopped), before the closing
+    // message: the screen puts its run controls back first.
+    std::function<void()> finished;
 };
 
 enum class BulkEnd { Completed, Stopped, Failed };

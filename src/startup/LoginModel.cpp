@@ -9,6 +9,7 @@
 #include "util/TextFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace veld
 {
@@ -111,6 +112,16 @@ bool LoginModel::writeEntries(const std::vector<IniEntry> &entries, const QStrin
     m_state.services.prompts->warning(what + QStringLiteral("できませんでした。\n") + m_state.startup.SettingsFilePath +
                                       u'\n' + error);
     return false;
+}
+
+bool WriteFirstStartProfile(AppState &state)
+{
+    if (QFileInfo::exists(state.startup.SettingsFilePath))
+        return true;
+    LoginModel model(state);
+    return model.save(0,
+                      {QStringLiteral("サンプル (embedded)"), QStringLiteral("SCOTT"), {}, QStringLiteral("embedded")},
+                      false) == LoginField::None;
 }
 
 void LoginModel::forgetSecret(const QString &pass)

@@ -93,6 +93,13 @@ private:
     AppState &m_state;
 };
 
+// The first start: when the settings file does not exist yet, writes it with
+// the sample database's connection in the first profile (接続名
+// "サンプル (embedded)", user SCOTT, host "embedded", no password saved), the
+// other profiles blank. An existing settings file is left as it is. False only
+// when the file was missing and could not be written (reported).
+bool WriteFirstStartProfile(AppState &state);
+
 // Opens a file of the program folder (the help texts) in the desktop's default
 // application; a missing file gives the warning "ファイルが見つかりません。", a
 // desktop without an application for it a warning naming the file.

@@ -148,6 +148,13 @@ class Walk:
                 text = " / ".join(tree.name(a) for a in tree.descendants(w) if tree.role(a) == LABEL)
                 raise Failure("no message", f"the message '{text}'")
 
+    def shot(self, name):
+        """Saves the screen as it is now as screens/<name>.png under the walk's output folder."""
+        folder = os.path.join(self.out, "screens")
+        os.makedirs(folder, exist_ok=True)
+        time.sleep(0.5)  # the last paint reaches the frame buffer
+        self.screenshot(os.path.join(folder, f"{name}.png"))
+
     # --- the walk ---------------------------------------------------------------------------
 
     def login_refused(self):
@@ -275,6 +282,19 @@ class Walk:
         tree.wait_for("the table created: 正常終了 in 実行結果 in place of the query's rows",
                       lambda: "正常終了" in tree.text(result) and "水筒" not in tree.text(result), 10,
                       seen=lambda: repr(tree.text(result)[:300]) + "; " + tree.describe_windows(self.app))
+        # Two message boxes in a row over the SQL screen, whose main screen is hidden:
+        # closing them leaves the program and the screen as they were.
+        tree.set_text(sql, "")
+        tree.press(tree.control(screen, BUTTON, "実行"))
+        self.answer("SQL文を入力して下さい！", "OK")
+        tree.set_text(sql, "SELECT * FROM E2E_NO_SUCH_TABLE")
+        tree.press(tree.control(screen, BUTTON, "実行"))
+        self.answer("ORA-00942", "OK")
+        time.sleep(0.5)
+        if self.process.poll() is not None:
+            raise Failure("the program running after two message boxes in a row",
+                          f"it ended with status {self.process.returncode}")
+        tree.wait_for("the SQL screen on view after the two boxes", lambda: tree.showing(screen), 5)
         for opener, title, closer in (("履歴", "SQL文実行履歴", "キャンセル"),
                                       ("SQL文入力支援画面の表示", "SQL文入力支援画面", "閉じる")):
             tree.press(tree.control(screen, BUTTON, opener))
@@ -295,6 +315,8 @@ class Walk:
             else:
                 tree.press(tree.control(self.main, BUTTON, opener))
             win = self.screen(title)
+            if title in SHOTS:
+                self.shot(SHOTS[title])
             if closer.startswith("menu:"):
                 self.menu(win, tuple(closer[5:].split("/")))
             else:
@@ -379,6 +401,7 @@ class Walk:
         listed = [[c.strip() for c in r] for r in tree.table_rows(tree.control(designer, TABLE, "カラム一覧"))]
         if listed != DESIGNED_ROWS:
             raise Failure(f"the column list holding {DESIGNED_ROWS}", str(listed))
+        self.shot("table-designer")
         tree.press(tree.control(designer, BUTTON, "次へ"))
         tree.set_checked(tree.control(designer, pyatspi.ROLE_CHECK_BOX, "プライマリーキーを使用する"))
         tree.set_text(tree.control(designer, TEXT, "プライマリーキー名"), DESIGNED_KEY)
@@ -446,6 +469,82 @@ class Walk:
     def drop_designed(self):
         """the designed table is dropped, answering the question"""
         self.drop_table(DESIGNED_TABLE)
+
+    def record_editor_null(self):
+        """the record editor's NULL box, ticked through its Toggle action, empties CATEGORY and executing saves NULL"""
+        self.select("テーブル", "ITEM")
+        tree.press(tree.control(self.main, BUTTON, "開く"))
+        browser = self.screen("SHOP.ITEM テーブル ： データ編集前画面（検索 ・ 一覧）")
+        tree.set_text(tree.control(browser, TEXT, "WHERE 条件"), "")
+        tree.press(tree.control(browser, BUTTON, "データ検索"))
+        data = tree.control(browser, TABLE, "データ一覧")
+        rows = tree.wait_for("the four items in データ一覧", lambda: len(tree.table_rows(data)) == 4 and
+                             tree.table_rows(data), 10, seen=lambda: str(tree.table_rows(data)))
+        codes = [r[0].strip() for r in rows]
+
+        def edit_a001():
+            tree.select_row(data, codes.index("A-001"))
+            tree.press(tree.control(browser, BUTTON, "修正登録"))
+            return self.screen("SHOP.ITEM テーブル ： データ編集画面 【修正登録モード】")
+
+        def category_of_a001():
+            return next((r[3].strip() for r in tree.table_rows(data) if r[0].strip() == "A-001"), None)
+
+        editor = edit_a001()
+        category = tree.control(editor, TEXT, "CATEGORY")
+        tree.wait_for("STATIONERY in CATEGORY", lambda: tree.text(category).strip() == "STATIONERY", 5,
+                      seen=lambda: repr(tree.text(category)))
+        tree.set_checked(tree.control(editor, pyatspi.ROLE_CHECK_BOX, "CATEGORY NULL"))
+        tree.wait_for("CATEGORY emptied by its NULL box", lambda: tree.text(category) == "", 5,
+                      seen=lambda: repr(tree.text(category)))
+        tree.press(tree.control(editor, BUTTON, "修正実行"))
+        self.answer("このデータを修正登録しても良いですか？", "OK")
+        self.answer("修正登録完了", "OK")
+        tree.window_gone(self.app, editor)
+        tree.wait_for("A-001's CATEGORY shown as NULL in the list", lambda: category_of_a001() == "NULL", 10,
+                      seen=lambda: str(tree.table_rows(data)))
+        self.shot("data-browser")
+
+        # Typing the value back clears the box; the export step finds the sample's data again.
+        editor = edit_a001()
+        category = tree.control(editor, TEXT, "CATEGORY")
+        tree.set_text(category, "STATIONERY")
+        null_box = tree.control(editor, pyatspi.ROLE_CHECK_BOX, "CATEGORY NULL")
+        tree.wait_for("the NULL box cleared by typing", lambda: not tree.has_state(null_box, pyatspi.STATE_CHECKED),
+                      5, seen=lambda: "checked")
+        tree.press(tree.control(editor, BUTTON, "修正実行"))
+        self.answer("このデータを修正登録しても良いですか？", "OK")
+        self.answer("修正登録完了", "OK")
+        tree.window_gone(self.app, editor)
+        tree.wait_for("A-001 in STATIONERY again", lambda: category_of_a001() == "STATIONERY", 10,
+                      seen=lambda: str(tree.table_rows(data)))
+        tree.press(tree.control(browser, BUTTON, "終了"))
+        tree.window_gone(self.app, browser)
+        tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
+
+    def index_designer(self):
+        """the index designer shows its table box; choosing the second table by keyboard lists that table's columns"""
+        tree.press(tree.control(self.main, BUTTON, "索引"))
+        designer = self.screen("インデックス作成")
+        tables = tree.control(designer, COMBO, "テーブル名")
+        columns = tree.control(designer, LIST, "使用カラム")
+        first = tree.wait_for("ITEM's columns listed first", lambda: tree.list_entries(columns) == [
+            "昇順\u3000" + c for c in ("ITEM_CODE", "ITEM_NAME", "UNIT_PRICE", "CATEGORY")] and
+            tree.list_entries(columns), 5, seen=lambda: f"{tree.combo_value(tables)}: {tree.list_entries(columns)}")
+        tree.choose(tables, "SHOP.MEMBER")
+        member = ["昇順\u3000" + c for c in ("MEMBER_NO", "MEMBER_NAME", "KANA_NAME", "EMAIL", "GENDER", "JOINED")]
+        tree.wait_for("MEMBER's columns in 使用カラム", lambda: tree.list_entries(columns) == member, 5,
+                      seen=lambda: str(tree.list_entries(columns)))
+        if first == member:
+            raise Failure("another column list for another table", str(first))
+        # A column ticked through its item's Toggle action, as a screen reader does.
+        item = tree.children(columns)[1]
+        if not tree.has_state(item, pyatspi.STATE_CHECKABLE):
+            raise Failure("the column items checkable", str(tree.states(item).getStates()))
+        tree.set_checked(item)
+        tree.press(tree.control(designer, BUTTON, "終了"))
+        tree.window_gone(self.app, designer)
+        tree.wait_for("the main screen back", lambda: tree.showing(self.main), 5)
 
     def logout(self):
         """logout: the login screen returns; closing it ends the program cleanly"""
@@ -573,5 +672,13 @@ OTHER_SCREENS = [
     (None, "menu:オプション(O)/", "オプション設定画面", "戻る"),
 ]
 
+# The screenshots other_screens takes, by title: the file name under screens/.
+SHOTS = {
+    "一括ファイル出力": "bulk-output",
+    "ファイルからデータをインポート": "import",
+    "テーブル定義変更【SHOP.ITEMテーブル】": "alteration",
+}
+
 STEP_ORDER = ["login_refused", "login", "kinds", "all_users", "create_sql", "sql_screen", "rename_and_drop",
-              "data_browser", "design_table", "export_table", "other_screens", "drop_designed", "logout"]
+              "data_browser", "record_editor_null", "design_table", "export_table", "other_screens", "drop_designed",
+              "index_designer", "logout"]

@@ -7,7 +7,9 @@ tree on a virtual display, the way a screen reader user would.
 Exit status 0 when every step passed, 1 when one failed (the step, what was
 expected and what was seen are printed; a screenshot and the tree of the
 screens on view are saved in --out), 77 when the machine lacks what the walk
-needs (bash scripts/deps.sh installs it).
+needs (bash scripts/deps.sh installs it). Screenshots of the screens a person
+checks by eye (data browser, table designer, alteration, bulk output, import)
+are saved in --out/screens at the virtual screen's 1024x768.
 """
 
 import argparse
@@ -53,7 +55,8 @@ def outer(args):
     for old in ("failure.png", "program.log"):
         if os.path.exists(os.path.join(args.out, old)):
             os.remove(os.path.join(args.out, old))
-    shutil.rmtree(os.path.join(args.out, "trees"), ignore_errors=True)
+    for folder in ("trees", "screens"):
+        shutil.rmtree(os.path.join(args.out, folder), ignore_errors=True)
 
     run = tempfile.mkdtemp(prefix="veld-e2e-")
     xvfb = inner_proc = None
@@ -61,7 +64,8 @@ def outer(args):
         for sub in ("home", "xdg", "tmp", "fb"):
             os.makedirs(os.path.join(run, sub), mode=0o700)
         program = desktop.copy_program_folder(args.program, os.path.join(run, "program"))
-        xvfb, display = desktop.start_xvfb(os.path.join(run, "fb"))
+        # The screen of a small laptop: what the screenshots show is what such a user sees.
+        xvfb, display = desktop.start_xvfb(os.path.join(run, "fb"), 1024, 768)
         env = {k: v for k, v in os.environ.items()
                if k not in ("DBUS_SESSION_BUS_ADDRESS", "AT_SPI_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env.update(DISPLAY=display, HOME=os.path.join(run, "home"), XDG_RUNTIME_DIR=os.path.join(run, "xdg"),

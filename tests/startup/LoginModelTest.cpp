@@ -47,6 +47,37 @@ TEST(LoginModel, FirstStartShowsThirtyEmptyEntries)
     EXPECT_FALSE(model.savePassword());
 }
 
+TEST(LoginModel, FirstStartWritesTheSampleConnectionFirst)
+{
+    test::TestApp app;
+    ASSERT_FALSE(QFile::exists(app.state.startup.SettingsFilePath));
+    EXPECT_TRUE(WriteFirstStartProfile(app.state));
+    LoginModel model(app.state);
+    const QStringList entries = model.listEntries();
+    EXPECT_EQ(entries.value(0), QStringLiteral("サンプル (embedded)"));
+    EXPECT_EQ(entries.count(LoginModel::kEmptyEntry), 29);
+    const LoginFields first = model.fieldsOf(0);
+    EXPECT_EQ(first.user, QStringLiteral("SCOTT"));
+    EXPECT_EQ(first.host, QStringLiteral("embedded"));
+    EXPECT_EQ(first.password, QString());
+    EXPECT_EQ(ini(app, 0, "Pass"), QString());
+    EXPECT_TRUE(app.prompts.shown().empty());
+}
+
+TEST(LoginModel, AnExistingSettingsFileIsReadAsItIs)
+{
+    // A file without any profile, and one whose first profile is someone's own.
+    for (const QByteArray &text : {QByteArray("[Option]\r\nSavePass=FALSE\r\n"),
+                                   QByteArray("[DataBase_0]\r\nName=本番\r\nUser=HR\r\nHost=prod\r\nPass=\r\n")}) {
+        test::TestApp app;
+        app.folder.write(QStringLiteral("VELD_O.ini"), text);
+        const QByteArray before = app.folder.read(QStringLiteral("VELD_O.ini"));
+        EXPECT_TRUE(WriteFirstStartProfile(app.state));
+        EXPECT_EQ(app.folder.read(QStringLiteral("VELD_O.ini")), before);
+        EXPECT_NE(LoginModel(app.state).listEntries().value(0), QStringLiteral("サンプル (embedded)"));
+    }
+}
+
 TEST(LoginModel, SavedPasswordsGoToTheCredentialStoreOnly)
 {
     test::TestApp app;

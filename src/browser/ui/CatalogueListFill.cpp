@@ -80,17 +80,19 @@ void ListSynonyms(clsListViewEX &view, AppState &state, const OwnerSelection &ow
 namespace
 {
 
-// List and combo boxes alike: hidden while filled, emptied first unless kept.
+// List and combo boxes alike: not redrawn while filled, emptied first unless
+// kept. Drawing is suspended rather than the box hidden: a box filled before its
+// window is shown reads as invisible, and hiding it would also take its focus.
 template <typename Control>
 void fillControl(Control &control, AppState &state, FillKind kind, const OwnerSelection &owner, const QString &code,
                  bool keepItems)
 {
-    const bool wasVisible = control.isVisible();
-    control.setVisible(false);
+    const bool updates = control.updatesEnabled();
+    control.setUpdatesEnabled(false);
     if (!keepItems)
         control.clear();
     control.addItems(LoadFillItems(state, kind, owner, code));
-    control.setVisible(wasVisible);
+    control.setUpdatesEnabled(updates);
 }
 
 } // namespace

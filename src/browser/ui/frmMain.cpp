@@ -94,6 +94,8 @@ void showInstead(QWidget *main, Screen *screen)
 {
     screen->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(screen, &Screen::closed, main, &QWidget::show);
+    if (!screen->testAttribute(Qt::WA_Moved)) // no placement of its own
+        CentreWindowOn(*screen, main);
     main->hide();
     screen->show();
 }
@@ -616,6 +618,8 @@ void frmMain::onSubForm(int index)
     case 5: screen = std::make_unique<frmExeSQL>(m_state, this); break;
     default: notAvailable(kSubFormScreens[index]); return;
     }
+    if (!screen->testAttribute(Qt::WA_Moved)) // no placement of its own; this screen is hidden meanwhile
+        CentreWindowOn(*screen, this);
     hide();
     screen->exec();
     screen.reset();

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veld
 {
 
@@ -42,7 +44,7 @@ frmRename::frmRename(AppState &state, QWidget *parent) : QDialog(parent), m_stat
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);
-    resize(360, sizeHint().height());
+    resize(std::max(360, sizeHint().width()), sizeHint().height());
     setFixedSize(size());
     DescribeControlsByTips(this);
 }

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -50,7 +51,13 @@ frmImport::frmImport(AppState &state, QWidget *parent) : QDialog(parent), m_stat
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(fraSep);
     layout->addWidget(chkNoOneRead);
-    layout->addWidget(cboEncoding);
+    auto *encoding = new QHBoxLayout;
+    auto *encodingLabel = new QLabel(QStringLiteral("文字コード(&E)"), this);
+    encodingLabel->setObjectName(QStringLiteral("cboEncodingLabel"));
+    encodingLabel->setBuddy(cboEncoding);
+    encoding->addWidget(encodingLabel);
+    encoding->addWidget(cboEncoding, 1);
+    layout->addLayout(encoding);
     layout->addLayout(buttons);
 
     connect(cmdImport, &QPushButton::clicked, this, &frmImport::onImport);

@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace veld
@@ -131,6 +132,9 @@ void frmMasterA::buildControls()
     for (int i = 0; i < 2; ++i) {
         cboPaste[i] = new QComboBox(central);
         cboPaste[i]->setObjectName(QStringLiteral("cboPaste%1").arg(i));
+        // A long column name widens the drop-down, not the window.
+        cboPaste[i]->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cboPaste[i]->setMinimumContentsLength(14);
     }
     cboPaste[0]->setAccessibleName(QStringLiteral("カラム名の貼り付け"));
     cboPaste[1]->setAccessibleName(QStringLiteral("SQL構文の貼り付け"));
@@ -154,29 +158,51 @@ void frmMasterA::buildControls()
     lblMatched->setObjectName(QStringLiteral("lblMatched"));
     lblMatched->setAccessibleDescription(QStringLiteral("検索件数"));
 
+    // The condition and the commands above, the list below: the list takes
+    // what the window gives, the WHERE box a few lines until the user drags
+    // the splitter.
+    auto *splitter = new QSplitter(Qt::Vertical, central);
+    splitter->setObjectName(QStringLiteral("splitWhere"));
+    splitter->setChildrenCollapsible(false);
+    auto *upper = new QWidget(splitter); // its layout takes in the controls above the list
+    const QFontMetrics lines(txtSQL->font());
+    txtSQL->setFixedHeight(4 * lines.lineSpacing() + 2 * txtSQL->frameWidth() + 8);
+
     auto *layout = new QVBoxLayout(central);
     layout->addWidget(lblSelect);
+    auto *upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
     auto *where = new QHBoxLayout;
     where->addWidget(lblWhere, 0, Qt::AlignTop);
     where->addWidget(txtSQL, 1);
-    layout->addLayout(where);
+    upperLayout->addLayout(where, 1);
     auto *options = new QHBoxLayout;
     options->addWidget(chkOrderBy);
     options->addWidget(cboPaste[0]);
     options->addWidget(cboPaste[1]);
     options->addStretch();
-    layout->addLayout(options);
+    upperLayout->addLayout(options);
     auto *commands = new QHBoxLayout;
     for (QPushButton *b : {cmdSearchA[0], cmdSearchA[1], cmdSearchB[1], cmdSearchB[0], cmdSearchB[2]})
         commands->addWidget(b);
     commands->addStretch();
-    layout->addLayout(commands);
+    upperLayout->addLayout(commands);
     auto *modes = new QHBoxLayout;
     for (QPushButton *b : cmdMode)
         modes->addWidget(b);
     modes->addStretch();
-    layout->addLayout(modes);
-    layout->addWidget(picLV, 1);
+    upperLayout->addLayout(modes);
+    splitter->addWidget(upper);
+    splitter->addWidget(picLV);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    layout->addWidget(splitter, 1);
+    // Four lines of WHERE at least; dragging the splitter gives it more.
+    upper->setMinimumHeight(upper->sizeHint().height());
+    txtSQL->setMinimumHeight(0);
+    txtSQL->setMaximumHeight(QWIDGETSIZE_MAX);
+    txtSQL->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+    splitter->setSizes({upper->minimumHeight(), QWIDGETSIZE_MAX / 2});
     auto *bottom = new QHBoxLayout;
     bottom->addWidget(lblDisp);
     bottom->addWidget(lblMatched);
@@ -255,8 +281,10 @@ bool frmMasterA::S_LoadForm(const ObjectId &table, bool isTable)
     setupList();
     S_LockModeButton();
 
-    resize(735, 466);
-    setMinimumSize(735, 466);
+    // The design size, or what the captions need in the font in use.
+    const QSize size = QSize(735, 466).expandedTo(minimumSizeHint());
+    resize(size);
+    setMinimumSize(size);
     RestoreWindowPlacement(*this, kDataBrowserWindow, m_state.options.SavePositions, m_state.startup.SettingsFilePath);
     return true;
 }
@@ -515,6 +543,7 @@ void frmMasterA::S_EditDataADD(const DataRow &row)
     const int index = appendRow(row);
     const int n = m_list->ListItemsCount();
     lblDisp->setText(QString::number(n) + QStringLiteral(" / ") + QString::number(n));
+    m_list->ListView_AutoHeaderSize(); // the columns fit what the editor wrote
     m_list->LV_SetIndex(index);
 }
 
@@ -527,6 +556,7 @@ void frmMasterA::S_EditDataUPD(const DataRow &row)
     for (int k = 0; k < texts.size(); ++k)
         m_list->ListView_SetItemText(index, k, texts[k]);
     m_rows.insert(m_list->ListItemsTag(index), row);
+    m_list->ListView_AutoHeaderSize(); // the columns fit what the editor wrote
 }
 
 void frmMasterA::S_EditDataDEL()

@@ -164,7 +164,8 @@ bool frmMasterB::buildLines()
         }
         setTabOrder(line.nullBox, line.field);
         previous = line.field;
-        connect(line.nullBox, &QCheckBox::clicked, this, [this, i] { onNullClicked(i); });
+        // The state change, not the click: assistive technology ticks the box without one.
+        connect(line.nullBox, &QCheckBox::toggled, this, [this, i] { onNullToggled(i); });
         // Any change but the screen's own is the user's: typed, pasted, or set by assistive technology.
         connect(line.field, &QLineEdit::textChanged, this, [this, i] {
             if (!m_settingText)
@@ -223,6 +224,7 @@ void frmMasterB::S_ShowForm(const ObjectId &table, int mode, const DataRow &row,
     lblHint[1]->setVisible(hasUnsupportedColumn);
     applyLineStates();
     for (Line &l : m_lines) {
+        const QSignalBlocker quiet(l.nullBox); // the screen's own change
         l.nullBox->setChecked(false);
         l.nullBox->setText(QString());
         setFieldText(l.field, QString());
@@ -312,6 +314,7 @@ void frmMasterB::fillLines()
         const ColumnDefinition &c = def.Columns[i];
         const Value v = i < m_fetched.values.size() ? m_fetched.values[i] : Value();
         const bool isNull = v.isNull() || c.DataClass == kClassOther;
+        const QSignalBlocker quiet(m_lines[i].nullBox); // the screen's own change
         m_lines[i].nullBox->setChecked(isNull);
         m_lines[i].nullBox->setText(isNull ? QStringLiteral("NULL") : QString());
         setFieldText(m_lines[i].field, isNull ? QString() : EditorFieldText(c, v, m_state.options.CommaNumbers));
@@ -344,7 +347,7 @@ void frmMasterB::showEvent(QShowEvent *event)
     }
 }
 
-void frmMasterB::onNullClicked(int column)
+void frmMasterB::onNullToggled(int column)
 {
     Line &l = m_lines[std::size_t(column)];
     l.changed = true;
@@ -516,6 +519,7 @@ void frmMasterB::clearFields()
         if (m_mode == kModeUpdate && def.Columns[i].IsPrimaryKey)
             continue;
         setFieldText(m_lines[i].field, QString());
+        const QSignalBlocker quiet(m_lines[i].nullBox);
         m_lines[i].nullBox->setChecked(false);
         m_lines[i].nullBox->setText(QString());
     }

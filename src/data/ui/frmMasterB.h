@@ -77,7 +77,7 @@ private:
     void focusFirstField();
     bool usable(QWidget *w) const;
     void moveFrom(int column, bool backwards);
-    void onNullClicked(int column);
+    void onNullToggled(int column);
     void onFieldEdited(int column);
     int columnOf(QObject *watched) const;
     std::vector<FieldInput> inputs() const;

@@ -1,5 +1,6 @@
 #include "ddl/ui/frmBulkOutput.h"
 
+#include "controls/CheckListAccessibility.h"
 #include "controls/AccessibleTexts.h"
 #include "ddl/BulkOutput.h"
 #include "ddl/ui/OutputControls.h"
@@ -32,6 +33,7 @@ frmBulkOutput::frmBulkOutput(AppState &state, QWidget *parent) : QDialog(parent)
     nameControl(cboKind, "cboKind", QStringLiteral("オブジェクトの種類"));
     cboKind->addItems(BulkObjectKindTexts());
     lstObject = new QListWidget(this);
+    MakeAccessibleCheckList(lstObject);
     nameControl(lstObject, "lstObject", QStringLiteral("出力対象"),
                 QStringLiteral("出力するオブジェクトにチェックを付けます"));
     cmdSelect[0] = new QPushButton(QStringLiteral("全て選択"), this);
@@ -50,9 +52,23 @@ frmBulkOutput::frmBulkOutput(AppState &state, QWidget *parent) : QDialog(parent)
     fraPath = makeOutputPathBox(this, QStringLiteral("出力先のフォルダまたはファイル"), txtPath, cmdGetPath);
     QHBoxLayout *runButtons = makeOutputRunButtons(this, cmdExe, cmdStop, cmdExit);
 
+    // Every box under its visible caption.
+    const auto caption = [this](const QString &text, QWidget *buddy) {
+        auto *label = new QLabel(text, this);
+        label->setObjectName(buddy->objectName() + QStringLiteral("Label"));
+        label->setBuddy(buddy);
+        return label;
+    };
     auto *top = new QHBoxLayout;
-    top->addWidget(cboUser);
-    top->addWidget(cboKind);
+    top->addWidget(caption(QStringLiteral("ユーザ(&U)"), cboUser));
+    top->addWidget(cboUser, 1);
+    top->addWidget(caption(QStringLiteral("オブジェクトの種類(&K)"), cboKind));
+    top->addWidget(cboKind, 1);
+    auto *kinds = new QHBoxLayout;
+    kinds->addWidget(caption(QStringLiteral("出力形式(&F)"), cboFile));
+    kinds->addWidget(cboFile, 1);
+    kinds->addWidget(caption(QStringLiteral("文字コード(&E)"), cboEncoding));
+    kinds->addWidget(cboEncoding, 1);
     auto *select = new QHBoxLayout;
     select->addWidget(cmdSelect[0]);
     select->addWidget(cmdSelect[1]);
@@ -63,8 +79,7 @@ frmBulkOutput::frmBulkOutput(AppState &state, QWidget *parent) : QDialog(parent)
     layout->addLayout(select);
     layout->addWidget(chkNoSchema);
     layout->addWidget(chkSepFile);
-    layout->addWidget(cboFile);
-    layout->addWidget(cboEncoding);
+    layout->addLayout(kinds);
     layout->addWidget(fraPath);
     layout->addLayout(runButtons);
 
@@ -199,10 +214,17 @@ void frmBulkOutput::onExe()
     BulkHooks hooks;
     hooks.keepGoing = keepGoingWhile(m_running);
     hooks.progress = [this](int percent) { m_progress.Value(percent); };
+    bool finished = false;
+    // The closing message finds the screen at rest: no 中断, no bar, the usual pointer.
+    hooks.finished = [this, &finished] {
+        m_progress.Destroy();
+        QApplication::restoreOverrideCursor();
+        setRunning(false);
+        finished = true;
+    };
     RunBulkOutput(m_state, request, hooks);
-    m_progress.Destroy();
-    QApplication::restoreOverrideCursor();
-    setRunning(false);
+    if (!finished)
+        hooks.finished();
 }
 
 void frmBulkOutput::reject()

@@ -134,8 +134,15 @@ frmFileOutput::frmFileOutput(AppState &state, QWidget *parent) : QDialog(parent)
     layout->addWidget(fraPath);
     layout->addLayout(runButtons);
 
-    connect(kindGroup, &QButtonGroup::idClicked, this, &frmFileOutput::onKind);
-    connect(typeGroup, &QButtonGroup::idClicked, this, &frmFileOutput::onFileType);
+    // The choice, not the click: assistive technology chooses an option without one.
+    connect(kindGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            onKind(id);
+    });
+    connect(typeGroup, &QButtonGroup::idToggled, this, [this](int id, bool on) {
+        if (on)
+            onFileType(id);
+    });
     connect(lstField, &QListWidget::itemClicked, this,
             [this](QListWidgetItem *item) { txtWhere->insertPlainText(item->text()); });
     connect(txtWhere, &QPlainTextEdit::textChanged, this, [this] {

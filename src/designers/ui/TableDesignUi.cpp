@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QShortcut>
 
+#include <algorithm>
+
 namespace veld
 {
 
@@ -90,6 +92,12 @@ void SetupAttributeList(clsListViewEX &list, QWidget *host, bool sortable)
     list.ColumnHeaderAdd(-1, {}, 45, QStringLiteral("NULL"), 2);
     list.ColumnHeaderAdd(-1, {}, 100, QStringLiteral("DEFAULT"), 2);
     list.ColumnHeaderAdd(-1, {}, 45, QStringLiteral("一意"), 2);
+    FitFrameToColumns(list, host);
+}
+
+void FitFrameToColumns(const clsListViewEX &list, QWidget *host)
+{
+    host->setMinimumWidth(std::max(host->minimumWidth(), list.ColumnsWidth()));
 }
 
 ColumnAttributes AttributeRow(const clsListViewEX &list, int row)

@@ -71,6 +71,8 @@ std::optional<ColumnAttributes> AcceptDialogColumn(Prompts &prompts, const QStri
 // "カラム名" ... "一意", full-row selection, grid lines, one selected row,
 // the selection always shown; header clicks only when `sortable`.
 void SetupAttributeList(clsListViewEX &list, QWidget *host, bool sortable);
+// Widens the list's host frame until every column shows whole.
+void FitFrameToColumns(const clsListViewEX &list, QWidget *host);
 
 ColumnAttributes AttributeRow(const clsListViewEX &list, int row);
 std::vector<ColumnAttributes> AttributeRows(const clsListViewEX &list);

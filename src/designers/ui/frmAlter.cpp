@@ -47,6 +47,7 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
         {45, "NULL", 2}, {100, "DEFAULT", 2},  {45, "一意", 2},      {100, "外部", 0}};
     for (const auto &[width, text, align] : headers)
         m_list->ColumnHeaderAdd(-1, {}, width, QString::fromUtf8(text), align);
+    FitFrameToColumns(*m_list, picLV);
     ConnectColumnList(*m_list, this, [this] { onChangeColumn(); });
     auto *colButtons = new QHBoxLayout;
     const std::pair<const char *, QString> specs[] = {{"cmdAdd", QStringLiteral("カラムの追加(&F)")},
@@ -119,7 +120,7 @@ frmAlter::frmAlter(AppState &state, QWidget *parent) : QMainWindow(parent), m_st
     layout->addLayout(top);
     layout->addWidget(m_frames, 1);
     setCentralWidget(central);
-    resize(760, 480);
+    resize(QSize(760, 480).expandedTo(sizeHint()));
 }
 
 frmAlter::~frmAlter() = default;

@@ -2,6 +2,7 @@
 
 #include "browser/ObjectKinds.h"
 #include "browser/ui/CatalogueListFill.h"
+#include "controls/CheckListAccessibility.h"
 #include "controls/TextBoxEdit.h"
 #include "ddl/TableDefinition.h"
 #include "ddl/ui/frmSQLView.h"
@@ -41,6 +42,7 @@ frmCreateIDX::frmCreateIDX(AppState &state, std::function<void(int)> refreshList
     cboTable = new QComboBox(this);
     DescribeControl(cboTable, QStringLiteral("cboTable"), QStringLiteral("テーブル名"));
     lstField = new QListWidget(this);
+    MakeAccessibleCheckList(lstField);
     DescribeControl(lstField, QStringLiteral("lstField"), QStringLiteral("使用カラム"),
                     QStringLiteral("インデックスに使用するカラムにチェックを入れて下さい"));
     chkUQ = new QCheckBox(QStringLiteral("UNIQUE"), this);

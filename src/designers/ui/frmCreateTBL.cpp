@@ -66,7 +66,7 @@ frmCreateTBL::frmCreateTBL(AppState &state, QWidget *parent) : QMainWindow(paren
     CloseOnEscape(this);
     onPrimaryKeyToggled(false);
     showPage(0);
-    resize(720, 520);
+    resize(QSize(720, 520).expandedTo(sizeHint()));
     LabelNamedComboBoxes(this);
 }
 

@@ -2,6 +2,7 @@
 
 #include "browser/CatalogueLists.h"
 #include "browser/ObjectKinds.h"
+#include "controls/CheckListAccessibility.h"
 #include "controls/AccessibleTexts.h"
 #include "controls/TextBoxEdit.h"
 #include "ddl/ui/frmSQLView.h"
@@ -88,6 +89,7 @@ void frmCreateVW::buildPages()
     auto *nameLabel = new QLabel(QStringLiteral("ビュー名(&N)"), page1);
     nameLabel->setBuddy(txtViewName);
     lstTable = new QListWidget(page1);
+    MakeAccessibleCheckList(lstTable);
     DescribeControl(lstTable, QStringLiteral("lstTable"), QStringLiteral("使用テーブル選択"),
                     QStringLiteral("ビューで使用するテーブルにチェックを入れて下さい"));
     auto *tableLabel = new QLabel(QStringLiteral("使用テーブル選択(&T)"), page1);

@@ -45,6 +45,22 @@ void RestoreWindowPlacement(QWidget &window, const WindowPlacementKeys &keys, bo
     window.setGeometry(r.left / kTwipsPerPixel, r.top / kTwipsPerPixel, size.width(), size.height());
 }
 
+void CentreWindowOn(QWidget &window, const QWidget *opener)
+{
+    const QWidget *frame = opener ? opener->window() : nullptr;
+    QScreen *display = frame ? frame->screen() : QGuiApplication::primaryScreen();
+    if (!display)
+        return;
+    const QRect area = display->availableGeometry();
+    const QPoint centre = frame ? frame->frameGeometry().center() : area.center();
+    const QSize size = window.size();
+    QRect placed(QPoint(0, 0), size);
+    placed.moveCenter(centre);
+    placed.moveLeft(std::clamp(placed.left(), area.left(), std::max(area.left(), area.right() - size.width())));
+    placed.moveTop(std::clamp(placed.top(), area.top(), std::max(area.top(), area.bottom() - size.height())));
+    window.move(placed.topLeft());
+}
+
 void StoreWindowPlacement(const QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
                           const QString &settingsFile)
 {

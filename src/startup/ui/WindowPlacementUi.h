@@ -16,6 +16,11 @@ void RestoreWindowPlacement(QWidget &window, const WindowPlacementKeys &keys, bo
 void RestoreWindowPlacement(QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
                             const IniSnapshot &settings);
 
+// Places `window` (not yet shown) centred on `opener`, the window that opens
+// it, kept on the opener's display; for windows without a placement of their
+// own. Without an opener it is centred on the primary display.
+void CentreWindowOn(QWidget &window, const QWidget *opener);
+
 // Saves the window's place when it closes.
 void StoreWindowPlacement(const QWidget &window, const WindowPlacementKeys &keys, bool savePositions,
                           const QString &settingsFile);

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -192,7 +193,7 @@ frmLogin::frmLogin(AppState &state, QWidget *parent, const IniSnapshot *startupS
     fillList(0, settings);
     DescribeControlsByTips(this);
 
-    resize(560, 330);
+    resize(QSize(560, 330).expandedTo(sizeHint())); // larger when the captions need it
     setFixedSize(size());
     RestoreWindowPlacement(*this, kLoginWindow, m_state.options.SavePositions, settings);
 }
@@ -224,6 +225,14 @@ void frmLogin::closeEvent(QCloseEvent *event)
     StoreWindowPlacement(*this, kLoginWindow, m_state.options.SavePositions, m_state.startup.SettingsFilePath);
     m_state.db.releaseAll();
     QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        emit closed();
+}
+
+void EndProgramWithLoginScreen(frmLogin &login)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&login, &frmLogin::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 void frmLogin::S_FillList(int index)

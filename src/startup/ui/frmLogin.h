@@ -31,6 +31,8 @@ signals:
     // A database was opened: the owner shows a new main screen and hides this one.
     void connected();
     void optionsRequested();
+    // The login screen closed: the program ends.
+    void closed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,5 +66,10 @@ private:
     int m_wantedEntry = 0;
     bool m_showingEntry = false;
 };
+
+// The program ends when the login screen closes (it is the first window and
+// the last), never because its last visible window closed: a message box over
+// a screen whose main screen is hidden may be that window for a moment.
+void EndProgramWithLoginScreen(frmLogin &login);
 
 } // namespace veld

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace veld
 {
 namespace
@@ -102,7 +104,7 @@ frmOption::frmOption(AppState &state, QWidget *parent) : QDialog(parent), m_mode
         layout->addWidget(c);
     layout->addLayout(grid);
     layout->addLayout(buttons);
-    resize(480, sizeHint().height());
+    resize(std::max(480, sizeHint().width()), sizeHint().height());
     setFixedSize(size());
     DescribeControlsByTips(this);
 }

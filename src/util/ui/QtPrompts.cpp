@@ -1,36 +1,83 @@
 #include "util/ui/QtPrompts.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace veld
 {
 namespace
 {
 
-QString filterText(const FileFilter &filter)
+// The boxes and dialogs the prompts raise themselves: never an owner.
+bool isPromptWindow(const QWidget *w)
 {
-    QStringList parts;
-    for (const auto &[description, patterns] : filter) {
-        QString spaced = patterns;
-        spaced.replace(u';', u' ');
-        parts << QStringLiteral("%1 (%2)").arg(description, spaced);
-    }
-    return parts.join(QStringLiteral(";;"));
+    return qobject_cast<const QMessageBox *>(w) || qobject_cast<const QInputDialog *>(w) ||
+           qobject_cast<const QFileDialog *>(w);
 }
 
 } // namespace
 
+QString FileFilterText(const FileFilter &filter)
+{
+    // A description may already end in its wildcards in parentheses; they are
+    // written once, from the patterns.
+    static const QRegularExpression trailingPatterns(QStringLiteral("\\s*\\([^()]*\\*[^()]*\\)\\s*$"));
+    QStringList parts;
+    for (const auto &[description, patterns] : filter) {
+        QString spaced = patterns;
+        spaced.replace(u';', u' ');
+        QString text = description;
+        text.remove(trailingPatterns);
+        parts << QStringLiteral("%1 (%2)").arg(text, spaced);
+    }
+    return parts.join(QStringLiteral(";;"));
+}
+
+LastActiveWindow::LastActiveWindow()
+{
+    qApp->installEventFilter(this);
+}
+
+bool LastActiveWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+        auto *w = static_cast<QWidget *>(watched);
+        if (w->isWindow() && !isPromptWindow(w))
+            m_window = w;
+    }
+    return false;
+}
+
+// The owner of a box raised while no window of the program is active (another
+// program has the focus, or a box has just closed and its owner is not active
+// again yet) is the window the user acted in last.
 QtPrompts::QtPrompts(QString applicationTitle) : m_title(std::move(applicationTitle)) {}
+
+QWidget *QtPrompts::owner() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && !isPromptWindow(modal))
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); active && !isPromptWindow(active))
+        return active;
+    if (QWidget *last = m_lastActive.window(); last && last->isVisible())
+        return last;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->isWindow() && !isPromptWindow(w) &&
+            (w->windowType() == Qt::Window || w->windowType() == Qt::Dialog))
+            return w;
+    return nullptr;
+}
 
 PromptAnswer QtPrompts::message(PromptIcon icon, const QString &text, PromptButtons buttons, const QString &title,
                                 std::optional<PromptAnswer> defaultButton)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(owner());
     box.setWindowTitle(titleOr(title));
     // Names in messages come from the database and the user: never markup.
     box.setTextFormat(Qt::PlainText);
@@ -74,8 +121,7 @@ PromptAnswer QtPrompts::message(PromptIcon icon, const QString &text, PromptButt
 std::optional<QString> QtPrompts::inputText(const QString &prompt, const QString &initial, const QString &title)
 {
     bool ok = false;
-    QString text =
-        QInputDialog::getText(QApplication::activeWindow(), titleOr(title), prompt, QLineEdit::Normal, initial, &ok);
+    QString text = QInputDialog::getText(owner(), titleOr(title), prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -83,8 +129,7 @@ std::optional<QString> QtPrompts::inputText(const QString &prompt, const QString
 
 QStringList QtPrompts::fileDialog(const FileDialogRequest &request)
 {
-    QFileDialog dialog(QApplication::activeWindow(), titleOr(request.title), request.initialFolder,
-                       filterText(request.filter));
+    QFileDialog dialog(owner(), titleOr(request.title), request.initialFolder, FileFilterText(request.filter));
     if (request.open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
@@ -104,8 +149,7 @@ QStringList QtPrompts::fileDialog(const FileDialogRequest &request)
 QString QtPrompts::chooseFolder(const QString &title, const QString &initialFolder)
 {
     QString start = QFileInfo(initialFolder).isDir() ? initialFolder : QString();
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), titleOr(title), start,
-                                             QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(owner(), titleOr(title), start, QFileDialog::ShowDirsOnly);
 }
 
 } // namespace veld

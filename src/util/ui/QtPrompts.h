@@ -2,12 +2,33 @@
 
 #include "util/Prompts.h"
 
-class QWidget;
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 namespace veld
 {
 
-// Message boxes and dialogs of Qt Widgets, parented to the active window.
+// The filter text of a file dialog: "description (patterns)" pairs joined by ";;".
+QString FileFilterText(const FileFilter &filter);
+
+// The program's window that was activated last, other than the prompts' own
+// boxes and dialogs; watched on the application's events.
+class LastActiveWindow final : public QObject
+{
+public:
+    LastActiveWindow();
+    QWidget *window() const { return m_window; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Message boxes and dialogs of Qt Widgets, each owned by the screen the user is
+// in: the modal screen running, else the active window, else the program's
+// window that was active last. A box is never a window of its own, so closing
+// it never leaves the program without a window.
 class QtPrompts final : public Prompts
 {
 public:
@@ -19,9 +40,12 @@ public:
     QStringList fileDialog(const FileDialogRequest &request) override;
     QString chooseFolder(const QString &title, const QString &initialFolder) override;
 
+    QWidget *owner() const;
+
 private:
     QString titleOr(const QString &title) const { return title.isEmpty() ? m_title : title; }
     QString m_title;
+    LastActiveWindow m_lastActive;
 };
 
 class QtClipboard final : public Clipboard

@@ -1,22 +1,28 @@
 // The login and options screens driven as a user would, offscreen, with the
 // message boxes scripted and the settings file checked after each step.
 
+#include "startup/LoginModel.h"
 #include "startup/SettingsFile.h"
 #include "startup/ui/frmLogin.h"
 #include "startup/ui/frmOption.h"
+#include "util/ui/QtPrompts.h"
 
 #include "support/FakeServices.h"
 #include "support/ScreenTest.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <utility>
@@ -313,6 +319,65 @@ private slots:
         QCOMPARE(app.state.options.BulkOutputFolder, app.folder.path());
         QCOMPARE(app.folder.read(QStringLiteral("VELD_O.ini")), QByteArray("[Option]\r\nTRACE=FALSE\r\n"));
         VERIFY_PROMPTS(app.prompts);
+    }
+
+    void firstStartShowsTheSampleConnection()
+    {
+        test::TestApp app;
+        QVERIFY(WriteFirstStartProfile(app.state));
+        frmLogin login(app.state);
+        login.show();
+        QCOMPARE(child<QListWidget>(login, "lstLogin")->item(0)->text(), QStringLiteral("サンプル (embedded)"));
+        QCOMPARE(child<QLineEdit>(login, "txtUser")->text(), QStringLiteral("SCOTT"));
+        QCOMPARE(child<QLineEdit>(login, "txtHost")->text(), QStringLiteral("embedded"));
+        QCOMPARE(child<QLineEdit>(login, "txtPass")->text(), QString());
+        QCOMPARE(child<QListWidget>(login, "lstLogin")->item(1)->text(), LoginModel::kEmptyEntry);
+    }
+
+    // Boxes over a screen whose main screen is hidden, then that screen
+    // closing: the program runs on until the login screen closes.
+    void programEndsOnlyWhenTheLoginScreenCloses()
+    {
+        test::TestApp app;
+        frmLogin login(app.state);
+        EndProgramWithLoginScreen(login);
+        QVERIFY(!QGuiApplication::quitOnLastWindowClosed());
+        login.show();
+        login.hide(); // as when the main screen opens
+        QDialog screen;
+        screen.show();
+        QtPrompts prompts(QStringLiteral("VELD for Oracle"));
+        QStringList steps;
+        // Timers of the test's own, gone with it, whenever the program ends.
+        QTimer start, later, guard;
+        for (QTimer *t : {&start, &later, &guard})
+            t->setSingleShot(true);
+        connect(&later, &QTimer::timeout, [&] {
+            steps << QStringLiteral("still running");
+            login.show();
+            login.close();
+        });
+        connect(&guard, &QTimer::timeout, [&] {
+            steps << QStringLiteral("gave up");
+            QApplication::quit();
+        });
+        connect(&start, &QTimer::timeout, [&] {
+            for (int i = 0; i < 2; ++i) {
+                QTimer::singleShot(0, [] {
+                    if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget()))
+                        QTest::keyClick(box, Qt::Key_Return);
+                });
+                QApplication::setActiveWindow(nullptr);
+                prompts.information(QStringLiteral("完了しました。"));
+                steps << QStringLiteral("box closed");
+            }
+            screen.close(); // the last window on view
+            later.start(100);
+        });
+        start.start(0);
+        guard.start(10000);
+        QApplication::exec();
+        QCOMPARE(steps, (QStringList{"box closed", "box closed", "still running"}));
     }
 };
 
