@@ -86,13 +86,10 @@ int main(int argc, char **argv)
         return 1;
     browser.findChild<QPlainTextEdit *>(QStringLiteral("txtSQL"))->setPlainText(condition);
     const TableDefinition &def = CurrentTableDefinition(state);
-    const QString rowQuery = BuildSearchStatements({QStringLiteral("BENCH"), QStringLiteral("BIG")}, false, condition,
-                                                   true, def.PrimaryKeyColumnList)
-                                 .rowQuery;
-
-    const QString countQuery = BuildSearchStatements({QStringLiteral("BENCH"), QStringLiteral("BIG")}, false, condition,
-                                                     true, def.PrimaryKeyColumnList)
-                                   .countQuery;
+    const SearchStatements statements =
+        BuildSearchStatements({QStringLiteral("BENCH"), QStringLiteral("BIG")}, def, false, condition, true);
+    const QString rowQuery = statements.rowQuery;
+    const QString countQuery = statements.countQuery;
     double bestBrowser = 1e100;
     double bestPlain = 1e100;
     double bestCount = 1e100;

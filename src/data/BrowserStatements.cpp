@@ -1,7 +1,7 @@
 #include "data/BrowserStatements.h"
 
-#include "data/ConditionText.h"
 #include "data/RowStatements.h"
+#include "startup/ConditionText.h"
 #include "startup/SqlTraceLog.h"
 #include "util/Paths.h"
 
@@ -12,10 +12,9 @@ namespace
 const QString kCrLf = QStringLiteral("\r\n");
 }
 
-QString BrowserBaseQuery(const ObjectId &table, bool withRowId)
+QString BrowserBaseQuery(const ObjectId &table, const QString &selectList)
 {
-    return QStringLiteral("SELECT ") + RowSelectList(table, withRowId) + kCrLf + QStringLiteral("  FROM ") +
-           QuoteObjectId(table);
+    return QStringLiteral("SELECT ") + selectList + kCrLf + QStringLiteral("  FROM ") + QuoteObjectId(table);
 }
 
 QString BrowserBaseCountQuery(const ObjectId &table)
@@ -23,22 +22,31 @@ QString BrowserBaseCountQuery(const ObjectId &table)
     return QStringLiteral("SELECT COUNT(*)") + kCrLf + QStringLiteral("  FROM ") + QuoteObjectId(table);
 }
 
-SearchStatements BuildSearchStatements(const ObjectId &table, bool withRowId, const QString &conditionText,
-                                       bool orderByKey, const QString &primaryKeyColumnList)
+SearchStatements BuildSearchStatements(const ObjectId &table, const TableDefinition &definition, bool byRowId,
+                                       const QString &conditionText, bool orderByKey)
 {
-    SearchStatements s{BrowserBaseQuery(table, withRowId), BrowserBaseCountQuery(table)};
-    if (ConditionInUse(conditionText)) {
-        const ConditionParts parts = SplitOrderClause(conditionText);
-        const QString condition = TidyConditionPart(parts.condition);
-        const QString tail = TidyConditionPart(parts.tail);
-        if (!condition.isEmpty()) {
-            s.rowQuery += kCrLf + QStringLiteral(" WHERE ") + condition;
-            s.countQuery += kCrLf + QStringLiteral(" WHERE ") + condition;
+    const QString &primaryKeyColumnList = definition.PrimaryKeyColumnList;
+    const ConditionClauses clauses = BuildConditionClauses(conditionText, {});
+    const QString op = FindSetOperator(clauses.condition + kCrLf + clauses.order);
+    SearchStatements s{BrowserBaseQuery(table, RowSelectList(table, definition.Columns, byRowId, !op.isEmpty())),
+                       BrowserBaseCountQuery(table),
+                       {}};
+    if (byRowId) {
+        if (!op.isEmpty()) {
+            s.refusal = QStringLiteral("主キーのないテーブルは ROWID で行を識別するため、条件に ") + op +
+                        QStringLiteral(" などの集合演算子は使用できません。");
+            s.rowQuery.clear();
+            s.countQuery.clear();
+            return s;
         }
-        if (!tail.isEmpty())
-            s.rowQuery += kCrLf + tail;
     }
-    if (orderByKey)
+    if (!clauses.condition.isEmpty()) {
+        s.rowQuery += kCrLf + QStringLiteral(" WHERE ") + clauses.condition;
+        s.countQuery += kCrLf + QStringLiteral(" WHERE ") + clauses.condition;
+    }
+    if (!clauses.order.isEmpty())
+        s.rowQuery += kCrLf + (orderByKey ? AddKeyOrder(clauses.order, primaryKeyColumnList) : clauses.order);
+    else if (orderByKey)
         s.rowQuery += kCrLf + QStringLiteral(" ORDER BY ") + primaryKeyColumnList;
     return s;
 }

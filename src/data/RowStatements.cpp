@@ -52,11 +52,12 @@ QStringList ListRowTexts(const std::vector<ColumnDefinition> &columns, const Dat
 DataRow ReadDataRow(FieldCollection &fields, int columnCount, bool withRowId)
 {
     DataRow row;
+    const int first = withRowId ? 1 : 0;
+    if (withRowId)
+        row.rowId = fields.Item(0).value().toText();
     row.values.reserve(std::size_t(columnCount));
     for (int i = 0; i < columnCount; ++i)
-        row.values.push_back(fields.Item(i).value());
-    if (withRowId)
-        row.rowId = fields.Item(columnCount).value().toText();
+        row.values.push_back(fields.Item(first + i).value());
     return row;
 }
 
@@ -108,9 +109,13 @@ QString BuildRowCondition(const TableDefinition &definition, const std::vector<V
     return condition;
 }
 
-QString RowSelectList(const ObjectId &table, bool withRowId)
+QString RowSelectList(const ObjectId &table, const std::vector<ColumnDefinition> &columns, bool withRowId,
+                      bool readLargeObjects)
 {
-    return withRowId ? QuoteExactIdentifier(table.name) + QStringLiteral(".*, ROWID") : QStringLiteral("*");
+    QString list = readLargeObjects ? QString() : SelectListWithoutLargeObjects(columns);
+    if (list.isEmpty())
+        list = withRowId ? QuoteExactIdentifier(table.name) + QStringLiteral(".*") : QStringLiteral("*");
+    return withRowId ? QStringLiteral("ROWID, ") + list : list;
 }
 
 QString BuildFetchStatement(const ObjectId &table, const TableDefinition &definition, const DataRow &row,
@@ -119,8 +124,8 @@ QString BuildFetchStatement(const ObjectId &table, const TableDefinition &defini
     const QString condition = BuildRowCondition(definition, row.values, row.rowId, QStringLiteral(" Is Null"));
     if (condition.isEmpty())
         return {};
-    return QStringLiteral("SELECT ") + RowSelectList(table, withRowId) + kCrLf + QStringLiteral("  FROM ") +
-           QuoteObjectId(table) + kCrLf + condition;
+    return QStringLiteral("SELECT ") + RowSelectList(table, definition.Columns, withRowId, true) + kCrLf +
+           QStringLiteral("  FROM ") + QuoteObjectId(table) + kCrLf + condition;
 }
 
 QString BuildInsertStatement(const ObjectId &table, const QStringList &literals)

@@ -27,8 +27,9 @@ struct DataRow {
 QString ListCellText(const ColumnDefinition &column, const Value &value);
 QStringList ListRowTexts(const std::vector<ColumnDefinition> &columns, const DataRow &row);
 
-// Reads the current row of a result set whose fields are the definition's
-// columns in order, followed by the ROWID when `withRowId`.
+// Reads the current row of a result set whose fields are the ROWID when
+// `withRowId`, then the definition's columns in order (fields beyond them,
+// such as a column added since the definition was read, are left alone).
 DataRow ReadDataRow(FieldCollection &fields, int columnCount, bool withRowId);
 
 // A value in VALUES and SET: NULL; a text quoted with inner quotes doubled;
@@ -51,13 +52,18 @@ std::vector<int> KeyColumns(const TableDefinition &definition);
 QString BuildRowCondition(const TableDefinition &definition, const std::vector<Value> &values, const QString &rowId,
                           const QString &nullForm = QStringLiteral(" IS NULL"));
 
-// The select list of a query that reads rows to be changed later: "*", or the
-// table's columns (qualified by its name alone, as the unaliased table
-// allows) followed by its ROWID.
-QString RowSelectList(const ObjectId &table, bool withRowId);
+// The select list of a query that reads rows to be changed later: the ROWID
+// first when `withRowId` (so that its place never depends on the number of
+// columns), then "*" (qualified by the table's name alone after the ROWID, as
+// the unaliased table allows). Without `readLargeObjects` the columns are
+// named one by one with NULL in place of their large objects
+// (SelectListWithoutLargeObjects) when the table has any.
+QString RowSelectList(const ObjectId &table, const std::vector<ColumnDefinition> &columns, bool withRowId,
+                      bool readLargeObjects);
 
 // "SELECT ..." CR LF "  FROM " Q CR LF + the row condition (nulls compared
-// with " Is Null"); "" when the condition is empty.
+// with " Is Null"); "" when the condition is empty. The one row is read whole,
+// large objects included.
 QString BuildFetchStatement(const ObjectId &table, const TableDefinition &definition, const DataRow &row,
                             bool withRowId);
 

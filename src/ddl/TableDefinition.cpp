@@ -8,6 +8,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace veld
 {
 using namespace ddl;
@@ -162,6 +164,28 @@ TableDefinition &CurrentTableDefinition(AppState &state)
     if (!state.tableDefinition)
         state.tableDefinition = std::make_shared<TableDefinition>();
     return *state.tableDefinition;
+}
+
+bool IsLargeObjectColumn(const ColumnDefinition &column)
+{
+    switch (column.DataTypeCode) {
+    case OraType::Long:
+    case OraType::LongRaw:
+    case OraType::Clob:
+    case OraType::Blob:
+    case OraType::Bfile: return true;
+    default: return false;
+    }
+}
+
+QString SelectListWithoutLargeObjects(const std::vector<ColumnDefinition> &columns)
+{
+    if (std::none_of(columns.begin(), columns.end(), IsLargeObjectColumn))
+        return {};
+    QStringList list;
+    for (const ColumnDefinition &c : columns)
+        list << (IsLargeObjectColumn(c) ? QStringLiteral("NULL AS ") : QString()) + QuoteExactIdentifier(c.Name);
+    return list.join(QStringLiteral(", "));
 }
 
 QString OracleTypeName(int dataTypeCode, int lowerCase)

@@ -84,6 +84,15 @@ TableDefinition &CurrentTableDefinition(AppState &state);
 // `lowerCase` is 1.
 QString OracleTypeName(int dataTypeCode, int lowerCase);
 
+// LONG, LONG RAW, CLOB, BLOB and BFILE: values that may be large, which no
+// list shows (they read "未対応") and which are read only where a screen needs
+// them.
+bool IsLargeObjectColumn(const ColumnDefinition &column);
+// Every column by its exact name, in order, with "NULL AS" and the name in
+// place of each large object, so that field k is still column k; "" when no
+// column is a large object (then "*" reads the same).
+QString SelectListWithoutLargeObjects(const std::vector<ColumnDefinition> &columns);
+
 // Fills DataTypeCode, DataClass, Size, Scale, InputWidth and TypeGuide (the
 // column's Name must be set) from the field's attributes; sets
 // `hasUnsupportedColumn` for types that cannot be edited as text and leaves

@@ -1,6 +1,7 @@
 #include "ddl/TableExport.h"
 
 #include "ddl/XlsxWorkbook.h"
+#include "startup/ConditionText.h"
 #include "startup/SqlTraceLog.h"
 #include "startup/StatementExecution.h"
 #include "util/CsvText.h"
@@ -249,8 +250,12 @@ ExportOutcome Export::toWorkbook(Dynaset &rs, const std::vector<ColumnDefinition
 
 ExportOutcome Export::run()
 {
-    const QString query =
-        BuildExportQuery(m_request.table, m_request.whereText, CurrentTableDefinition(m_state).PrimaryKeyColumnList);
+    // Only INSERT statements write large objects; the other forms leave them empty.
+    const TableDefinition &def = CurrentTableDefinition(m_state);
+    const QString columns =
+        m_request.format == ExportFormat::Insert ? QString() : SelectListWithoutLargeObjects(def.Columns);
+    const QString query = BuildExportQuery(m_request.table, m_request.whereText, def.PrimaryKeyColumnList,
+                                           columns.isEmpty() ? QStringLiteral("*") : columns);
     TraceStatement(m_state, query, TraceLocation::FileOutput);
     ExportOutcome outcome;
     try {
@@ -280,36 +285,19 @@ ExportOutcome Export::run()
 
 } // namespace
 
-QString JoinConditionLines(const QString &text)
+QString BuildExportQuery(const ObjectId &table, const QString &whereText, const QString &primaryKeyColumnList,
+                         const QString &selectList)
 {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (QString &line : lines)
-        line = line.trimmed();
-    return lines.join(u' ');
-}
-
-QString BuildExportQuery(const ObjectId &table, const QString &whereText, const QString &primaryKeyColumnList)
-{
-    QString condition;
-    QString order;
-    if (!whereText.trimmed().isEmpty()) {
-        condition = JoinConditionLines(whereText);
-        const qsizetype at = condition.toUpper().indexOf(QLatin1String(" ORDER "));
-        if (at >= 0) {
-            order = condition.mid(at);
-            condition = condition.left(at);
-        } else if (condition.toUpper().startsWith(QLatin1String("ORDER "))) {
-            order = u' ' + condition;
-            condition.clear();
-        }
+    const ConditionClauses clauses = BuildConditionClauses(whereText, primaryKeyColumnList);
+    QString sql = QStringLiteral("SELECT ") + selectList + QStringLiteral(" FROM ") + QuoteObjectId(table);
+    if (!clauses.condition.isEmpty())
+        sql += QStringLiteral(" WHERE ") + clauses.condition;
+    if (!clauses.order.isEmpty()) {
+        const QString gap = sql.endsWith(u'\n')      ? QString()
+                            : EndsInLineComment(sql) ? QStringLiteral("\r\n")
+                                                     : QStringLiteral(" ");
+        sql += gap + clauses.order;
     }
-    QString sql = QStringLiteral("SELECT * FROM ") + QuoteObjectId(table);
-    if (!condition.isEmpty())
-        sql += QStringLiteral(" WHERE ") + condition;
-    if (!order.isEmpty())
-        sql += u' ' + order;
-    else if (!primaryKeyColumnList.trimmed().isEmpty())
-        sql += QStringLiteral(" ORDER BY ") + primaryKeyColumnList;
     return sql;
 }
 

@@ -12,11 +12,14 @@
 namespace veld
 {
 
-// The WHERE box's text as one line: split at CR LF, each line trimmed, joined by one blank.
-QString JoinConditionLines(const QString &text);
-
-// SELECT * FROM "OWNER"."NAME" [WHERE condition] [  ORDER part | ORDER BY key list].
-QString BuildExportQuery(const ObjectId &table, const QString &whereText, const QString &primaryKeyColumnList);
+// SELECT `selectList` FROM "OWNER"."NAME" [WHERE condition] [ORDER part]: the
+// WHERE box's text split and tidied as the data browser does it
+// (BuildConditionClauses), line breaks kept, so that the file holds the rows
+// the browser lists, in its order; the key columns end the ORDER BY list.
+// The ORDER part follows after a blank, or on its own line when the
+// condition ends in a -- comment.
+QString BuildExportQuery(const ObjectId &table, const QString &whereText, const QString &primaryKeyColumnList,
+                         const QString &selectList = QStringLiteral("*"));
 
 // The substitution every character value gets: U+301C becomes U+FF5E.
 QString FixWaveDash(QString text);

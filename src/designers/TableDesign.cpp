@@ -128,17 +128,22 @@ void AddColumnToDictionary(Prompts &prompts, const QString &dictionaryPath, cons
     prompts.information(QStringLiteral("辞書へ登録しました。"));
 }
 
-std::optional<ColumnAttributes> CloneColumnAttributes(const CloneSourceColumn &column)
+ColumnAttributes CloneColumnAttributes(const CloneSourceColumn &column)
 {
     ColumnAttributes a;
     a.name = RemoveLineControls(column.name);
     a.notNull = column.nullable ? QString() : kNotNullMark;
     a.defaultText = SingleLineDefault(column.defaultText).trimmed();
-    const QString type = column.dataType.trimmed().toUpper();
+    const QString type = RemoveLineControls(column.dataType).trimmed();
     a.type = type;
     a.size = QStringLiteral("0");
-    if (type == QLatin1String("VARCHAR2") || type == QLatin1String("NVARCHAR2") || type == QLatin1String("CHAR") ||
-        type == QLatin1String("NCHAR")) {
+    if (type == QLatin1String("VARCHAR2") || type == QLatin1String("CHAR")) {
+        a.size = column.charLength.isEmpty() || column.charLength == QLatin1String("0") ? column.dataLength
+                                                                                        : column.charLength;
+        if (column.charUsed == QLatin1String("C"))
+            a.size += QStringLiteral(" CHAR");
+    } else if (type == QLatin1String("NVARCHAR2") || type == QLatin1String("NCHAR")) {
+        // Always counted in characters.
         a.size = column.charLength.isEmpty() ? column.dataLength : column.charLength;
     } else if (type == QLatin1String("RAW")) {
         a.size = column.dataLength;
@@ -152,49 +157,47 @@ std::optional<ColumnAttributes> CloneColumnAttributes(const CloneSourceColumn &c
             a.type = QStringLiteral("REAL");
         else if (!column.precision.isEmpty() && column.precision != QLatin1String("126"))
             a.size = column.precision;
-    } else if (ColumnTypeIndex(type) < 0) {
-        return std::nullopt;
+    } else if (ColumnTypeIndex(type) < 0 && !column.typeOwner.isEmpty() && column.typeOwner != QLatin1String("SYS") &&
+               column.typeOwner != QLatin1String("PUBLIC")) {
+        // An object type of a schema: named with its owner, both exact.
+        a.type = QuoteExactIdentifier(column.typeOwner) + u'.' + QuoteExactIdentifier(type);
     }
     return a;
 }
 
-std::vector<ColumnAttributes> TableCloneRows(AppState &state, const ObjectId &table, QString &refusal)
+bool ColumnDialogCanEdit(const ColumnAttributes &row)
+{
+    return ColumnTypeIndex(row.type.trimmed()) >= 0 && !row.size.contains(QLatin1String("CHAR"), Qt::CaseInsensitive);
+}
+
+std::vector<ColumnAttributes> TableCloneRows(AppState &state, const ObjectId &table)
 {
     using namespace ddl;
-    refusal.clear();
     const QString sql = joinStatementLines(
-        {QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, DATA_PRECISION, DATA_SCALE, CHAR_LENGTH,"),
-         QStringLiteral("       NULLABLE, DATA_DEFAULT"), QStringLiteral("  FROM ALL_TAB_COLUMNS"),
-         QStringLiteral(" WHERE OWNER = ") + catalogLiteral(table.owner),
+        {QStringLiteral("SELECT COLUMN_NAME, DATA_TYPE, DATA_TYPE_OWNER, DATA_LENGTH, DATA_PRECISION, DATA_SCALE,"),
+         QStringLiteral("       CHAR_LENGTH, CHAR_USED, NULLABLE, DATA_DEFAULT"),
+         QStringLiteral("  FROM ALL_TAB_COLUMNS"), QStringLiteral(" WHERE OWNER = ") + catalogLiteral(table.owner),
          QStringLiteral("   AND TABLE_NAME = ") + catalogLiteral(table.name), QStringLiteral(" ORDER BY COLUMN_ID")},
         true);
-    std::vector<CloneSourceColumn> columns;
+    std::vector<ColumnAttributes> rows;
     try {
         forEachRow(state, sql, [&](FieldCollection &f) {
             CloneSourceColumn c;
             c.name = fieldText(f, "COLUMN_NAME");
             c.dataType = fieldText(f, "DATA_TYPE");
+            c.typeOwner = fieldText(f, "DATA_TYPE_OWNER");
             c.dataLength = fieldText(f, "DATA_LENGTH");
             c.precision = fieldText(f, "DATA_PRECISION");
             c.scale = fieldText(f, "DATA_SCALE");
             c.charLength = fieldText(f, "CHAR_LENGTH");
+            c.charUsed = fieldText(f, "CHAR_USED");
             c.nullable = fieldText(f, "NULLABLE") != QLatin1String("N");
             c.defaultText = fieldText(f, "DATA_DEFAULT");
-            columns.push_back(c);
+            rows.push_back(CloneColumnAttributes(c));
         });
     } catch (const DbError &e) {
         ShowDatabaseError(state, e);
         return {};
-    }
-    std::vector<ColumnAttributes> rows;
-    for (const CloneSourceColumn &c : columns) {
-        std::optional<ColumnAttributes> a = CloneColumnAttributes(c);
-        if (!a) {
-            refusal = QStringLiteral("カラム「") + c.name + QStringLiteral("」のデータ型「") + c.dataType +
-                      QStringLiteral("」はテーブル作成画面で扱えないため、類似テーブルを作成できません！");
-            return {};
-        }
-        rows.push_back(*a);
     }
     return rows;
 }

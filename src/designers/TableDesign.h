@@ -47,18 +47,29 @@ QString TableAlterTemplate(const QString &label);
 void AddColumnToDictionary(Prompts &prompts, const QString &dictionaryPath, const ColumnAttributes &row);
 
 // The columns of an existing table as designer rows, each type read from the
-// catalogue's own type text (ALL_TAB_COLUMNS). A column whose type the
-// designer cannot express is refused: `refusal` gets the message naming it
-// and no rows come back. A database error is shown and gives no rows.
+// catalogue's own type text (ALL_TAB_COLUMNS), every column kept: a type the
+// column dialog does not list keeps the catalogue's text (TIMESTAMP(6),
+// INTERVAL DAY(2) TO SECOND(6), an object type with its owner) with the size
+// "0", so that the CREATE statement writes it as the catalogue holds it; a
+// VARCHAR2 or CHAR of character semantics gets the size "n CHAR". A database
+// error is shown and gives no rows.
 struct CloneSourceColumn {
     QString name;
     QString dataType;                                 // DATA_TYPE
+    QString typeOwner;                                // DATA_TYPE_OWNER, "" for NULL
     QString dataLength, precision, scale, charLength; // "" for NULL
+    QString charUsed;                                 // CHAR_USED: "B", "C" or ""
     bool nullable = true;
     QString defaultText;
 };
-std::vector<ColumnAttributes> TableCloneRows(AppState &state, const ObjectId &table, QString &refusal);
-// The mapping of one catalogue row; nullopt when the designer has no such type.
-std::optional<ColumnAttributes> CloneColumnAttributes(const CloneSourceColumn &column);
+std::vector<ColumnAttributes> TableCloneRows(AppState &state, const ObjectId &table);
+// The mapping of one catalogue row.
+ColumnAttributes CloneColumnAttributes(const CloneSourceColumn &column);
+// False for a row the column dialog cannot show without changing it: a type
+// outside its list, or a size in characters ("20 CHAR").
+bool ColumnDialogCanEdit(const ColumnAttributes &row);
+inline const QString kColumnNotEditableMessage =
+    QStringLiteral("このカラムのデータ型はカラム設定画面では変更できません。\r\n"
+                   "そのまま使用するか、削除して追加し直して下さい。");
 
 } // namespace veld

@@ -15,6 +15,7 @@ namespace veld
 struct UserCreationInput {
     QString userName;
     QString password;
+    QString passwordAgain; // typed a second time, unseen like the first, so a typo cannot go through
     bool useDefaultTablespace = false;
     QString defaultTablespace;
     bool useTemporaryTablespace = false;
@@ -26,13 +27,14 @@ struct UserCreationInput {
     bool grantConnect = true;
 };
 
-enum class UserField { UserName, Password, DefaultTablespace, TemporaryTablespace, Quota, Profile };
+enum class UserField { UserName, Password, DefaultTablespace, TemporaryTablespace, Quota, Profile, PasswordAgain };
 
 // Blanks removed from both ends of every text; line breaks stay.
 UserCreationInput TrimUserCreationInput(const UserCreationInput &input);
 
 // Checks the trimmed input in the screen's order; at the first refusal shows
-// its warning and returns the field to put the focus in.
+// its warning and returns the field to put the focus in. A refused name is
+// named by its field ("ユーザ名に使用できない文字が含まれています！").
 std::optional<UserField> CheckUserCreation(Prompts &prompts, const UserCreationInput &input);
 
 // The CREATE USER statement, each line ending with CR LF.

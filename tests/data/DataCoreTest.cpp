@@ -2,10 +2,10 @@
 // the statements to the character, field checks and the exactly-one-row rule.
 
 #include "data/BrowserStatements.h"
-#include "data/ConditionText.h"
 #include "data/DateTimeText.h"
 #include "data/RecordEditorRules.h"
 #include "data/RowStatements.h"
+#include "startup/ConditionText.h"
 
 #include "support/FakeServices.h"
 
@@ -100,25 +100,72 @@ TEST(ConditionText, SplitsOnlyAtTheStatementsOwnOrderKeyword)
     EXPECT_TRUE(ConditionInUse(QStringLiteral(" \r\n ")));
 }
 
+TEST(ConditionText, KeyOrderEndsTheUsersOwnOrderByList)
+{
+    const QString key = QStringLiteral("\"EMPNO\"");
+    struct Case {
+        const char *tail;
+        const char *ordered;
+    } cases[] = {
+        {"", "ORDER BY \"EMPNO\""},
+        {"ORDER BY ENAME", "ORDER BY ENAME, \"EMPNO\""},
+        {"ORDER BY ENAME DESC\r\n", "ORDER BY ENAME DESC, \"EMPNO\"\r\n"},
+        // A comment at the end of the list would swallow the key on its line.
+        {"ORDER BY ENAME -- by name", "ORDER BY ENAME -- by name\r\n, \"EMPNO\""},
+        {"ORDER BY ENAME FOR UPDATE", "ORDER BY ENAME, \"EMPNO\" FOR UPDATE"},
+        {"ORDER BY ENAME\r\nFETCH FIRST 5 ROWS ONLY", "ORDER BY ENAME, \"EMPNO\"\r\nFETCH FIRST 5 ROWS ONLY"},
+        {"ORDER BY DECODE(JOB, 'FOR', 1, 2)", "ORDER BY DECODE(JOB, 'FOR', 1, 2), \"EMPNO\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(AddKeyOrder(QString::fromUtf8(c.tail), key), QString::fromUtf8(c.ordered)) << c.tail;
+
+    EXPECT_TRUE(EndsInLineComment(QStringLiteral("A = 1 -- x")));
+    EXPECT_FALSE(EndsInLineComment(QStringLiteral("A = 1 -- x\r\nAND B = 2")));
+    EXPECT_FALSE(EndsInLineComment(QStringLiteral("A = '--'")));
+    EXPECT_EQ(FindSetOperator(QStringLiteral("A = 1 union SELECT * FROM T")), QStringLiteral("UNION"));
+    EXPECT_EQ(FindSetOperator(QStringLiteral("A IN (SELECT 1 FROM T MINUS SELECT 2 FROM T) AND B = 'UNION'")),
+              QString());
+}
+
 TEST(BrowserStatements, SearchStatementsToTheCharacter)
 {
     const QString base = QStringLiteral("SELECT *\r\n  FROM \"SCOTT\".\"EMP\"");
     const QString count = QStringLiteral("SELECT COUNT(*)\r\n  FROM \"SCOTT\".\"EMP\"");
-    SearchStatements s = BuildSearchStatements(kEmp, false, QStringLiteral("DEPTNO = 10"), true, "\"EMPNO\"");
+    TableDefinition keyed;
+    keyed.PrimaryKeyColumnList = QStringLiteral("\"EMPNO\"");
+    const TableDefinition none;
+    SearchStatements s = BuildSearchStatements(kEmp, keyed, false, QStringLiteral("DEPTNO = 10"), true);
     EXPECT_EQ(s.rowQuery, base + kCrLf + " WHERE DEPTNO = 10" + kCrLf + " ORDER BY \"EMPNO\"");
     EXPECT_EQ(s.countQuery, count + kCrLf + " WHERE DEPTNO = 10");
 
-    s = BuildSearchStatements(kEmp, false, QStringLiteral("ORDER BY ENAME"), true, "\"EMPNO\"");
-    EXPECT_EQ(s.rowQuery, base + kCrLf + "ORDER BY ENAME" + kCrLf + " ORDER BY \"EMPNO\"");
+    // The key order joins the typed ORDER BY instead of following it as a second one.
+    s = BuildSearchStatements(kEmp, keyed, false, QStringLiteral("ORDER BY ENAME"), true);
+    EXPECT_EQ(s.rowQuery, base + kCrLf + "ORDER BY ENAME, \"EMPNO\"");
     EXPECT_EQ(s.countQuery, count);
+    s = BuildSearchStatements(kEmp, keyed, false, QStringLiteral("ORDER BY ENAME"), false);
+    EXPECT_EQ(s.rowQuery, base + kCrLf + "ORDER BY ENAME");
 
-    s = BuildSearchStatements(kEmp, false, QStringLiteral("\r\n  \r\n"), false, {});
+    s = BuildSearchStatements(kEmp, none, false, QStringLiteral("\r\n  \r\n"), false);
     EXPECT_EQ(s.rowQuery, base);
 
-    // A table without a primary key reads each row's ROWID along with it.
-    s = BuildSearchStatements(kEmp, true, QStringLiteral("ENAME = 'ORDER '"), false, {});
+    // A table without a primary key reads each row's ROWID first.
+    s = BuildSearchStatements(kEmp, none, true, QStringLiteral("ENAME = 'ORDER '"), false);
     EXPECT_EQ(s.rowQuery,
-              QStringLiteral("SELECT \"EMP\".*, ROWID\r\n  FROM \"SCOTT\".\"EMP\"\r\n WHERE ENAME = 'ORDER '"));
+              QStringLiteral("SELECT ROWID, \"EMP\".*\r\n  FROM \"SCOTT\".\"EMP\"\r\n WHERE ENAME = 'ORDER '"));
+    // ... and refuses a set operator, whose rows would have no ROWID of the table.
+    s = BuildSearchStatements(kEmp, none, true, QStringLiteral("DEPTNO = 10\r\nUNION\r\nSELECT * FROM EMP2"), false);
+    EXPECT_TRUE(s.rowQuery.isEmpty());
+    EXPECT_TRUE(s.refusal.contains(QStringLiteral("UNION"))) << s.refusal.toStdString();
+    s = BuildSearchStatements(kEmp, keyed, false, QStringLiteral("DEPTNO = 10 UNION SELECT * FROM EMP2"), false);
+    EXPECT_TRUE(s.refusal.isEmpty());
+
+    // Large objects are left unread: NULL under their names keeps field k column k.
+    TableDefinition docs;
+    for (auto [name, type] : {std::pair{"ID", OraType::Number}, {"PHOTO", OraType::Blob}, {"NOTE", OraType::Long}})
+        docs.Columns.push_back(column(name, type));
+    s = BuildSearchStatements(kEmp, docs, true, {}, false);
+    EXPECT_EQ(s.rowQuery, QStringLiteral("SELECT ROWID, \"ID\", NULL AS \"PHOTO\", NULL AS \"NOTE\"\r\n"
+                                         "  FROM \"SCOTT\".\"EMP\""));
 
     EXPECT_EQ(RowCountQuestion(999), QString());
     EXPECT_TRUE(RowCountQuestion(1000).startsWith(QStringLiteral("データ件数が1,000件を超えています！")));
@@ -171,7 +218,7 @@ TEST(RowStatements, StatementsCarryExactValuesAndNameTheRowByWhatWasFetched)
     DataRow noRowId{{Value::fromNumber("7"), Value(), Value::fromText("2010/6/8"), Value::fromText("1e2"), Value()},
                     {}};
     EXPECT_EQ(BuildFetchStatement(kEmp, bare, noRowId, true),
-              QStringLiteral("SELECT \"EMP\".*, ROWID\r\n  FROM \"SCOTT\".\"EMP\"\r\n WHERE \"EMPNO\" = 7\r\n"
+              QStringLiteral("SELECT ROWID, \"EMP\".*\r\n  FROM \"SCOTT\".\"EMP\"\r\n WHERE \"EMPNO\" = 7\r\n"
                              "   AND \"ENAME\" Is Null\r\n   AND \"HIREDATE\" = TO_DATE('2010/06/08 00:00:00',"
                              "'YYYY-MM-DD HH24:MI:SS')\r\n   AND \"SAL\" = 100"));
     // A "number" that is not one cannot change the statement.

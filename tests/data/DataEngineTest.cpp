@@ -59,7 +59,7 @@ TEST_F(DataOnEngine, EqualRowsWithoutAPrimaryKeyAreEditedOneAtATime)
     const TableDefinition &def = CurrentTableDefinition(app.state);
     ASSERT_TRUE(def.PrimaryKeyColumnList.isEmpty());
 
-    const SearchStatements s = BuildSearchStatements(twins, true, QStringLiteral("N = 12345678901234567"), false, {});
+    const SearchStatements s = BuildSearchStatements(twins, def, true, QStringLiteral("N = 12345678901234567"), false);
     std::vector<DataRow> rows = read(s.rowQuery, true);
     ASSERT_EQ(rows.size(), 2u);
     ASSERT_FALSE(rows[0].rowId.isEmpty());
@@ -75,7 +75,7 @@ TEST_F(DataOnEngine, EqualRowsWithoutAPrimaryKeyAreEditedOneAtATime)
     EXPECT_TRUE(ApplyRowChange(app.state, update));
     EXPECT_TRUE(
         ApplyRowChange(app.state, BuildDeleteStatement(twins, BuildRowCondition(def, rows[0].values, rows[0].rowId))));
-    rows = read(BuildSearchStatements(twins, true, {}, false, {}).rowQuery, true);
+    rows = read(BuildSearchStatements(twins, def, true, {}, false).rowQuery, true);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].values[1].toText(), QStringLiteral("O'NEIL"));
     EXPECT_EQ(rows[0].values[0].toText(), QStringLiteral("12345678901234567"));
@@ -91,6 +91,37 @@ TEST_F(DataOnEngine, EqualRowsWithoutAPrimaryKeyAreEditedOneAtATime)
     EXPECT_TRUE(app.prompts.problems().isEmpty()) << app.prompts.problems().join('\n').toStdString();
 }
 
+TEST_F(DataOnEngine, RowIdStaysFirstWhenAColumnIsAddedAfterTheLoad)
+{
+    exec(QStringLiteral("CREATE TABLE LOOSE (A NUMBER(3), B VARCHAR2(5))"));
+    exec(QStringLiteral("INSERT INTO LOOSE VALUES (1, 'x')"));
+    const ObjectId loose{QStringLiteral("SCOTT"), QStringLiteral("LOOSE")};
+    ASSERT_TRUE(LoadTableDefinitionForBrowser(app.state, loose).openable);
+    const TableDefinition &def = CurrentTableDefinition(app.state);
+    exec(QStringLiteral("ALTER TABLE LOOSE ADD (C NUMBER(3))"));
+    const std::vector<DataRow> rows = read(BuildSearchStatements(loose, def, true, {}, false).rowQuery, true);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_FALSE(rows[0].rowId.isEmpty());
+    EXPECT_EQ(rows[0].values[1].toText(), QStringLiteral("x"));
+    EXPECT_EQ(read(BuildFetchStatement(loose, def, rows[0], true), true).size(), 1u);
+}
+
+TEST_F(DataOnEngine, LargeObjectsAreReadOnlyForTheEditorsRow)
+{
+    exec(QStringLiteral("CREATE TABLE DOCS (ID NUMBER(3) PRIMARY KEY, PHOTO BLOB, NOTE VARCHAR2(5))"));
+    exec(QStringLiteral("INSERT INTO DOCS VALUES (1, HEXTORAW('ABCD'), 'n')"));
+    const ObjectId docs{QStringLiteral("SCOTT"), QStringLiteral("DOCS")};
+    ASSERT_TRUE(LoadTableDefinitionForBrowser(app.state, docs).openable);
+    const TableDefinition &def = CurrentTableDefinition(app.state);
+    const std::vector<DataRow> rows = read(BuildSearchStatements(docs, def, false, {}, true).rowQuery, false);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_TRUE(rows[0].values[1].isNull());
+    EXPECT_EQ(rows[0].values[2].toText(), QStringLiteral("n"));
+    const std::vector<DataRow> fetched = read(BuildFetchStatement(docs, def, rows[0], false), false);
+    ASSERT_EQ(fetched.size(), 1u);
+    EXPECT_EQ(fetched[0].values[1].toText(), QStringLiteral("ABCD"));
+}
+
 TEST_F(DataOnEngine, InsertedValuesComeBackExactly)
 {
     exec(QStringLiteral("CREATE TABLE EXACT (K NUMBER(17) PRIMARY KEY, F NUMBER, D DATE, T VARCHAR2(10))"));
@@ -102,8 +133,7 @@ TEST_F(DataOnEngine, InsertedValuesComeBackExactly)
                                   {QStringLiteral("0001/01/01 12:00:00")},
                                   {QStringLiteral("a'b")}};
     ASSERT_TRUE(ApplyRowChange(app.state, BuildEditorStatement(kModeInsert, exact, def, in, {})));
-    const std::vector<DataRow> rows =
-        read(BuildSearchStatements(exact, false, {}, true, def.PrimaryKeyColumnList).rowQuery, false);
+    const std::vector<DataRow> rows = read(BuildSearchStatements(exact, def, false, {}, true).rowQuery, false);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(ListRowTexts(def.Columns, rows[0]),
               (QStringList{"99999999999999999", "0.30000000000000004", "0001/01/01 12:00:00", "a'b"}));

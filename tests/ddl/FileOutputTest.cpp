@@ -156,10 +156,27 @@ TEST_F(ExportOnEngine, CsvToTheByteAndAnOverwriteReplaces)
 
 TEST_F(ExportOnEngine, QueriesFromTheConditionBox)
 {
-    EXPECT_EQ(BuildExportQuery(member, "GRADE = 10\r\n  ORDER BY NOTE", "\"ID\""),
-              "SELECT * FROM \"SHOP\".\"MEMBER\" WHERE GRADE = 10  ORDER BY NOTE");
-    EXPECT_EQ(BuildExportQuery(member, "", "\"ID\""), "SELECT * FROM \"SHOP\".\"MEMBER\" ORDER BY \"ID\"");
-    EXPECT_EQ(BuildExportQuery({"SHOP", "v"}, "  ", ""), "SELECT * FROM \"SHOP\".\"v\"");
+    // The condition is split and tidied as the data browser does it: its line
+    // breaks stay, so a -- comment ends at its line, and ORDER inside a literal
+    // does not split it; the key columns end the typed ORDER BY.
+    const QString head = QStringLiteral("SELECT * FROM \"SHOP\".\"MEMBER\"");
+    struct Case {
+        const char *where, *keys, *query;
+    } cases[] = {
+        {"GRADE = 10\r\n  ORDER BY NOTE", "\"ID\"", " WHERE GRADE = 10\r\nORDER BY NOTE, \"ID\""},
+        {"", "\"ID\"", " ORDER BY \"ID\""},
+        {"  ", "", ""},
+        {"DEPTNO = 10 -- 営業\r\nAND SAL > 1000", "\"ID\"",
+         " WHERE DEPTNO = 10 -- 営業\r\nAND SAL > 1000 ORDER BY \"ID\""},
+        {"NOTE = 'a ORDER b'", "", " WHERE NOTE = 'a ORDER b'"},
+        {"NOTE = 'x' -- the last line", "\"ID\"", " WHERE NOTE = 'x' -- the last line\r\nORDER BY \"ID\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BuildExportQuery(member, QString::fromUtf8(c.where), QString::fromUtf8(c.keys)),
+                  head + QString::fromUtf8(c.query))
+            << c.where;
+    EXPECT_EQ(BuildExportQuery(member, "", "", "\"ID\", NULL AS \"DOC\""),
+              "SELECT \"ID\", NULL AS \"DOC\" FROM \"SHOP\".\"MEMBER\"");
 }
 
 TEST_F(ExportOnEngine, InsertStatementsRunBackIntoAnEmptyCopy)

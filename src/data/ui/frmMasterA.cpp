@@ -3,7 +3,7 @@
 #include "controls/AccessibleTexts.h"
 #include "controls/clsListViewEX.h"
 #include "data/BrowserStatements.h"
-#include "data/ConditionText.h"
+#include "startup/ConditionText.h"
 #include "data/ui/frmImport.h"
 #include "data/ui/frmMasterB.h"
 #include "ddl/ui/frmColumnInfo.h"
@@ -96,7 +96,7 @@ frmMasterA::frmMasterA(AppState &state, QWidget *parent) : QMainWindow(parent), 
         connect(cmdMode[i], &QPushButton::clicked, this, [this, i] { openEditor(i); });
     // The definition the browser loaded serves these screens; the export takes
     // the condition as typed.
-    connect(cmdOtherA[0], &QPushButton::clicked, this, [this] { S_DispInfo(m_state, this); });
+    connect(cmdOtherA[0], &QPushButton::clicked, this, [this] { showColumnInfo(this); });
     connect(cmdOtherA[1], &QPushButton::clicked, this,
             [this] { S_ShowFileOutput(m_state, m_table, txtSQL->toPlainText(), this); });
     connect(cmdOtherA[2], &QPushButton::clicked, this, [this] { frmImport(m_state, this).S_Init(m_table); });
@@ -375,8 +375,11 @@ void frmMasterA::search()
     const TableDefinition &def = CurrentTableDefinition(m_state);
     // A condition box holding only blanks is not used.
     const QString condition = lblWhere->isEnabled() ? txtSQL->toPlainText().replace(u'\n', kCrLf) : QString();
-    const SearchStatements s =
-        BuildSearchStatements(m_table, m_withRowId, condition, chkOrderBy->isChecked(), def.PrimaryKeyColumnList);
+    const SearchStatements s = BuildSearchStatements(m_table, def, m_withRowId, condition, chkOrderBy->isChecked());
+    if (!s.refusal.isEmpty()) {
+        m_state.services.prompts->warning(s.refusal);
+        return;
+    }
     TraceStatement(m_state, s.countQuery, TraceLocation::DataBrowser);
     const qint64 count = countRows(s.countQuery);
     if (count < 0)
@@ -531,8 +534,11 @@ void frmMasterA::openEditor(int mode)
     }
     if (!m_editor) {
         m_editor = new frmMasterB(m_state, *this);
-        if (!m_editor->buildLines())
+        if (!m_editor->buildLines()) {
+            delete m_editor; // built again on the next try
+            m_editor = nullptr;
             return;
+        }
     }
     hide();
     m_editor->S_ShowForm(m_table, mode, row, m_unsupported, m_withRowId);
@@ -600,6 +606,16 @@ void frmMasterA::onCopyRow()
     for (int k = 0; k < m_list->ColumnHeaderCount(); ++k)
         cells << m_list->ListItemsText(index, k);
     m_state.services.clipboard->setText(cells.join(u'\t') + kCrLf);
+}
+
+void frmMasterA::showColumnInfo(QWidget *parent)
+{
+    // The browser's load leaves the defaults out; a line added to the
+    // dictionary carries them.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LoadColumnDefaults(m_state, m_table);
+    QApplication::restoreOverrideCursor();
+    S_DispInfo(m_state, parent);
 }
 
 void frmMasterA::onOptions()

@@ -49,6 +49,8 @@ public:
     clsListViewEX &listView() { return *m_list; }
     frmMasterB *editor() const { return m_editor; }
     QString conditionFilePath() const { return m_conditionFile; }
+    // The column information screen for the browser's table, its defaults read.
+    void showColumnInfo(QWidget *parent);
     // The row the list shows at `index`, as it was read.
     DataRow rowAt(int index) const;
 

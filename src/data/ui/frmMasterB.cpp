@@ -2,6 +2,7 @@
 
 #include "data/ui/frmDateTime.h"
 #include "data/ui/frmMasterA.h"
+#include "ddl/ui/frmFileOutput.h"
 #include "ddl/TableDefinition.h"
 #include "startup/SqlTraceLog.h"
 #include "startup/StatementExecution.h"
@@ -18,11 +19,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace veld
 {
@@ -92,11 +97,9 @@ frmMasterB::frmMasterB(AppState &state, frmMasterA &browser) : QDialog(nullptr),
 
     connect(cmdExe, &QPushButton::clicked, this, &frmMasterB::execute);
     connect(cmdClear, &QPushButton::clicked, this, &frmMasterB::clearFields);
-    connect(cmdInfo, &QPushButton::clicked, this,
-            [this] { m_state.services.prompts->information(QStringLiteral("「カラム情報」はまだ使用できません。")); });
-    connect(cmdOutput, &QPushButton::clicked, this, [this] {
-        m_state.services.prompts->information(QStringLiteral("「ファイル出力画面」はまだ使用できません。"));
-    });
+    // The definition the browser loaded serves both screens.
+    connect(cmdInfo, &QPushButton::clicked, this, [this] { m_browser.showColumnInfo(this); });
+    connect(cmdOutput, &QPushButton::clicked, this, [this] { S_ShowFileOutput(m_state, m_table, {}, this); });
     connect(cmdEnd, &QPushButton::clicked, this, &frmMasterB::backToBrowser);
     auto *back = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(back, &QShortcut::activated, this, &frmMasterB::backToBrowser);
@@ -116,6 +119,10 @@ frmMasterB::~frmMasterB()
 bool frmMasterB::buildLines()
 {
     const TableDefinition &def = CurrentTableDefinition(m_state);
+    if (def.Columns.empty()) {
+        m_state.services.prompts->warning(QStringLiteral("テーブル情報の取得に失敗しました！"));
+        return false;
+    }
     const InputScroll scroll = InputLineScroll(int(def.Columns.size()));
     lblHint[0]->setVisible(scroll.shown);
     VScroll1->setVisible(scroll.shown);
@@ -186,6 +193,8 @@ bool frmMasterB::buildLines()
 
 void frmMasterB::scrollTo(int value)
 {
+    // A focused control scrolled out of view hands the focus on the ordinary way.
+    const QScopedValueRollback<bool> scrolling(m_scrolling, true);
     for (int i = 0; i < int(m_lines.size()); ++i) {
         const bool shown = i >= value && i < value + kVisibleInputLines;
         const ColumnDefinition &c = CurrentTableDefinition(m_state).Columns[std::size_t(i)];
@@ -193,6 +202,99 @@ void frmMasterB::scrollTo(int value)
         m_lines[std::size_t(i)].field->setVisible(shown);
         m_lines[std::size_t(i)].nullBox->setVisible(shown && HasNullBox(c));
     }
+}
+
+void frmMasterB::ensureLineVisible(int column)
+{
+    const int value = VScroll1->value();
+    if (column < value)
+        VScroll1->setValue(column);
+    else if (column >= value + kVisibleInputLines)
+        VScroll1->setValue(column - kVisibleInputLines + 1);
+}
+
+void frmMasterB::focusLineControl(QWidget *control, Qt::FocusReason reason)
+{
+    const int column = columnOf(control);
+    if (column < 0 || !control->isHidden()) {
+        control->setFocus(reason);
+        return;
+    }
+    // The target is shown and focused before the scroll hides the line that
+    // had the focus, so that the focus never passes through another control.
+    const Line &l = m_lines[std::size_t(column)];
+    l.label->setVisible(true);
+    l.field->setVisible(true);
+    l.nullBox->setVisible(HasNullBox(CurrentTableDefinition(m_state).Columns[std::size_t(column)]));
+    control->setFocus(reason);
+    ensureLineVisible(column);
+}
+
+std::vector<QWidget *> frmMasterB::focusableLineControls() const
+{
+    std::vector<QWidget *> controls;
+    const TableDefinition &def = CurrentTableDefinition(m_state);
+    for (std::size_t i = 0; i < m_lines.size() && i < def.Columns.size(); ++i) {
+        if (HasNullBox(def.Columns[i]) && m_lines[i].nullBox->isEnabled())
+            controls.push_back(m_lines[i].nullBox);
+        if (m_lines[i].field->isEnabled())
+            controls.push_back(m_lines[i].field);
+    }
+    return controls;
+}
+
+bool frmMasterB::focusNextPrevChild(bool next)
+{
+    QWidget *current = focusWidget();
+    const std::vector<QWidget *> chain = focusableLineControls();
+    if (m_scrolling || !current || chain.empty())
+        return QDialog::focusNextPrevChild(next);
+    QWidget *target = nullptr;
+    const auto at = std::find(chain.begin(), chain.end(), current);
+    if (at != chain.end()) {
+        if (next && at + 1 != chain.end())
+            target = *(at + 1);
+        else if (!next && at != chain.begin())
+            target = *(at - 1);
+    } else {
+        // From outside the lines: the first control the focus chain reaches
+        // decides; when that is a line, the lines are entered at their end.
+        for (QWidget *w = next ? current->nextInFocusChain() : current->previousInFocusChain(); w && w != current;
+             w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+            if (columnOf(w) >= 0) {
+                if (std::find(chain.begin(), chain.end(), w) == chain.end())
+                    continue;
+                target = next ? chain.front() : chain.back();
+                break;
+            }
+            if (w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && w->window() == this)
+                break;
+        }
+    }
+    if (!target)
+        return QDialog::focusNextPrevChild(next);
+    focusLineControl(target, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void frmMasterB::pageFrom(int column, bool down)
+{
+    const int n = int(m_lines.size());
+    const int target = std::clamp(column + (down ? kVisibleInputLines : -kVisibleInputLines), 0, n - 1);
+    // The nearest enabled field from the target back towards the start line.
+    for (int i = target; down ? i > column : i < column; i += down ? -1 : 1)
+        if (m_lines[std::size_t(i)].field->isEnabled()) {
+            focusLineControl(m_lines[std::size_t(i)].field);
+            return;
+        }
+}
+
+void frmMasterB::wheelEvent(QWheelEvent *event)
+{
+    if (VScroll1->isVisible())
+        QCoreApplication::sendEvent(VScroll1, event);
+    else
+        QDialog::wheelEvent(event);
 }
 
 void frmMasterB::S_ShowForm(const ObjectId &table, int mode, const DataRow &row, bool hasUnsupportedColumn,
@@ -381,13 +483,14 @@ int frmMasterB::columnOf(QObject *watched) const
 
 void frmMasterB::moveFrom(int column, bool backwards)
 {
+    // A line scrolled out of view counts as shown: moving to it scrolls it in.
     if (backwards) {
-        if (column > 0 && usable(m_lines[std::size_t(column - 1)].field))
-            m_lines[std::size_t(column - 1)].field->setFocus();
+        if (column > 0 && m_lines[std::size_t(column - 1)].field->isEnabled())
+            focusLineControl(m_lines[std::size_t(column - 1)].field);
         return;
     }
-    if (column + 1 < int(m_lines.size()) && usable(m_lines[std::size_t(column + 1)].field))
-        m_lines[std::size_t(column + 1)].field->setFocus();
+    if (column + 1 < int(m_lines.size()) && m_lines[std::size_t(column + 1)].field->isEnabled())
+        focusLineControl(m_lines[std::size_t(column + 1)].field);
     else if (cmdExe->isEnabled())
         cmdExe->setFocus();
 }
@@ -399,6 +502,13 @@ bool frmMasterB::eventFilter(QObject *watched, QEvent *event)
         return QDialog::eventFilter(watched, event);
     Line &l = m_lines[std::size_t(column)];
     const ColumnDefinition &c = CurrentTableDefinition(m_state).Columns[std::size_t(column)];
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_PageDown || key == Qt::Key_PageUp) {
+            pageFrom(column, key == Qt::Key_PageDown);
+            return true;
+        }
+    }
     if (watched == l.nullBox) {
         if (event->type() == QEvent::FocusIn)
             m_status.S_SetTextStatusBar(QStringLiteral("NULLを入れる場合はチェック(クリック or スペースキー)"));
@@ -421,7 +531,7 @@ bool frmMasterB::eventFilter(QObject *watched, QEvent *event)
         if (!check.ok) {
             if (!check.message.isEmpty())
                 m_state.services.prompts->warning(check.message);
-            QTimer::singleShot(0, l.field, [field = l.field] { field->setFocus(); });
+            QTimer::singleShot(0, l.field, [this, field = l.field] { focusLineControl(field); });
         }
         break;
     }
@@ -486,8 +596,8 @@ void frmMasterB::execute()
             setFieldText(m_lines[i].field, in[i].text);
     if (check.column >= 0) {
         QLineEdit *f = m_lines[std::size_t(check.column)].field;
-        if (usable(f))
-            f->setFocus();
+        if (f->isEnabled())
+            focusLineControl(f);
         if (!check.message.isEmpty())
             m_state.services.prompts->warning(check.message);
         return;

@@ -58,6 +58,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Tab and Shift+Tab reach the lines scrolled out of view too.
+    bool focusNextPrevChild(bool next) override;
+    void wheelEvent(QWheelEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -74,6 +77,14 @@ private:
     void setFieldText(QLineEdit *field, const QString &text);
     void applyLineStates();
     void scrollTo(int value);
+    // Scrolls the lines so that the line of `column` is in view.
+    void ensureLineVisible(int column);
+    // Scrolls to the control's line and gives it the focus.
+    void focusLineControl(QWidget *control, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // The line controls that take the focus, in tab order, whether in view or not.
+    std::vector<QWidget *> focusableLineControls() const;
+    // Page Down / Page Up: the field a page of lines further, or the nearest usable one.
+    void pageFrom(int column, bool down);
     void focusFirstField();
     bool usable(QWidget *w) const;
     void moveFrom(int column, bool backwards);
@@ -91,6 +102,7 @@ private:
     bool m_closing = false;
     bool m_showing = false;
     bool m_settingText = false;
+    bool m_scrolling = false;
     DataRow m_fetched;
     QString m_rowCondition;
     std::vector<Line> m_lines;

@@ -1,5 +1,6 @@
 #include "ddl/ui/frmFileOutput.h"
 
+#include "controls/TextBoxEdit.h"
 #include "ddl/CreateScripts.h"
 #include "ddl/CreateTableScript.h"
 #include "ddl/DesignDocument.h"
@@ -144,7 +145,7 @@ frmFileOutput::frmFileOutput(AppState &state, QWidget *parent) : QDialog(parent)
             onFileType(id);
     });
     connect(lstField, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { txtWhere->insertPlainText(item->text()); });
+            [this](QListWidgetItem *item) { InsertBeforeSelection(*txtWhere, item->text()); });
     connect(txtWhere, &QPlainTextEdit::textChanged, this, [this] {
         const bool on = !txtWhere->toPlainText().trimmed().isEmpty();
         lblWhere->setEnabled(on);

@@ -1,6 +1,7 @@
 #include "designers/ui/frmAlter.h"
 
 #include "controls/clsListViewEX.h"
+#include "controls/TextBoxEdit.h"
 #include "ddl/TableDefinition.h"
 #include "designers/TableDesign.h"
 #include "designers/ui/frmColumn.h"
@@ -291,7 +292,7 @@ void frmAlter::onDropConstraint()
 
 void frmAlter::onTemplate(const QString &label)
 {
-    txtSQL->insertPlainText(TableAlterTemplate(label) + u'\n'); // CR LF in the statement
+    InsertBeforeSelection(*txtSQL, TableAlterTemplate(label) + u'\n'); // CR LF in the statement
     txtSQL->setFocus();
 }
 

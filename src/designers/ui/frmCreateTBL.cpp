@@ -1,6 +1,7 @@
 #include "designers/ui/frmCreateTBL.h"
 
 #include "controls/AccessibleTexts.h"
+#include "controls/TextBoxEdit.h"
 #include "controls/clsListViewEX.h"
 #include "ddl/ui/frmSQLView.h"
 #include "designers/ColumnDictionary.h"
@@ -239,12 +240,7 @@ void frmCreateTBL::onPrimaryKeyToggled(bool on)
 
 bool frmCreateTBL::S_TableClone(const ObjectId &table)
 {
-    QString refusal;
-    const std::vector<ColumnAttributes> rows = TableCloneRows(m_state, table, refusal);
-    if (!refusal.isEmpty()) {
-        m_state.services.prompts->warning(refusal);
-        return false;
-    }
+    const std::vector<ColumnAttributes> rows = TableCloneRows(m_state, table);
     m_list->AutoRedraw(false);
     for (const ColumnAttributes &a : rows)
         AppendAttributeRow(*m_list, a);
@@ -285,7 +281,12 @@ void frmCreateTBL::onChangeColumn()
     const int row = m_list->ListItemsSelectIndex();
     if (row < 0 || onPageTwo())
         return;
-    const QString given = AttributeRow(*m_list, row).text();
+    const ColumnAttributes current = AttributeRow(*m_list, row);
+    if (!ColumnDialogCanEdit(current)) {
+        m_state.services.prompts->warning(kColumnNotEditableMessage);
+        return;
+    }
+    const QString given = current.text();
     const QString result = columnDialog(given);
     if (result.isEmpty() || result == given)
         return;
@@ -390,7 +391,7 @@ void frmCreateTBL::onKeyMove(int step)
 
 void frmCreateTBL::onTemplate(const QString &label)
 {
-    txtAddWhere->insertPlainText(TableDesignTemplate(label) + u'\n'); // CR LF in the statement
+    InsertBeforeSelection(*txtAddWhere, TableDesignTemplate(label) + u'\n'); // CR LF in the statement
     txtAddWhere->setFocus();
 }
 

@@ -34,9 +34,9 @@ public:
     explicit frmCreateTBL(AppState &state, QWidget *parent = nullptr);
     ~frmCreateTBL() override;
 
-    // Fills the column list with the columns of an existing table, each type
-    // as the catalogue writes it. False (after a warning naming the column)
-    // when a column has a type the designer cannot express.
+    // Fills the column list with every column of an existing table, each type
+    // as the catalogue writes it (TableCloneRows). False when no column was
+    // read (a database error has been shown).
     bool S_TableClone(const ObjectId &table);
 
     ColumnDialogFn columnDialog;

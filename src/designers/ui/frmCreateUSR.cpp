@@ -42,8 +42,11 @@ frmCreateUSR::frmCreateUSR(AppState &state, QWidget *parent) : QDialog(parent), 
     };
     txtUserName = line(QStringLiteral("txtUserName"), QStringLiteral("ユーザ名"));
     txtPassword = line(QStringLiteral("txtPassword"), QStringLiteral("パスワード"));
-    txtPassword->setEchoMode(QLineEdit::Password);
-    txtPassword->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    txtPassword2 = line(QStringLiteral("txtPassword2"), QStringLiteral("パスワード（確認）"));
+    for (QLineEdit *box : {txtPassword, txtPassword2}) {
+        box->setEchoMode(QLineEdit::Password);
+        box->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    }
     chkDefTbs = check(QStringLiteral("chkDefTbs"), QStringLiteral("デフォルト表領域名を指定"));
     txtDefTbs = line(QStringLiteral("txtDefTbs"), QStringLiteral("デフォルト表領域名"));
     chkTmpTbs = check(QStringLiteral("chkTmpTbs"), QStringLiteral("一時表領域名を指定"));
@@ -78,6 +81,7 @@ frmCreateUSR::frmCreateUSR(AppState &state, QWidget *parent) : QDialog(parent), 
     };
     labelled(QStringLiteral("ユーザ名(&N)"), txtUserName);
     labelled(QStringLiteral("パスワード(&P)"), txtPassword);
+    labelled(QStringLiteral("パスワード（確認）(&W)"), txtPassword2);
     grid->addWidget(chkDefTbs, row, 0);
     grid->addWidget(txtDefTbs, row++, 1);
     grid->addWidget(chkTmpTbs, row, 0);
@@ -124,6 +128,7 @@ void frmCreateUSR::create()
     UserCreationInput in;
     in.userName = txtUserName->text();
     in.password = txtPassword->text();
+    in.passwordAgain = txtPassword2->text();
     in.useDefaultTablespace = chkDefTbs->isChecked();
     in.defaultTablespace = txtDefTbs->text();
     in.useTemporaryTablespace = chkTmpTbs->isChecked();
@@ -136,13 +141,14 @@ void frmCreateUSR::create()
     in = TrimUserCreationInput(in);
     txtUserName->setText(in.userName);
     txtPassword->setText(in.password);
+    txtPassword2->setText(in.passwordAgain);
     txtDefTbs->setText(in.defaultTablespace);
     txtTmpTbs->setText(in.temporaryTablespace);
     SetBoxText(*txtQuota, in.quota);
     txtProfile->setText(in.profile);
 
     if (const std::optional<UserField> field = CheckUserCreation(*m_state.services.prompts, in)) {
-        QWidget *boxes[] = {txtUserName, txtPassword, txtDefTbs, txtTmpTbs, txtQuota, txtProfile};
+        QWidget *boxes[] = {txtUserName, txtPassword, txtDefTbs, txtTmpTbs, txtQuota, txtProfile, txtPassword2};
         boxes[int(*field)]->setFocus();
         return;
     }

@@ -27,7 +27,7 @@ private:
     void govern(QCheckBox *check, QWidget *box);
 
     AppState &m_state;
-    QLineEdit *txtUserName, *txtPassword, *txtDefTbs, *txtTmpTbs, *txtProfile;
+    QLineEdit *txtUserName, *txtPassword, *txtPassword2, *txtDefTbs, *txtTmpTbs, *txtProfile;
     QPlainTextEdit *txtQuota;
     QCheckBox *chkDefTbs, *chkTmpTbs, *chkUseQuota, *chkPassExp, *chkGrantCon;
     QLabel *lblSample;

@@ -86,6 +86,8 @@ void frmCreateVW::buildPages()
     auto *page1 = new QWidget(m_pages);
     txtViewName = new QLineEdit(page1);
     DescribeControl(txtViewName, QStringLiteral("txtViewName"), QStringLiteral("ビュー名"));
+    connect(txtViewName, &QLineEdit::editingFinished, this,
+            [this] { txtViewName->setText(txtViewName->text().trimmed().toUpper()); });
     auto *nameLabel = new QLabel(QStringLiteral("ビュー名(&N)"), page1);
     nameLabel->setBuddy(txtViewName);
     lstTable = new QListWidget(page1);
