@@ -113,6 +113,7 @@ class ScreensTest : public QObject
     {
         screen.show();
         QVERIFY(QTest::qWaitForWindowExposed(&screen));
+        QApplication::processEvents(); // layouts follow texts set just now
         VERIFY_LAYOUT_VISIBLE(screen, hiddenOnPurpose);
         const QStringList cut = test::CutCaptions(screen);
         QVERIFY2(cut.isEmpty(), qPrintable(screen.objectName() + QStringLiteral(" cut: ") + cut.join(u',')));
@@ -159,8 +160,9 @@ private slots:
             browser.search();
             verifyShown(browser);
             browser.openEditor(2);
-            // EMPNO and ENAME are NOT NULL: no NULL box beside them; no column it cannot edit.
-            verifyShown(*browser.editor(), {"QCheckBox", "QCheckBox", "lblHint1"});
+            // On purpose: no NULL box beside the key EMPNO; eight lines need no scroll
+            // bar nor its hint; no column the editor cannot edit, so no hint of it.
+            verifyShown(*browser.editor(), {"VScroll1", "chkNull0", "lblHint0", "lblHint1"});
             browser.editor()->backToBrowser();
         }
         LoadTableDefinition(state, kEmp);
@@ -262,13 +264,13 @@ private slots:
         QCOMPARE(s.scalar(QStringLiteral("SELECT NVL(TO_CHAR(SAL), 'NULL') FROM EMP WHERE EMPNO = 7782")),
                  QStringLiteral("NULL"));
 
-        // The file output's kind: Excel through Press gives an Excel file name and its options.
+        // The file output's kind: Excel through Toggle gives an Excel file name and its options.
         LoadTableDefinition(s.app.state, kEmp);
         frmFileOutput output(s.app.state);
         output.prepare(kEmp, {});
         output.show();
         QVERIFY(test::AccessibleAction(child<QRadioButton>(output, "optFileType2"),
-                                       QAccessibleActionInterface::pressAction()));
+                                       QAccessibleActionInterface::toggleAction()));
         QVERIFY(child<QLineEdit>(output, "txtPath")->text().endsWith(QStringLiteral(".xlsx")));
         QVERIFY(child<QRadioButton>(output, "optLine0")->isEnabled());
         QVERIFY(!child<QComboBox>(output, "cboEncoding")->isEnabled());

@@ -4,6 +4,7 @@
 #include "util/ui/QtPrompts.h"
 #include "util/ui/QtTranslations.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
