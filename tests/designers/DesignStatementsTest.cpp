@@ -168,6 +168,7 @@ TEST(UserCreation, RefusalsComeInOrderAndNamesAreChecked)
         UserCreationInput in;
         in.userName = QStringLiteral("U1");
         in.password = QStringLiteral("pw");
+        in.passwordAgain = QStringLiteral("pw");
         change(in);
         return in;
     };
@@ -175,21 +176,22 @@ TEST(UserCreation, RefusalsComeInOrderAndNamesAreChecked)
         {with([](auto &in) { in.userName.clear(); }), QStringLiteral("ユーザ名を入力して下さい！"),
          UserField::UserName},
         {with([](auto &in) { in.userName = QStringLiteral("X IDENTIFIED"); }),
-         QStringLiteral("オブジェクト名に使用できない文字が含まれています！"), UserField::UserName},
+         QStringLiteral("ユーザ名に使用できない文字が含まれています！"), UserField::UserName},
         {with([](auto &in) { in.password.clear(); }), QStringLiteral("パスワードを入力して下さい！"),
          UserField::Password},
         {with([](auto &in) { in.password = QStringLiteral("a\" ACCOUNT LOCK \"b"); }),
          QStringLiteral("パスワードに「\"」は使用できません！"), UserField::Password},
+        {with([](auto &in) { in.passwordAgain = QStringLiteral("pW"); }),
+         QStringLiteral("パスワードが確認用のパスワードと一致しません！"), UserField::PasswordAgain},
         {with([](auto &in) { in.useDefaultTablespace = true; }), QStringLiteral("デフォルト表領域名を入力して下さい！"),
          UserField::DefaultTablespace},
         {with([](auto &in) { in.useTemporaryTablespace = true, in.temporaryTablespace = QStringLiteral("1TEMP"); }),
-         QStringLiteral("オブジェクト名の１文字目に数字または一部の記号は使えません！"),
-         UserField::TemporaryTablespace},
+         QStringLiteral("一時表領域名の１文字目に数字または一部の記号は使えません！"), UserField::TemporaryTablespace},
         {with([](auto &in) { in.useQuota = true; }), QStringLiteral("領域の割当を入力して下さい！"), UserField::Quota},
         {with([](auto &in) { in.profile.clear(); }), QStringLiteral("プロファイルを入力して下さい！"),
          UserField::Profile},
         {with([](auto &in) { in.profile = QStringLiteral("DEFAULT;"); }),
-         QStringLiteral("オブジェクト名に使用できない文字が含まれています！"), UserField::Profile},
+         QStringLiteral("プロファイル名に使用できない文字が含まれています！"), UserField::Profile},
     };
     for (const Case &c : cases) {
         test::ScriptedPrompts prompts;

@@ -44,9 +44,7 @@ TEST_F(DesignOnEngine, DesignedTableIsCreatedAndClonedBack)
     ASSERT_TRUE(exec(BuildCreateTableStatement(d)));
     ASSERT_TRUE(exec("INSERT INTO ORDER_MEMO (ORDER_NO, LINE_NO) VALUES (1, 1)"));
 
-    QString refusal;
-    const auto rows = TableCloneRows(app.state, ObjectId{"SHOP", "ORDER_MEMO"}, refusal);
-    EXPECT_TRUE(refusal.isEmpty());
+    const auto rows = TableCloneRows(app.state, ObjectId{"SHOP", "ORDER_MEMO"});
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0].text(), "ORDER_NO\tNUMBER\t10,0\t×\t\t");
     EXPECT_EQ(rows[2].text(), "MEMO\tNVARCHAR2\t20\t\t'O''Neil'\t");
@@ -58,19 +56,30 @@ TEST_F(DesignOnEngine, DesignedTableIsCreatedAndClonedBack)
     clone.tableName = QStringLiteral("ORDER_MEMO2");
     clone.columns = rows;
     ASSERT_TRUE(exec(BuildCreateTableStatement(clone)));
-    QString again;
-    const auto rows2 = TableCloneRows(app.state, ObjectId{"SHOP", "ORDER_MEMO2"}, again);
+    const auto rows2 = TableCloneRows(app.state, ObjectId{"SHOP", "ORDER_MEMO2"});
     ASSERT_EQ(rows2.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows2[i].text(), rows[i].text());
 }
 
-TEST_F(DesignOnEngine, CloneRefusesATypeTheDesignerLacks)
+TEST_F(DesignOnEngine, CloneKeepsTypesTheDesignerLacksAndCharacterSemantics)
 {
-    ASSERT_TRUE(exec("CREATE TABLE EVENTS (ID NUMBER(5), AT TIMESTAMP)"));
-    QString refusal;
-    EXPECT_TRUE(TableCloneRows(app.state, ObjectId{"SHOP", "EVENTS"}, refusal).empty());
-    EXPECT_TRUE(refusal.contains(QStringLiteral("カラム「AT」"))) << refusal.toStdString();
+    ASSERT_TRUE(exec("CREATE TABLE EVENTS (ID NUMBER(5), AT TIMESTAMP, NAME VARCHAR2(20 CHAR), "
+                     "NOTE NVARCHAR2(10), SPAN INTERVAL DAY TO SECOND, R BINARY_DOUBLE)"));
+    const auto rows = TableCloneRows(app.state, ObjectId{"SHOP", "EVENTS"});
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(rows[1].text(), "AT\tTIMESTAMP(6)\t0\t\t\t");
+    EXPECT_EQ(rows[2].text(), "NAME\tVARCHAR2\t20 CHAR\t\t\t");
+    EXPECT_EQ(rows[3].text(), "NOTE\tNVARCHAR2\t10\t\t\t");
+
+    TableDesign copy;
+    copy.tableName = QStringLiteral("EVENTS_COPY");
+    copy.columns = rows;
+    ASSERT_TRUE(exec(BuildCreateTableStatement(copy)));
+    const auto again = TableCloneRows(app.state, ObjectId{"SHOP", "EVENTS_COPY"});
+    ASSERT_EQ(again.size(), rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(again[i].text(), rows[i].text());
 }
 
 TEST_F(DesignOnEngine, AlterationsRunOnTheEngine)
@@ -107,9 +116,8 @@ TEST(DesignOnSample, CloneEmpAndOrderLinesToTheDictionary)
     LoginModel(app.state).connect({{}, "scott", "tiger", "embedded"}, connected);
     ASSERT_TRUE(connected) << app.prompts.problems().join('\n').toStdString();
 
-    QString refusal;
-    const auto rows = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP"}, refusal);
-    ASSERT_EQ(rows.size(), 8u) << refusal.toStdString();
+    const auto rows = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP"});
+    ASSERT_EQ(rows.size(), 8u);
     QStringList texts;
     for (const ColumnAttributes &a : rows)
         texts << a.text();
@@ -120,11 +128,11 @@ TEST(DesignOnSample, CloneEmpAndOrderLinesToTheDictionary)
     d.tableName = "emp_copy";
     d.columns = rows;
     app.state.db.database->DbExecuteSQL(BuildCreateTableStatement(d));
-    const auto copy = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP_COPY"}, refusal);
+    const auto copy = TableCloneRows(app.state, ObjectId{"SCOTT", "EMP_COPY"});
     ASSERT_EQ(copy.size(), rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(copy[i].text(), rows[i].text());
-    const auto bonus = TableCloneRows(app.state, ObjectId{"SCOTT", "BONUS"}, refusal);
+    const auto bonus = TableCloneRows(app.state, ObjectId{"SCOTT", "BONUS"});
     ASSERT_EQ(bonus.size(), 4u);
     EXPECT_EQ(bonus[2].text(), "SAL\tNUMBER\t0\t\t\t");
 

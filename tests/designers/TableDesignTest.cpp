@@ -138,19 +138,42 @@ TEST(TableDesign, CloneFromCatalogueTypeText)
         {row("LONG RAW", "0", "", "", "0"), "LONG RAW", "0"},
     };
     for (const Case &k : cases) {
-        const auto a = CloneColumnAttributes(k.c);
-        ASSERT_TRUE(a) << k.c.dataType.toStdString();
-        EXPECT_EQ(a->type, k.type) << k.c.dataType.toStdString();
-        EXPECT_EQ(a->size, k.size) << k.c.dataType.toStdString();
-        EXPECT_EQ(a->unique, "");
+        const ColumnAttributes a = CloneColumnAttributes(k.c);
+        EXPECT_EQ(a.type, k.type) << k.c.dataType.toStdString();
+        EXPECT_EQ(a.size, k.size) << k.c.dataType.toStdString();
+        EXPECT_EQ(a.unique, "");
+        EXPECT_EQ(ColumnDialogCanEdit(a), ColumnTypeIndex(a.type) >= 0) << k.c.dataType.toStdString();
     }
-    EXPECT_FALSE(CloneColumnAttributes(row("TIMESTAMP(6)", "11", "", "6", "0")));
-    EXPECT_FALSE(CloneColumnAttributes(row("BINARY_DOUBLE", "8", "", "", "0")));
+    // Types the column dialog does not list keep the catalogue's text; the
+    // character semantics of VARCHAR2 and CHAR stay in the size.
+    const Case kept[] = {
+        {row("TIMESTAMP(6)", "11", "", "6", "0"), "TIMESTAMP(6)", "0"},
+        {row("BINARY_DOUBLE", "8", "", "", "0"), "BINARY_DOUBLE", "0"},
+        {row("INTERVAL DAY(2) TO SECOND(6)", "11", "2", "6", "0"), "INTERVAL DAY(2) TO SECOND(6)", "0"},
+    };
+    for (const Case &k : kept) {
+        const ColumnAttributes a = CloneColumnAttributes(k.c);
+        EXPECT_EQ(a.type, k.type);
+        EXPECT_EQ(a.size, k.size);
+        EXPECT_FALSE(ColumnDialogCanEdit(a));
+    }
+    CloneSourceColumn chars = row("VARCHAR2", "80", "", "", "20");
+    chars.charUsed = "C";
+    EXPECT_EQ(CloneColumnAttributes(chars).size, "20 CHAR");
+    EXPECT_FALSE(ColumnDialogCanEdit(CloneColumnAttributes(chars)));
+    chars.charUsed = "B";
+    EXPECT_EQ(CloneColumnAttributes(chars).size, "20");
+    CloneSourceColumn object = row("ADDRESS_T", "1", "", "", "0");
+    object.typeOwner = "Shop";
+    EXPECT_EQ(CloneColumnAttributes(object).type, "\"Shop\".\"ADDRESS_T\"");
+    object.typeOwner = "SYS";
+    object.dataType = "XMLTYPE";
+    EXPECT_EQ(CloneColumnAttributes(object).type, "XMLTYPE");
+
     CloneSourceColumn d = row("DATE", "7", "", "", "0");
     d.nullable = false;
     d.defaultText = "sysdate \n";
-    const auto a = CloneColumnAttributes(d);
-    EXPECT_EQ(a->text(), "C\tDATE\t0\t×\tsysdate\t");
+    EXPECT_EQ(CloneColumnAttributes(d).text(), "C\tDATE\t0\t×\tsysdate\t");
 }
 
 TEST(TableAlter, Statements)

@@ -8,6 +8,8 @@
 #include "data/ui/frmMasterA.h"
 #include "data/ui/frmMasterB.h"
 #include "ddl/TableDefinition.h"
+#include "ddl/ui/frmColumnInfo.h"
+#include "ddl/ui/frmFileOutput.h"
 #include "engine/EngineSessionFactory.h"
 #include "startup/LoginModel.h"
 
@@ -21,7 +23,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 using namespace veld;
 
@@ -73,6 +78,24 @@ class DataScreensTest : public QObject
         return true;
     }
     static QString label(QWidget &w, const char *name) { return test::child<QLabel>(w, name)->text(); }
+    // The shown screen of type W, while a modal one runs.
+    template <typename W>
+    static W *shown()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *found = qobject_cast<W *>(w); found && found->isVisible())
+                return found;
+        return nullptr;
+    }
+    // Clicks `button` of `owner`, which opens a modal screen of type W, and
+    // runs `act` on that screen; false when none opened.
+    template <typename W>
+    static bool onModal(QWidget &owner, const char *button, const std::function<void(W &)> &act)
+    {
+        test::ActDuringRun during([] { return shown<W>() != nullptr; }, [&] { act(*shown<W>()); });
+        test::click(owner, button);
+        return during.timesReady() == 1;
+    }
     static void retype(frmMasterB &editor, int column, const QString &text)
     {
         QLineEdit *f = editor.field(column);
@@ -318,6 +341,171 @@ private slots:
         QCOMPARE(s.rows(QStringLiteral("SELECT T, N FROM NOTES ORDER BY N")),
                  (QStringList{"x\ty\r\nz|7", "x\ty\r\nz|1235"}));
         QCOMPARE(browser.listView().ListItemsText(0, 1), QStringLiteral("7"));
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void theEditorOpensColumnInformationAndFileOutputForItsTable()
+    {
+        Sample s;
+        s.app.state.db.database->DbExecuteSQL(
+            QStringLiteral("CREATE TABLE MEMO (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(10) DEFAULT 'none')"));
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("MEMO")}, true));
+        browser.show();
+        browser.openEditor(0);
+        frmMasterB *editor = browser.editor();
+        QVERIFY(editor && editor->isVisible());
+
+        // The browser's load leaves the defaults out; the dictionary line keeps them.
+        QStringList names;
+        QVERIFY(onModal<frmColumnInfo>(*editor, "cmdInfo", [&](frmColumnInfo &info) {
+            for (int r = 0; r < info.listView().ListItemsCount(); ++r)
+                names << info.listView().ListItemsText(r, 1);
+            QCOMPARE(info.parentWidget(), editor);
+            s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("辞書へ登録しました。"));
+            test::click(info, "cmdToDic");
+            info.reject();
+        }));
+        QCOMPARE(names, (QStringList{"ID", "NOTE"}));
+        QVERIFY(s.app.folder.read(QStringLiteral("VELD_O.dic")).contains("NOTE\tVARCHAR2\t10\t\t'none'\t"));
+
+        QString select;
+        QString where = QStringLiteral("unset");
+        QVERIFY(onModal<frmFileOutput>(*editor, "cmdOutput", [&](frmFileOutput &output) {
+            select = label(output, "lblSelect");
+            where = test::child<QPlainTextEdit>(output, "txtWhere")->toPlainText();
+            QCOMPARE(output.parentWidget(), editor);
+            test::click(output, "cmdExit");
+        }));
+        QCOMPARE(select, QStringLiteral("SELECT * FROM SCOTT.MEMO"));
+        QCOMPARE(where, QString());
+        QVERIFY(editor->isVisible());
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void anEditorThatCannotBuildItsLinesSaysSo()
+    {
+        Sample s;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("DEPT")}, true));
+        browser.show();
+        CurrentTableDefinition(s.app.state).Columns.clear();
+        s.app.prompts.expectMessage(PromptIcon::Warning, QStringLiteral("テーブル情報の取得に失敗しました！"));
+        browser.openEditor(0);
+        QVERIFY(!browser.editor());
+        QVERIFY(browser.isVisible());
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void theExportHoldsTheRowsTheBrowserListsInItsOrder()
+    {
+        Sample s;
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("EMP")}, true));
+        browser.show();
+        QVERIFY(test::child<QCheckBox>(browser, "chkOrderBy")->isChecked());
+        const char *conditions[] = {
+            // The comment ends at its line; the second line still filters.
+            "DEPTNO = 10 -- 営業\nAND SAL > 2000",
+            // ORDER inside a literal splits nothing; the key order joins the typed one.
+            "JOB <> 'A ORDER B' AND DEPTNO = 20\nORDER BY ENAME DESC",
+            "ORDER BY ENAME",
+        };
+        int n = 0;
+        for (const char *condition : conditions) {
+            setCondition(browser, QString::fromUtf8(condition));
+            browser.search();
+            QStringList listed;
+            for (int r = 0; r < browser.listView().ListItemsCount(); ++r)
+                listed << browser.listView().ListItemsText(r, 0);
+            QVERIFY2(!listed.isEmpty(), condition);
+
+            const QString file = QStringLiteral("export%1.csv").arg(++n);
+            QVERIFY(onModal<frmFileOutput>(browser, "cmdOtherA1", [&](frmFileOutput &output) {
+                test::type(output, "txtPath", s.app.folder.file(file));
+                QTest::mouseClick(test::child<QRadioButton>(output, "optHeader1"), Qt::LeftButton);
+                s.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("出力しました。"));
+                test::click(output, "cmdExe");
+                test::click(output, "cmdExit");
+            }));
+            QStringList exported;
+            for (const QByteArray &line : s.app.folder.read(file).split('\n'))
+                if (!line.trimmed().isEmpty())
+                    exported << QString::fromLatin1(line.split(',').value(0)).remove(u'"');
+            QCOMPARE(exported, listed);
+        }
+        QCOMPARE(browser.listView().ListItemsText(0, 1), QStringLiteral("ADAMS"));
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void aSetOperatorIsRefusedForATableReadByRowId()
+    {
+        Sample s;
+        s.app.state.db.database->DbExecuteSQL(QStringLiteral("CREATE TABLE PAIR (N NUMBER, NOTE VARCHAR2(20))"));
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("PAIR")}, true));
+        browser.show();
+        setCondition(browser, QStringLiteral("N = 1\nUNION\nSELECT * FROM PAIR"));
+        s.app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("集合演算子"));
+        browser.search();
+        QCOMPARE(browser.listView().ListItemsCount(), 0);
+        VERIFY_PROMPTS(s.app.prompts);
+    }
+
+    void theKeyboardReachesEveryLineOfAWideTable()
+    {
+        Sample s;
+        s.app.state.options.NoMessages = true;
+        QStringList columns;
+        for (int i = 1; i <= 40; ++i)
+            columns << (i == 1    ? QStringLiteral("C1 NUMBER(5) PRIMARY KEY")
+                        : i == 40 ? QStringLiteral("C40 VARCHAR2(5) NOT NULL")
+                                  : QStringLiteral("C%1 VARCHAR2(5)").arg(i));
+        s.app.state.db.database->DbExecuteSQL(QStringLiteral("CREATE TABLE WIDE (") + columns.join(u',') + u')');
+        frmMasterA browser(s.app.state);
+        QVERIFY(browser.S_LoadForm({QStringLiteral("SCOTT"), QStringLiteral("WIDE")}, true));
+        browser.show();
+        browser.openEditor(0);
+        frmMasterB *editor = browser.editor();
+        QVERIFY(editor && editor->isVisible());
+        auto *bar = test::child<QScrollBar>(*editor, "VScroll1");
+        QCOMPARE(bar->maximum(), 25);
+        QCOMPARE(editor->focusWidget(), editor->field(0));
+        QTest::keyClicks(editor->field(0), QStringLiteral("1"));
+
+        // Tab through every NULL box and field: the lines below come into view.
+        for (int n = 0; n < 200 && editor->focusWidget() != editor->field(39); ++n)
+            QTest::keyClick(editor->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(editor->focusWidget(), editor->field(39));
+        QVERIFY(editor->field(39)->isVisible());
+        QVERIFY(!editor->field(0)->isVisible());
+        QTest::keyClicks(editor->field(39), QStringLiteral("Z"));
+
+        // Page Up and Down move a page of lines; the wheel scrolls them.
+        QTest::keyClick(editor->field(39), Qt::Key_PageUp);
+        QCOMPARE(editor->focusWidget(), editor->field(24));
+        QTest::keyClick(editor->field(24), Qt::Key_PageUp);
+        QCOMPARE(editor->focusWidget(), editor->field(9));
+        QVERIFY(editor->field(9)->isVisible());
+        const int before = bar->value();
+        QWheelEvent up(QPointF(5, 5), editor->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(editor, &up);
+        QVERIFY(bar->value() < before);
+        QTest::keyClick(editor->field(9), Qt::Key_PageDown);
+        QCOMPARE(editor->focusWidget(), editor->field(24));
+
+        // Enter walks field by field past the last line to the execute button.
+        auto *execute = test::child<QPushButton>(*editor, "cmdExe");
+        for (int n = 0; n < 60 && editor->focusWidget() != execute; ++n)
+            QTest::keyClick(editor->focusWidget(), Qt::Key_Return);
+        QCOMPARE(editor->focusWidget(), execute);
+        // Shift+Tab from the button goes back into the last line.
+        QTest::keyClick(execute, Qt::Key_Tab, Qt::ShiftModifier);
+        QCOMPARE(editor->focusWidget(), editor->field(39));
+        QTest::keyClick(editor->field(39), Qt::Key_Return);
+        QTest::keyClick(execute, Qt::Key_Space);
+        QCOMPARE(s.rows(QStringLiteral("SELECT C1, C40 FROM WIDE")), QStringList{"1|Z"});
         VERIFY_PROMPTS(s.app.prompts);
     }
 

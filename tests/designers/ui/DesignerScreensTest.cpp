@@ -89,6 +89,9 @@ private slots:
                                     QStringLiteral("ビュー名の１文字目に数字または一部の記号は使えません！"));
         click(designer, "cmdNext");
         type(designer, "txtViewName", QStringLiteral(" emp_dept_v "));
+        // Leaving the box trims it and turns it into upper case.
+        emit child<QLineEdit>(designer, "txtViewName")->editingFinished();
+        QCOMPARE(child<QLineEdit>(designer, "txtViewName")->text(), QStringLiteral("EMP_DEPT_V"));
         s.app.prompts.expectMessage(PromptIcon::Warning,
                                     QStringLiteral("少なくても１つのテーブルを使用状態にして下さい！"));
         click(designer, "cmdNext");
@@ -199,6 +202,15 @@ private slots:
         QCOMPARE(screen.focusWidget(), password);
 
         type(screen, "txtPassword", QStringLiteral("Open Sesame!"));
+        // A typo in the second box stops the creation there.
+        auto *again = child<QLineEdit>(screen, "txtPassword2");
+        QCOMPARE(again->echoMode(), QLineEdit::Password);
+        type(screen, "txtPassword2", QStringLiteral("Open Sesame1"));
+        s.app.prompts.expectMessage(PromptIcon::Warning,
+                                    QStringLiteral("パスワードが確認用のパスワードと一致しません！"));
+        click(screen, "cmdCreate");
+        QCOMPARE(screen.focusWidget(), again);
+        type(screen, "txtPassword2", QStringLiteral("Open Sesame!"));
         child<QCheckBox>(screen, "chkDefTbs")->setChecked(true);
         QVERIFY(child<QLineEdit>(screen, "txtDefTbs")->isEnabled());
         type(screen, "txtDefTbs", QStringLiteral("USERS"));

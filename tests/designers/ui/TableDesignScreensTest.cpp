@@ -6,7 +6,9 @@
 #include "controls/clsListViewEX.h"
 #include "ddl/TableDefinition.h"
 #include "ddl/ui/frmColumnInfo.h"
+#include "ddl/ui/frmFileOutput.h"
 #include "designers/ColumnDictionary.h"
+#include "designers/TableDesign.h"
 #include "designers/ui/frmAlter.h"
 #include "designers/ui/frmColumn.h"
 #include "designers/ui/frmCreateTBL.h"
@@ -251,14 +253,73 @@ private slots:
         VERIFY_PROMPTS(app.prompts);
     }
 
-    void cloneRefusesAnUnknownType()
+    void cloneKeepsEveryColumnAndCreatesTheCopy()
     {
         test::EngineScreenApp e;
-        e.exec("CREATE TABLE EVENTS (ID NUMBER(5), AT TIMESTAMP)");
+        e.exec("CREATE TABLE EVENTS (ID NUMBER(5), AT TIMESTAMP, NAME VARCHAR2(20 CHAR))");
         frmCreateTBL designer(e.app.state);
-        e.app.prompts.expectMessageContaining(PromptIcon::Warning, QStringLiteral("カラム「AT」"));
-        QVERIFY(!designer.S_TableClone(ObjectId{"SHOP", "EVENTS"}));
-        QCOMPARE(designer.listView().ListItemsCount(), 0);
+        QVERIFY(designer.S_TableClone(ObjectId{"SHOP", "EVENTS"}));
+        QCOMPARE(designer.listView().ListItemsCount(), 3);
+        QCOMPARE(AttributeRow(designer.listView(), 1).text(), QStringLiteral("AT\tTIMESTAMP(6)\t0\t\t\t"));
+        QCOMPARE(AttributeRow(designer.listView(), 2).text(), QStringLiteral("NAME\tVARCHAR2\t20 CHAR\t\t\t"));
+        // The column dialog cannot show these two without changing them.
+        QStringList given;
+        designer.columnDialog = answers({}, &given);
+        for (int row : {1, 2}) {
+            designer.listView().LV_SetIndex(row);
+            e.app.prompts.expectMessage(PromptIcon::Warning, kColumnNotEditableMessage);
+            click(designer, "cmdChange");
+        }
+        QVERIFY(given.isEmpty());
+        type(designer, "txtTableName", "events_copy");
+        click(designer, "cmdNext");
+        QVERIFY(designer.onPageTwo());
+        e.app.prompts.expectMessage(PromptIcon::Information, QStringLiteral("テーブルを作成しました。"));
+        click(designer, "cmdCreate");
+        frmCreateTBL again(e.app.state);
+        QVERIFY(again.S_TableClone(ObjectId{"SHOP", "EVENTS_COPY"}));
+        for (int row = 0; row < 3; ++row)
+            QCOMPARE(AttributeRow(again.listView(), row).text(), AttributeRow(designer.listView(), row).text());
+        // The one left out is deleted like any other.
+        designer.listView().LV_SetIndex(1);
+        click(designer, "cmdDelete");
+        QCOMPARE(designer.listView().ListItemsCount(), 2);
+        VERIFY_PROMPTS(e.app.prompts);
+    }
+
+    void insertedTextKeepsTheSelectionAfterIt()
+    {
+        test::EngineScreenApp e;
+        e.exec("CREATE TABLE MEMO (ID NUMBER(5) PRIMARY KEY, NOTE VARCHAR2(10))");
+        auto selectAll = [](QPlainTextEdit *box, const QString &text) {
+            box->setPlainText(text);
+            box->selectAll();
+        };
+        frmCreateTBL designer(e.app.state);
+        auto *further = child<QPlainTextEdit>(designer, "txtAddWhere");
+        selectAll(further, QStringLiteral("kept"));
+        child<QPushButton>(designer, "lblUQ")->click();
+        QCOMPARE(further->toPlainText(), QStringLiteral("CONSTRAINT UQ_制約名称 UNIQUE (カラム名)\nkept"));
+
+        frmAlter alter(e.app.state);
+        alter.S_ShowForm(ObjectId{"SHOP", "MEMO"});
+        auto *sql = child<QPlainTextEdit>(alter, "txtSQL");
+        selectAll(sql, QStringLiteral("kept"));
+        child<QPushButton>(alter, "lblPK")->click();
+        QCOMPARE(sql->toPlainText(), QStringLiteral("ADD CONSTRAINT PK_制約名称 PRIMARY KEY (カラム名)\nkept"));
+
+        CurrentTableDefinition(e.app.state).IsTable = true;
+        LoadTableDefinition(e.app.state, ObjectId{"SHOP", "MEMO"});
+        frmFileOutput output(e.app.state);
+        output.prepare(ObjectId{"SHOP", "MEMO"}, QStringLiteral(" = 1"));
+        auto *where = child<QPlainTextEdit>(output, "txtWhere");
+        QTextCursor cursor = where->textCursor();
+        cursor.setPosition(0);
+        cursor.setPosition(4, QTextCursor::KeepAnchor); // " = 1"
+        where->setTextCursor(cursor);
+        auto *fields = child<QListWidget>(output, "lstField");
+        emit fields->itemClicked(fields->item(1));
+        QCOMPARE(where->toPlainText(), QStringLiteral("NOTE = 1"));
         VERIFY_PROMPTS(e.app.prompts);
     }
 
