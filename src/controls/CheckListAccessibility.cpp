@@ -158,6 +158,15 @@ void MakeAccessibleCheckList(QListWidget *list)
     // Installed once for the program: a second install would ask twice.
     QAccessible::removeFactory(checkListFactory);
     QAccessible::installFactory(checkListFactory);
+    // With assistive technology on, Qt may already have made the list's usual
+    // interface (when the list was created); it gives way to this one.
+    if (QAccessible::isActive()) {
+        QAccessibleInterface *made = QAccessible::queryAccessibleInterface(list);
+        if (made && !dynamic_cast<CheckListAccessible *>(made)) {
+            QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+            QAccessible::queryAccessibleInterface(list);
+        }
+    }
     QObject::connect(list, &QListWidget::itemChanged, list, [list](QListWidgetItem *item) {
         if (!QAccessible::isActive())
             return;

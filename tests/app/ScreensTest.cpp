@@ -244,6 +244,11 @@ private slots:
     // A screen reader ticks and chooses through QAccessible's actions: no click.
     void accessibilityActionsActAsClicks()
     {
+        // As with a screen reader running: Qt makes interfaces as controls are created.
+        QAccessible::setActive(true);
+        struct Inactive {
+            ~Inactive() { QAccessible::setActive(false); }
+        } inactive;
         Sample s;
         // The record editor's NULL box: the value goes, and executing saves NULL.
         frmMasterA browser(s.app.state);

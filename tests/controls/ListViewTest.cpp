@@ -4,6 +4,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QFrame>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -458,9 +459,12 @@ void ListViewTest::sizesColumnsToContents()
     QVERIFY(header->sectionSize(2) >= metrics.horizontalAdvance(wide));
     f.frame.resize(2000, 300);
     f.list.ListView_AutoHeaderSize();
-    // The last column takes the width left over.
+    // The last column takes the width left over, beside the vertical scroll bar
+    // that 22 rows in 300 pixels call for (not on view yet: the list is not shown).
+    QScrollBar *bar = f.list.view()->verticalScrollBar();
+    QVERIFY(!bar->isVisible());
     QCOMPARE(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
-             f.list.view()->viewport()->width());
+             f.list.view()->viewport()->width() - bar->sizeHint().width());
 }
 
 void ListViewTest::fillsTheHostFrame()

@@ -332,7 +332,7 @@ class Walk:
         dialog = self.screen("オブジェクト名の変更")
         tree.set_text(tree.control(dialog, TEXT, "変更後オブジェクト名"), "E2E_RENAMED")
         tree.press(tree.control(dialog, BUTTON, "変更"))
-        self.answer("本当に変更しても良いですか？", "Yes")
+        self.answer("本当に変更しても良いですか？", "はい(Y)")
         self.answer("[E2E_SCRATCH]を[E2E_RENAMED]に変更しました", "OK")
         tree.window_gone(self.app, dialog)
         names = [bare(r[0]) for r in self.show_kind("テーブル")]
@@ -341,7 +341,7 @@ class Walk:
 
         self.select("テーブル", "E2E_RENAMED")
         tree.press(tree.control(self.main, BUTTON, "削除"))
-        self.answer("[SHOP.E2E_RENAMED]を本当に削除しても良いですか？", "No")
+        self.answer("[SHOP.E2E_RENAMED]を本当に削除しても良いですか？", "いいえ(N)")
         names = [bare(r[0]) for r in self.show_kind("テーブル")]
         if "E2E_RENAMED" not in names:
             raise Failure("E2E_RENAMED kept after answering No", ", ".join(names))
@@ -351,7 +351,7 @@ class Walk:
         """Drops a table of SHOP from the main screen, answering Yes to the question."""
         self.select("テーブル", table)
         tree.press(tree.control(self.main, BUTTON, "削除"))
-        self.answer(f"[SHOP.{table}]を本当に削除しても良いですか？", "Yes")
+        self.answer(f"[SHOP.{table}]を本当に削除しても良いですか？", "はい(Y)")
         self.answer(f"SHOP.{table} を削除しました", "OK")
         self.answer(f"テーブル[SHOP.{table}]を削除しました", "OK")
         # The count label follows a refresh of the list, not the removal of one row.
@@ -538,9 +538,12 @@ class Walk:
         if first == member:
             raise Failure("another column list for another table", str(first))
         # A column ticked through its item's Toggle action, as a screen reader does.
+        # (Qt 6.4's bridge does not pass "checkable" on; the tick shows as "checked".)
         item = tree.children(columns)[1]
-        if not tree.has_state(item, pyatspi.STATE_CHECKABLE):
-            raise Failure("the column items checkable", str(tree.states(item).getStates()))
+        action = item.queryAction()
+        actions = [action.getName(i) for i in range(action.nActions)]
+        if "Toggle" not in actions:
+            raise Failure("the column items offering Toggle", ", ".join(actions) or "no action")
         tree.set_checked(item)
         tree.press(tree.control(designer, BUTTON, "終了"))
         tree.window_gone(self.app, designer)
