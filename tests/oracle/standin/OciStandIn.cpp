@@ -63,6 +63,12 @@ int g_loseAfterFetches = 0;
 int g_failNextLogon = 0;
 int g_nextErrorPosition = -1;
 
+// Handle's own operator new and delete pair with each other; GCC's check sees
+// the global allocation inside the first once inlined and reports a mismatch.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 constexpr unsigned char kFreedPattern = 0xA5;
 // Freed blocks held back from reuse before they are given back, oldest first.
 constexpr std::size_t kFreedKept = 4096;
