@@ -23,7 +23,7 @@ void EngineFixture::SetUp()
 {
     path = folder.file(QStringLiteral("test.db"));
     engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"));
-    auto factory = engine::makeSessionFactory(folder.path());
+    auto factory = engine::makeSessionFactory(folder.path(), clock);
     session = factory->CreateSession(QStringLiteral("embedded:") + path);
     ASSERT_TRUE(session);
     db = session->DbOpenDatabase(QStringLiteral("embedded:") + path, QStringLiteral("tester/secret"), 0);

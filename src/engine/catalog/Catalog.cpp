@@ -158,7 +158,7 @@ QString viewSql(const QString &viewName, const ViewDef &def, ViewKind kind)
 } // namespace
 
 QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringList &systemViews,
-                             const QStringList &tables, const QStringList &dbaPrivileges)
+                             const QStringList &tables, const QStringList &dbaPrivileges, double julianNow)
 {
     QStringList out = privilegeUpgrade(tables, dbaPrivileges);
     // Files made before identity options were kept: their identities show
@@ -166,7 +166,7 @@ QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringLi
     if (!sequenceColumns.contains(QLatin1String("start_with")))
         out << QStringLiteral("ALTER TABLE veld_sequences ADD COLUMN start_with TEXT");
     // Dictionary views added since the file was made, with their public synonyms.
-    const QString now = QStringLiteral("julianday('now', 'localtime')");
+    const QString now = QString::number(julianNow, 'f', 8);
     for (const QString &view : dictionaryViewNames()) {
         if (systemViews.contains(view))
             continue;

@@ -579,7 +579,7 @@ private:
 class EngineSession final : public Session
 {
 public:
-    explicit EngineSession(QString programFolder) : m_folder(std::move(programFolder)) {}
+    EngineSession(QString programFolder, const Clock *clock) : m_folder(std::move(programFolder)), m_clock(clock) {}
 
     std::unique_ptr<Database> DbOpenDatabase(const QString &host, const QString &userSlashPassword, int) override
     {
@@ -599,7 +599,7 @@ public:
             const int slash = int(userSlashPassword.indexOf(u'/'));
             const QString user = slash < 0 ? userSlashPassword : userSlashPassword.left(slash);
             const QString password = slash < 0 ? QString() : userSlashPassword.mid(slash + 1);
-            return std::make_unique<EngineDatabase>(Engine::open(path, user, password));
+            return std::make_unique<EngineDatabase>(Engine::open(path, user, password, m_clock));
         } catch (const DbError &e) {
             m_errors.record(e);
             throw;
@@ -625,9 +625,9 @@ private:
         for (const QString &f : {temp, temp + QStringLiteral("-wal"), temp + QStringLiteral("-shm")})
             QFile::remove(f);
         try {
-            Engine::create(temp, QString(), QString());
+            Engine::create(temp, QString(), QString(), m_clock);
             {
-                std::unique_ptr<Engine> sys = Engine::openAsSys(temp);
+                std::unique_ptr<Engine> sys = Engine::openAsSys(temp, m_clock);
                 // One commit at the end: the file is renamed into place only when whole.
                 sys->setCommitMode(CommitMode::OnRequest);
                 sys->runScript(text);
@@ -647,6 +647,7 @@ private:
     }
 
     QString m_folder;
+    const Clock *m_clock;
     ErrorSlot m_errors;
 };
 
@@ -662,9 +663,9 @@ QString sampleScriptPath(const QString &programFolder)
     return QDir(programFolder).filePath(QStringLiteral("veld_sample.sql"));
 }
 
-std::unique_ptr<Session> makeEngineSession(const QString &programFolder)
+std::unique_ptr<Session> makeEngineSession(const QString &programFolder, const Clock *clock)
 {
-    return std::make_unique<EngineSession>(programFolder);
+    return std::make_unique<EngineSession>(programFolder, clock);
 }
 
 } // namespace veld::engine
