@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs from Debian's packages whatever the build and the tests need and is
 # missing; the end-to-end walk needs a virtual display, D-Bus, the
-# accessibility bus and pyatspi. With --desktop (the run command) it also makes
+# accessibility bus and pyatspi; the workbook read-back reads the workbooks the
+# program writes with openpyxl. Under CI a test that lacks one of them fails. With --desktop (the run command) it also makes
 # sure that a Japanese font is there: without one the screens show empty boxes.
 # Nothing else of a desktop is needed.
 set -euo pipefail
@@ -10,7 +11,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libsqlite3-dev libgtest-dev qtkeychain-qt6-dev
   libxlsxwriter-dev unzip sqlite3
-  xvfb at-spi2-core dbus python3-pyatspi
+  xvfb at-spi2-core dbus python3-pyatspi python3-openpyxl
   qt6-translations-l10n # Qt's own texts (message box buttons, file dialogs) in Japanese
 )
 sudo=""

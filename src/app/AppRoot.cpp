@@ -20,8 +20,9 @@ AppRoot::AppRoot(const QString &programFolder)
     m_clock = std::make_unique<SystemClock>();
     m_clipboard = std::make_unique<QtClipboard>();
     m_launcher = std::make_unique<QtDesktopLauncher>();
-    m_sessions = oracle::makeSessionFactory(engine::makeSessionFactory(m_state.startup.ProgramFolder),
-                                            [this] { return m_state.options.OciLibraryFolder; });
+    m_sessions =
+        oracle::makeSessionFactory(engine::makeSessionFactory(m_state.startup.ProgramFolder, {.clock = m_clock.get()}),
+                                   [this] { return m_state.options.OciLibraryFolder; });
     m_credentials = std::make_unique<KeychainCredentialStore>(m_state.startup.ApplicationTitle);
     m_state.services = {m_prompts.get(),  m_clock.get(),    m_clipboard.get(),
                         m_launcher.get(), m_sessions.get(), m_credentials.get()};

@@ -24,7 +24,8 @@ QString folderWriteError(const QString &path)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!QFileInfo(folder).isWritable())
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir() || !folderInfo.isWritable())
         return QStringLiteral("フォルダに書き込めません（") + QDir::toNativeSeparators(folder) +
                QStringLiteral("）。プログラムのフォルダへの書き込みが許可されていません。");
     return {};

@@ -21,7 +21,7 @@ public:
         const QString h = host.trimmed();
         if (h.compare(QLatin1String("embedded"), Qt::CaseInsensitive) == 0 ||
             h.startsWith(QLatin1String("embedded:"), Qt::CaseInsensitive))
-            return makeEngineSession(m_folder, m_settings.passwordIterations);
+            return makeEngineSession(m_folder, m_settings.passwordIterations, m_settings.clock);
         // Other hosts need the Oracle client, which is not installed.
         return nullptr;
     }
@@ -42,7 +42,7 @@ std::unique_ptr<SessionFactory> makeSessionFactory(const QString &programFolder,
 
 void createDatabase(const QString &path, const QString &user, const QString &password, EngineSettings settings)
 {
-    Engine::create(path, user.trimmed().toUpper(), password, settings.passwordIterations);
+    Engine::create(path, user.trimmed().toUpper(), password, settings.passwordIterations, settings.clock);
 }
 
 } // namespace veld::engine

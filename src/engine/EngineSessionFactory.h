@@ -6,6 +6,11 @@
 
 #include <memory>
 
+namespace veld
+{
+class Clock;
+}
+
 namespace veld::engine
 {
 
@@ -14,6 +19,9 @@ struct EngineSettings {
     // PBKDF2-SHA256 iterations of the password hashes of a new database (kept
     // in it for the users made later). Only tests about something else lower it.
     int passwordIterations = 600000;
+    // The databases tell the time by `clock` (the system's when null), which
+    // must outlive them.
+    const Clock *clock = nullptr;
 };
 
 // `programFolder` holds the sample database ("embedded").

@@ -61,8 +61,7 @@ TEST(CsvReader, RefusesTheWrongEncodingWithTheOffset)
 // local daylight-saving change skips is read as written.
 TEST(ImportFieldValue, DateForms)
 {
-    const QByteArray zone = qgetenv("TZ");
-    qputenv("TZ", "America/New_York");
+    const test::ScopedTimeZone zone("America/New_York");
     ColumnDefinition born;
     bool unsupported = false;
     DescribeColumnType(born, OraType::Date, 7, 0, 0, unsupported);
@@ -91,10 +90,6 @@ TEST(ImportFieldValue, DateForms)
             EXPECT_EQ(v.value.toText(), QString::fromLatin1(expected)) << field;
         }
     }
-    if (zone.isNull())
-        qunsetenv("TZ");
-    else
-        qputenv("TZ", zone);
 }
 
 // Numbers reach the database as their exact value, whole ones of up to 18

@@ -13,6 +13,7 @@
 #include "engine/script/ScriptReader.h"
 #include "support/FakeServices.h"
 #include "support/QuickPasswords.h"
+#include "support/Requirements.h"
 #include "support/TestFolder.h"
 
 #include <QFile>
@@ -240,8 +241,8 @@ TEST_P(DdlOnEngine, EveryTypeRoundTripsThroughItsScript)
 TEST_P(DdlOnEngine, CustomerOrdersTablesRoundTripThroughTheirScripts)
 {
     QFile file(test::sharedFixture(QStringLiteral("co/co_create.sql")));
-    if (!file.open(QIODevice::ReadOnly))
-        GTEST_SKIP() << "the CO schema fixture is not available";
+    VELD_REQUIRE(file.open(QIODevice::ReadOnly),
+                 "the CO schema fixture is not available: " << file.fileName().toStdString());
     for (const engine::ScriptUnit &unit : engine::ScriptReader::readAll(QString::fromUtf8(file.readAll()))) {
         if (unit.kind != engine::ScriptUnitKind::Sql && unit.kind != engine::ScriptUnitKind::PlSql)
             continue;

@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 using namespace veld;
 using test::sjis;
 using test::TestFolder;
@@ -86,21 +84,21 @@ TEST(ColumnDictionary, UnwritableFolderIsNamed)
     EXPECT_FALSE(AppendToDictionary(folder.file("gone/VELD_O.dic"), "A\r\n").isEmpty());
 }
 
+// A program folder nobody can write in, root included: a path under a
+// regular file. The file standing in its place is left as it was.
 TEST(ColumnDictionary, ReadOnlyProgramFolderIsReported)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
     TestFolder folder;
-    const QString path = folder.file("VELD_O.dic");
-    folder.write("VELD_O.dic", QByteArray("A\tNUMBER\t1,0\t\t\t\r\n\r\n"));
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner);
-    const QString error = SaveDictionary(path, {});
-    const QString appendError = AppendToDictionary(folder.file("new.dic"), "X\r\n");
-    QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QByteArray before("A\tNUMBER\t1,0\t\t\t\r\n\r\n");
+    folder.write("program", before);
+    const QString error = SaveDictionary(folder.file("program/VELD_O.dic"), {});
+    const QString appendError = AppendToDictionary(folder.file("program/new.dic"), "X\r\n");
+    EXPECT_TRUE(error.startsWith(QStringLiteral("辞書の保存失敗！\r\n\r\n"))) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("プログラムのフォルダへの書き込みが許可されていません")))
         << error.toStdString();
-    EXPECT_FALSE(appendError.isEmpty());
-    EXPECT_EQ(folder.read("VELD_O.dic"), QByteArray("A\tNUMBER\t1,0\t\t\t\r\n\r\n"));
+    EXPECT_TRUE(appendError.contains(QStringLiteral("プログラムのフォルダへの書き込みが許可されていません")))
+        << appendError.toStdString();
+    EXPECT_EQ(folder.read("program"), before);
 }
 
 TEST(ColumnDictionary, AppendStartsOnANewLine)

@@ -7,9 +7,13 @@ tree on a virtual display, the way a screen reader user would.
 Exit status 0 when every step passed, 1 when one failed (the step, what was
 expected and what was seen are printed; a screenshot and the tree of the
 screens on view are saved in --out), 77 when the machine lacks what the walk
-needs (bash scripts/deps.sh installs it). Screenshots of the screens a person
-checks by eye (data browser, table designer, alteration, bulk output, import)
-are saved in --out/screens at the virtual screen's 1024x768.
+needs (bash scripts/deps.sh installs it); under CI (the environment variable
+CI set) a lack is a failure, 1, naming what is missing. Screenshots of the
+screens a person checks by eye (data browser, table designer, alteration, bulk
+output, import) are saved in --out/screens at the virtual screen's 1024x768.
+
+VELD_E2E_ATSPI_MODULE names the module looked for in place of pyatspi (a name
+that does not exist shows how a machine without it is reported).
 """
 
 import argparse
@@ -31,10 +35,15 @@ import desktop  # noqa: E402
 SKIP = 77
 
 
+def under_ci():
+    return os.environ.get("CI", "").strip().lower() not in ("", "false")
+
+
 def missing_tools():
     missing = []
-    if importlib.util.find_spec("pyatspi") is None:
-        missing.append(f"pyatspi for {sys.executable} (python3-pyatspi)")
+    atspi = os.environ.get("VELD_E2E_ATSPI_MODULE", "pyatspi")
+    if importlib.util.find_spec(atspi) is None:
+        missing.append(f"{atspi} for {sys.executable} (python3-pyatspi)")
     for tool, package in (("Xvfb", "xvfb"), ("dbus-run-session", "dbus")):
         if shutil.which(tool) is None:
             missing.append(f"{tool} ({package})")
@@ -46,7 +55,11 @@ def missing_tools():
 def outer(args):
     missing = missing_tools()
     if missing:
-        print("SKIP: the end-to-end walk needs " + ", ".join(missing) + "; bash scripts/deps.sh installs them")
+        reason = "the end-to-end walk needs " + ", ".join(missing) + "; bash scripts/deps.sh installs them"
+        if under_ci():
+            print("FAIL: CI is set and " + reason)
+            return 1
+        print("SKIP: " + reason)
         return SKIP
     if not os.access(args.program, os.X_OK):
         print(f"FAIL: no program at {args.program}")

@@ -24,7 +24,7 @@ void EngineFixture::SetUp()
 {
     path = folder.file(QStringLiteral("test.db"));
     engine::createDatabase(path, QStringLiteral("TESTER"), QStringLiteral("secret"), veld::test::kQuickPasswords);
-    auto factory = engine::makeSessionFactory(folder.path(), veld::test::kQuickPasswords);
+    auto factory = engine::makeSessionFactory(folder.path(), {veld::test::kQuickPasswords.passwordIterations, clock});
     session = factory->CreateSession(QStringLiteral("embedded:") + path);
     ASSERT_TRUE(session);
     db = session->DbOpenDatabase(QStringLiteral("embedded:") + path, QStringLiteral("tester/secret"), 0);

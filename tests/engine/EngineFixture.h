@@ -4,6 +4,7 @@
 
 #include "engine/EngineSessionFactory.h"
 #include "support/TestFolder.h"
+#include "util/Prompts.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,8 @@ protected:
     std::unique_ptr<Database> connect(const QString &user, const QString &password);
 
     TestFolder folder;
+    // The clock the databases tell the time by (the system's when null); set it before SetUp.
+    const Clock *clock = nullptr;
     QString path;
     std::unique_ptr<Session> session;
     std::unique_ptr<Database> db;

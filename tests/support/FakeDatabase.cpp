@@ -1,5 +1,7 @@
 #include "support/FakeDatabase.h"
 
+#include "support/Requirements.h"
+
 #include <deque>
 
 namespace veld::test
@@ -98,6 +100,64 @@ private:
 
 } // namespace
 
+FakeDatabase::~FakeDatabase()
+{
+    const QStringList seen = m_seen;
+    const QStringList left = problems();
+    if (!left.isEmpty() && left != seen)
+        failRunningTest("statements not as expected:\n" + left.join(u'\n').toUtf8());
+}
+
+FakeDatabase &FakeDatabase::strict()
+{
+    m_strict = true;
+    return *this;
+}
+
+FakeDatabase &FakeDatabase::expectStatement(const QString &sql)
+{
+    m_strict = true;
+    m_expected.push_back({sql, std::nullopt});
+    return *this;
+}
+
+FakeDatabase &FakeDatabase::expectStatementMatching(const QString &pattern)
+{
+    m_strict = true;
+    m_expected.push_back({pattern, QRegularExpression(QRegularExpression::anchoredPattern(pattern),
+                                                      QRegularExpression::DotMatchesEverythingOption)});
+    if (!m_expected.back().pattern->isValid())
+        m_problems << QStringLiteral("invalid statement pattern: %1").arg(pattern);
+    return *this;
+}
+
+QStringList FakeDatabase::problems() const
+{
+    QStringList all = m_problems;
+    for (const ExpectedStatement &e : m_expected)
+        all << QStringLiteral("expected statement never sent: %1").arg(e.text);
+    m_seen = all;
+    return all;
+}
+
+void FakeDatabase::check(const QString &sql, bool scriptedQuery)
+{
+    if (!m_strict)
+        return;
+    if (!m_expected.empty()) {
+        const ExpectedStatement &next = m_expected.front();
+        if (next.pattern ? next.pattern->match(sql).hasMatch() : sql == next.text) {
+            m_expected.pop_front();
+            return;
+        }
+    }
+    if (scriptedQuery)
+        return;
+    m_problems << (m_expected.empty()
+                       ? QStringLiteral("unexpected statement: %1").arg(sql)
+                       : QStringLiteral("expected statement \"%1\", sent \"%2\"").arg(m_expected.front().text, sql));
+}
+
 void FakeDatabase::failOn(const QString &part, int number, const QString &text, bool recordOnly, int position)
 {
     m_failures.emplace_back(part, number, text, recordOnly, position);
@@ -119,8 +179,9 @@ void FakeDatabase::maybeFail(const QString &sql)
 std::unique_ptr<Dynaset> FakeDatabase::DbCreateDynaset(const QString &sql, int)
 {
     executed << sql;
-    maybeFail(sql);
     auto it = m_results.constFind(sql);
+    check(sql, it != m_results.constEnd());
+    maybeFail(sql);
     if (it == m_results.constEnd()) {
         m_lastErr = 942;
         m_lastErrText = QStringLiteral("ORA-00942: table or view does not exist");
@@ -132,6 +193,7 @@ std::unique_ptr<Dynaset> FakeDatabase::DbCreateDynaset(const QString &sql, int)
 qint64 FakeDatabase::DbExecuteSQL(const QString &sql)
 {
     executed << sql;
+    check(sql, false);
     maybeFail(sql);
     return m_rowsProcessed;
 }

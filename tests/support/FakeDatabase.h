@@ -2,11 +2,21 @@
 // An in-memory stand-in for a database, for unit tests of code that builds
 // and runs statements: scripted result tables by statement text, a record of
 // every statement run, and server errors injected for chosen statements.
+//
+// Strict, it refuses what nobody expected: every statement sent, DDL and DML
+// included, must be the next of the statements the test declared, in order,
+// or a query whose result is scripted; anything else, and any declared
+// statement never sent, fails the running test when the database is
+// destroyed (as ScriptedPrompts does for prompts). Screen tests use it strict.
 
 #include "startup/DatabaseSession.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QStringList>
+
+#include <deque>
+#include <optional>
 
 #include <vector>
 
@@ -30,6 +40,20 @@ struct FakeTable {
 class FakeDatabase final : public Database
 {
 public:
+    FakeDatabase() = default;
+    ~FakeDatabase() override;
+
+    // Makes the database strict; declaring a statement does too.
+    FakeDatabase &strict();
+    // The next statement sent is exactly `sql`.
+    FakeDatabase &expectStatement(const QString &sql);
+    // The next statement sent matches `pattern` as a whole (for tests whose
+    // subject is not the statement's text).
+    FakeDatabase &expectStatementMatching(const QString &pattern);
+    // Unexpected statements and declared ones not sent yet; the destructor
+    // reports only what no call of problems() has seen.
+    QStringList problems() const;
+
     // Results for a statement text, matched exactly.
     void setResult(const QString &sql, FakeTable table) { m_results.insert(sql, std::move(table)); }
     // DbCreateDynaset or DbExecuteSQL of a statement containing `part` fails:
@@ -55,7 +79,17 @@ public:
     bool inTransaction = false;
 
 private:
+    // Checks `sql` against the declared statements when strict.
+    void check(const QString &sql, bool scriptedQuery);
     void maybeFail(const QString &sql);
+    struct ExpectedStatement {
+        QString text;
+        std::optional<QRegularExpression> pattern; // set when matched by pattern
+    };
+    bool m_strict = false;
+    std::deque<ExpectedStatement> m_expected;
+    QStringList m_problems;
+    mutable QStringList m_seen;
     QHash<QString, FakeTable> m_results;
     std::vector<std::tuple<QString, int, QString, bool, int>> m_failures;
     qint64 m_rowsProcessed = 1;

@@ -1,7 +1,25 @@
 #include "support/FakeServices.h"
 
+#include <ctime>
+
 namespace veld::test
 {
+
+ScopedTimeZone::ScopedTimeZone(const QByteArray &zone) : m_had(qEnvironmentVariableIsSet("TZ")), m_before(qgetenv("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ScopedTimeZone::~ScopedTimeZone()
+{
+    if (m_had)
+        qputenv("TZ", m_before);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
 namespace
 {
 
@@ -19,6 +37,7 @@ public:
             throw DbError(m_err, m_errText);
         }
         auto db = std::make_unique<FakeDatabase>();
+        db->strict(); // what the screens send on their own is declared by the test
         if (m_factory.onOpen)
             m_factory.onOpen(*db);
         return db;

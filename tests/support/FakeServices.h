@@ -23,6 +23,21 @@ public:
     QDateTime now() const override { return time; }
 };
 
+// Sets the time zone (TZ) for its lifetime and restores the one before, or
+// its absence, however the scope ends.
+class ScopedTimeZone
+{
+public:
+    explicit ScopedTimeZone(const QByteArray &zone);
+    ~ScopedTimeZone();
+    ScopedTimeZone(const ScopedTimeZone &) = delete;
+    ScopedTimeZone &operator=(const ScopedTimeZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_before;
+};
+
 class MemoryClipboard final : public Clipboard
 {
 public:
@@ -53,7 +68,8 @@ public:
 };
 
 // Sessions for the host "fake" accept the user SCOTT with the password TIGER
-// (any case of the user) and open a FakeDatabase; other hosts have no client.
+// (any case of the user) and open a strict FakeDatabase; other hosts have no
+// client.
 class FakeSessionFactory final : public SessionFactory
 {
 public:

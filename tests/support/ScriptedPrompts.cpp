@@ -1,8 +1,6 @@
 #include "support/ScriptedPrompts.h"
 
-#include <gtest/gtest.h>
-
-#include <QTest>
+#include "support/Requirements.h"
 
 namespace veld::test
 {
@@ -15,15 +13,7 @@ ScriptedPrompts::~ScriptedPrompts()
     const QStringList left = problems();
     if (left.isEmpty() || left == seen)
         return;
-    const QByteArray text = "prompts left unchecked:\n" + left.join(u'\n').toUtf8();
-    if (::testing::UnitTest::GetInstance()->current_test_info()) {
-        ADD_FAILURE() << text.constData();
-    } else if (QTest::currentTestFunction()) {
-        if (!QTest::currentTestFailed())
-            QTest::qFail(text.constData(), __FILE__, __LINE__);
-    } else {
-        qFatal("%s", text.constData());
-    }
+    failRunningTest("prompts left unchecked:\n" + left.join(u'\n').toUtf8());
 }
 
 ScriptedPrompts &ScriptedPrompts::expectMessage(PromptIcon icon, const QString &text, PromptAnswer answer)

@@ -44,7 +44,8 @@ QByteArray sjis(const QString &text)
 
 QString sharedFixture(const QString &relativePath)
 {
-    return QStringLiteral(VELD_SHARED_DIR "/fixtures/") + relativePath;
+    const QString shared = qEnvironmentVariable("VELD_SHARED_DIR", QStringLiteral(VELD_SHARED_DIR));
+    return shared + QStringLiteral("/fixtures/") + relativePath;
 }
 
 } // namespace veld::test

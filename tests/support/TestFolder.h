@@ -26,7 +26,9 @@ private:
 // The text as CP932 bytes (test data only; the text must be encodable).
 QByteArray sjis(const QString &text);
 
-// The folder of the third-party fixtures shared with the project.
+// A file of the third-party fixtures shared with the project: in the
+// "fixtures" folder of VELD_SHARED_DIR (the environment's, else the folder
+// "shared" beside the source tree).
 QString sharedFixture(const QString &relativePath);
 
 } // namespace veld::test

@@ -172,7 +172,7 @@ QString viewSql(const QString &viewName, const ViewDef &def, ViewKind kind)
 } // namespace
 
 QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringList &systemViews,
-                             const QStringList &tables, const QStringList &dbaPrivileges)
+                             const QStringList &tables, const QStringList &dbaPrivileges, double julianNow)
 {
     QStringList out = privilegeUpgrade(tables, dbaPrivileges);
     // Files made before identity options were kept: their identities show
@@ -182,7 +182,7 @@ QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringLi
     if (!tables.contains(QLatin1String("veld_errors")))
         out << errorsSchema();
     // Dictionary views added since the file was made, with their public synonyms.
-    const QString now = QStringLiteral("julianday('now', 'localtime')");
+    const QString now = QString::number(julianNow, 'f', 8);
     for (const QString &view : dictionaryViewNames()) {
         if (systemViews.contains(view))
             continue;

@@ -19,9 +19,10 @@ QStringList catalogueSchema();
 
 // Statements bringing the catalogue of an older database file up to date,
 // given the columns its veld_sequences table has, the names of its SYS views,
-// the names of its tables and the system privileges its DBA role holds.
+// the names of its tables and the system privileges its DBA role holds; the
+// objects added are made at `julianNow`.
 QStringList catalogueUpgrade(const QStringList &sequenceColumns, const QStringList &systemViews,
-                             const QStringList &tables, const QStringList &dbaPrivileges);
+                             const QStringList &tables, const QStringList &dbaPrivileges, double julianNow);
 
 // Statements creating the dictionary views on a connection (TEMP views).
 QStringList dictionaryViews();

@@ -12,6 +12,12 @@ namespace veld::engine::fn
 namespace
 {
 
+QDateTime clockNow(sqlite3_context *ctx)
+{
+    const FunctionContext *c = context(ctx);
+    return wallClockNow(c ? *c : FunctionContext());
+}
+
 QString nlsDateFormat(sqlite3_context *ctx)
 {
     const FunctionContext *c = context(ctx);
@@ -122,7 +128,7 @@ void toDate(sqlite3_context *ctx, int n, sqlite3_value **a)
     QDateTime d;
     QString error;
     if (!parseOracleDate(text(ctx, a[0]), n > 1 ? text(ctx, a[1]) : nlsDateFormat(ctx), languageWith(ctx, n, a, 2),
-                         QDateTime::currentDateTime(), &d, &error)) {
+                         clockNow(ctx), &d, &error)) {
         resultError(ctx, error);
         return;
     }
@@ -147,8 +153,7 @@ void toTimestamp(sqlite3_context *ctx, int n, sqlite3_value **a)
     QDateTime d;
     QString error;
     int fraction = 0;
-    if (!parseOracleDate(text(ctx, a[0]), format, languageWith(ctx, n, a, 2), QDateTime::currentDateTime(), &d, &error,
-                         &fraction)) {
+    if (!parseOracleDate(text(ctx, a[0]), format, languageWith(ctx, n, a, 2), clockNow(ctx), &d, &error, &fraction)) {
         resultError(ctx, error);
         return;
     }
@@ -231,20 +236,14 @@ void nextDay(sqlite3_context *ctx, int, sqlite3_value **a)
     resultDate(ctx, d.addDays(ahead));
 }
 
-QDateTime clockNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    return QDateTime(now.date(), now.time(), Qt::UTC);
-}
-
 void sysdate(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    resultDate(ctx, clockNow());
+    resultDate(ctx, clockNow(ctx));
 }
 
 void systimestamp(sqlite3_context *ctx, int, sqlite3_value **)
 {
-    sqlite3_result_double(ctx, julianFromDateTime(clockNow()));
+    sqlite3_result_double(ctx, julianFromDateTime(clockNow(ctx)));
     sqlite3_result_subtype(ctx, kDateSubtype);
 }
 

@@ -303,7 +303,7 @@ bool getDate(sqlite3_context *ctx, sqlite3_value *v, QDateTime &out)
     const FunctionContext *c = context(ctx);
     QString error;
     if (parseOracleDate(text(ctx, v), c ? c->nlsDateFormat : QStringLiteral("RR-MM-DD"), language(ctx),
-                        QDateTime::currentDateTime(), &out, &error))
+                        wallClockNow(c ? *c : FunctionContext()), &out, &error))
         return true;
     resultError(ctx, error);
     return false;

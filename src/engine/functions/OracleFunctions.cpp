@@ -1,6 +1,7 @@
 #include "engine/functions/OracleFunctions.h"
 
 #include "engine/functions/FunctionSupport.h"
+#include "util/Prompts.h"
 
 #include <QSet>
 
@@ -372,6 +373,12 @@ const Entry kGeneral[] = {
 };
 
 } // namespace
+
+QDateTime wallClockNow(const FunctionContext &context)
+{
+    const QDateTime now = (context.clock ? context.clock->now() : QDateTime::currentDateTime()).toLocalTime();
+    return QDateTime(now.date(), now.time(), Qt::UTC);
+}
 
 bool registerOracleFunctions(sqlite3 *db, FunctionContext *context, QString *error)
 {

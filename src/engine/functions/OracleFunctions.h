@@ -44,9 +44,15 @@
 // - ora_single_value(value), an aggregate: a scalar subquery's one value,
 //   NULL over no rows, or ORA-01427 as soon as a second row arrives.
 
+#include <QDateTime>
 #include <QString>
 
 struct sqlite3;
+
+namespace veld
+{
+class Clock;
+}
 
 namespace veld::engine
 {
@@ -57,7 +63,13 @@ struct FunctionContext {
     QString nlsDateFormat = QStringLiteral("RR-MM-DD"); // NLS_DATE_FORMAT
     QString nlsDateLanguage = QStringLiteral("JAPANESE");
     QString nlsTerritory = QStringLiteral("JAPAN");
+    // SYSDATE, SYSTIMESTAMP and the catalogue's times; the system's clock when null.
+    const Clock *clock = nullptr;
 };
+
+// The clock's time as the wall time of the local time zone (the server's),
+// held as UTC so that no zone shifts it again.
+QDateTime wallClockNow(const FunctionContext &context);
 
 // Registers every function on `db`; `context` must outlive the connection.
 // Returns false (and leaves a message in `error`) when SQLite refuses one.

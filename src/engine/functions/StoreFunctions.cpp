@@ -123,11 +123,10 @@ bool textToDate(Engine *engine, const QString &text, QDateTime *out)
     nls.language = engine->functionContext().nlsDateLanguage;
     nls.territory = engine->functionContext().nlsTerritory;
     QString error;
-    const QDateTime now = QDateTime::currentDateTime();
-    if (parseOracleDate(text, engine->functionContext().nlsDateFormat, nls, QDateTime(now.date(), now.time(), Qt::UTC),
-                        out, &error))
+    const QDateTime now = wallClockNow(engine->functionContext());
+    if (parseOracleDate(text, engine->functionContext().nlsDateFormat, nls, now, out, &error))
         return true;
-    return parseDateText(text, out);
+    return parseDateText(text, now.date().year(), out);
 }
 
 void storeDate(sqlite3_context *ctx, sqlite3_value *v, bool keepFraction)
@@ -297,7 +296,7 @@ QDateTime dateOfJulian(double jd)
     return QDateTime::fromSecsSinceEpoch(secs, Qt::UTC);
 }
 
-bool parseDateText(const QString &text, QDateTime *out)
+bool parseDateText(const QString &text, int currentYear, QDateTime *out)
 {
     static const QRegularExpression full(
         QStringLiteral("^(\\d{1,4})[-/.](\\d{1,2})[-/.](\\d{1,2})(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?$"));
@@ -307,9 +306,8 @@ bool parseDateText(const QString &text, QDateTime *out)
     int year = m.captured(1).toInt();
     if (m.captured(1).size() <= 2) {
         // RR: 00-49 this century, 50-99 the previous one (for years 2000-2049).
-        int current = QDate::currentDate().year();
-        int century = current / 100 * 100;
-        int yy = current % 100;
+        int century = currentYear / 100 * 100;
+        int yy = currentYear % 100;
         year += century;
         if (m.captured(1).toInt() >= 50 && yy < 50)
             year -= 100;
@@ -399,8 +397,10 @@ void registerStoreFunctions(sqlite3 *db, Engine *engine)
         nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(
         db, "veld_now", 0, flags, engine,
-        [](sqlite3_context *c, int, sqlite3_value **) { sqlite3_result_double(c, julianNow()); }, nullptr, nullptr,
-        nullptr);
+        [](sqlite3_context *c, int, sqlite3_value **) {
+            sqlite3_result_double(c, static_cast<Engine *>(sqlite3_user_data(c))->julianNow());
+        },
+        nullptr, nullptr, nullptr);
 }
 
 } // namespace veld::engine

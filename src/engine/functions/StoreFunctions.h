@@ -23,7 +23,8 @@ void registerStoreFunctions(sqlite3 *db, Engine *engine);
 double julianOf(const QDateTime &dt);
 QDateTime dateOfJulian(double jd);
 // Reads a date written as text in one of the forms clients commonly send
-// (YYYY-MM-DD, YYYY/MM/DD, with optional HH24:MI:SS, or RR-MM-DD); false when none fits.
-bool parseDateText(const QString &text, QDateTime *out);
+// (YYYY-MM-DD, YYYY/MM/DD, with optional HH24:MI:SS, or RR-MM-DD, whose
+// century follows `currentYear`); false when none fits.
+bool parseDateText(const QString &text, int currentYear, QDateTime *out);
 
 } // namespace veld::engine

@@ -538,7 +538,7 @@ void DdlRunner::setConstraintState(qint64 consId, bool enable)
     const qint64 tableId = k[0][0].toLongLong();
     sql(QStringLiteral("UPDATE veld_constraints SET status = ?, validated = ?, last_change = ? WHERE cons_id = ?"),
         {enable ? QStringLiteral("ENABLED") : QStringLiteral("DISABLED"),
-         enable ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"), julianNow(), consId});
+         enable ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"), m_engine.julianNow(), consId});
     // A NOT NULL check decides the column's nullability only while enabled.
     const QString cond = k[0][2].toString();
     for (const QVariantList &c :
@@ -666,7 +666,7 @@ void DdlRunner::rename()
     m_engine.access().checkObject(m_engine.user(), obj, QString(), QString());
     checkNameFree(obj.owner, to, obj.type);
     sql(QStringLiteral("UPDATE veld_objects SET name = ?, last_ddl = ? WHERE object_id = ?"),
-        {to, julianNow(), obj.id});
+        {to, m_engine.julianNow(), obj.id});
 }
 
 void DdlRunner::comment()

@@ -163,7 +163,7 @@ void DdlRunner::createView(bool orReplace, bool force)
              rows(QStringLiteral("SELECT cons_id FROM veld_constraints WHERE table_id = ?"), {id}))
             dropConstraint(k[0].toLongLong(), false, false);
         sql(QStringLiteral("UPDATE veld_objects SET last_ddl = ?, status = ? WHERE object_id = ?"),
-            {julianNow(), status, id});
+            {m_engine.julianNow(), status, id});
     } else {
         id = newObject(owner, name, QStringLiteral("VIEW"));
         sql(QStringLiteral("UPDATE veld_objects SET status = ? WHERE object_id = ?"), {status, id});
@@ -178,7 +178,7 @@ void DdlRunner::createView(bool orReplace, bool force)
                 "INSERT INTO veld_constraints(owner, name, type, table_id, generated, last_change) VALUES (?, "
                 "?, ?, ?, ?, ?)"),
             {owner, cname, optionType, id, generated ? QStringLiteral("GENERATED NAME") : QStringLiteral("USER NAME"),
-             julianNow()});
+             m_engine.julianNow()});
     }
     m_p = m_end;
 }
@@ -631,8 +631,8 @@ void DdlRunner::createUser()
                       QStringLiteral("ORA-01920: user name '%1' conflicts with another user or role name").arg(name));
     sql(QStringLiteral("INSERT INTO veld_users(username, password, created, default_tablespace, temporary_tablespace, "
                        "oracle_maintained) VALUES (?, ?, ?, ?, ?, ?)"),
-        {name, m_engine.passwordHash(password), julianNow(), defaultTs.isEmpty() ? QStringLiteral("USERS") : defaultTs,
-         tempTs.isEmpty() ? QStringLiteral("TEMP") : tempTs,
+        {name, m_engine.passwordHash(password), m_engine.julianNow(),
+         defaultTs.isEmpty() ? QStringLiteral("USERS") : defaultTs, tempTs.isEmpty() ? QStringLiteral("TEMP") : tempTs,
          name == QLatin1String("SYSTEM") ? QStringLiteral("Y") : QStringLiteral("N")});
 }
 
@@ -777,7 +777,7 @@ void DdlRunner::alter()
                           types.join(QStringLiteral("','")) + QStringLiteral("')"),
                       {obj.owner, name})) {
                 sql(QStringLiteral("UPDATE veld_objects SET status = 'VALID', last_ddl = ? WHERE object_id = ?"),
-                    {julianNow(), o[0]});
+                    {m_engine.julianNow(), o[0]});
                 const QString unitType =
                     value(QStringLiteral("SELECT type FROM veld_objects WHERE object_id = ?"), {o[0]}).toString();
                 if (unitType == QLatin1String("VIEW"))

@@ -248,7 +248,7 @@ qint64 DdlRunner::newObject(const QString &owner, const QString &name, const QSt
 {
     if (!generated && type != QLatin1String("INDEX"))
         m_engine.access().requireCreate(m_engine.user(), owner, type);
-    const double now = julianNow();
+    const double now = m_engine.julianNow();
     sql(QStringLiteral("INSERT INTO veld_objects(owner, name, type, created, last_ddl, generated, tablespace, logging) "
                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
         {owner, name, type, now, now, generated ? QStringLiteral("Y") : QStringLiteral("N"),
@@ -305,7 +305,7 @@ ObjectRef DdlRunner::ownObject(const QString &owner, const QString &name, const 
 
 void DdlRunner::touch(qint64 objectId)
 {
-    sql(QStringLiteral("UPDATE veld_objects SET last_ddl = ? WHERE object_id = ?"), {julianNow(), objectId});
+    sql(QStringLiteral("UPDATE veld_objects SET last_ddl = ? WHERE object_id = ?"), {m_engine.julianNow(), objectId});
 }
 
 void DdlRunner::requireUser(const QString &name)
@@ -481,7 +481,7 @@ void DdlRunner::bootstrap(Engine &engine)
     const QVector<Token> none = tokenize(QString());
     const QString empty;
     DdlRunner r(engine, empty, none);
-    const double now = julianNow();
+    const double now = engine.julianNow();
     r.sql(QStringLiteral("INSERT INTO veld_users(user_id, username, password, created, roles, oracle_maintained) "
                          "VALUES (0, 'SYS', NULL, ?, 'DBA', 'Y')"),
           {now});

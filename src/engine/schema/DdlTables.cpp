@@ -686,7 +686,7 @@ void DdlRunner::addConstraint(qint64 tableId, const QString &owner, Constraint c
          c.validated ? QStringLiteral("VALIDATED") : QStringLiteral("NOT VALIDATED"),
          c.generated ? QStringLiteral("GENERATED NAME") : QStringLiteral("USER NAME"),
          indexOwner.isEmpty() ? QVariant() : QVariant(indexOwner),
-         indexName.isEmpty() ? QVariant() : QVariant(indexName), julianNow()});
+         indexName.isEmpty() ? QVariant() : QVariant(indexName), m_engine.julianNow()});
     const qint64 consId = sqlite3_last_insert_rowid(m_engine.handle());
     int pos = 1;
     const bool positioned = c.type != QLatin1String("C");

@@ -38,11 +38,10 @@ QString literal(const QString &text)
     return text.isNull() ? QStringLiteral("NULL") : QuoteLiteral(text);
 }
 
-double julianNow()
+double Engine::julianNow() const
 {
-    QDateTime now = QDateTime::currentDateTime();
-    QDateTime local(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()), Qt::UTC);
-    return julianOf(local);
+    const QDateTime now = wallClockNow(m_functions);
+    return julianOf(QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()), Qt::UTC));
 }
 
 QString tableStorageName(qint64 id)
@@ -170,7 +169,7 @@ void Engine::connect(const QString &path, bool create)
                                                   : QStringList();
             return catalogueUpgrade(names("SELECT name FROM pragma_table_info('veld_sequences')"),
                                     names("SELECT name FROM veld_objects WHERE owner = 'SYS' AND type = 'VIEW'"),
-                                    tables, dbaPrivileges);
+                                    tables, dbaPrivileges, julianNow());
         };
         if (!upgrade().isEmpty()) {
             // Decided again under the write lock: another connection may
@@ -220,11 +219,13 @@ void Engine::connect(const QString &path, bool create)
     }
 }
 
-std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, const QString &password)
+std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, const QString &password,
+                                     const Clock *clock)
 {
     if (!QFileInfo(path).isFile())
         notConnected(path);
     std::unique_ptr<Engine> e(new Engine);
+    e->m_functions.clock = clock;
     e->connect(path, false);
     const QString name = accountName(user);
     bool ok = false;
@@ -245,16 +246,18 @@ std::unique_ptr<Engine> Engine::open(const QString &path, const QString &user, c
     return e;
 }
 
-std::unique_ptr<Engine> Engine::openAsSys(const QString &path)
+std::unique_ptr<Engine> Engine::openAsSys(const QString &path, const Clock *clock)
 {
     std::unique_ptr<Engine> e(new Engine);
+    e->m_functions.clock = clock;
     e->connect(path, false);
     e->m_user = e->m_schema = QStringLiteral("SYS");
     e->m_functions.user = e->m_user;
     return e;
 }
 
-void Engine::create(const QString &path, const QString &user, const QString &password, int passwordIterations)
+void Engine::create(const QString &path, const QString &user, const QString &password, int passwordIterations,
+                    const Clock *clock)
 {
     if (QFileInfo::exists(path))
         throw DbError(1119,
@@ -270,6 +273,7 @@ void Engine::create(const QString &path, const QString &user, const QString &pas
     }
     {
         std::unique_ptr<Engine> e(new Engine);
+        e->m_functions.clock = clock;
         e->connect(path, true);
         e->m_user = e->m_schema = QStringLiteral("SYS");
         DdlRunner::bootstrap(*e);

@@ -80,15 +80,17 @@ public:
 
     // Opens an existing database file and logs on; ORA-01017 for a wrong user
     // or password, ORA-12154-style errors for a missing file.
-    static std::unique_ptr<Engine> open(const QString &path, const QString &user, const QString &password);
+    // `clock` (the system's when null) must outlive the engine.
+    static std::unique_ptr<Engine> open(const QString &path, const QString &user, const QString &password,
+                                        const Clock *clock = nullptr);
     // Makes a new database file, readable by its owner only, whose first user
     // has the DBA role. The database hashes its users' passwords with
     // `passwordIterations` iterations from then on (a hash made with fewer is
     // made again at the user's next logon).
     static void create(const QString &path, const QString &user, const QString &password,
-                       int passwordIterations = kPasswordIterations);
+                       int passwordIterations = kPasswordIterations, const Clock *clock = nullptr);
     // Opens a database as the internal SYS account (no log-on), for loading scripts.
-    static std::unique_ptr<Engine> openAsSys(const QString &path);
+    static std::unique_ptr<Engine> openAsSys(const QString &path, const Clock *clock = nullptr);
 
     // Runs one statement that returns no rows; the number of rows processed.
     qint64 execute(const QString &sql);
@@ -187,6 +189,9 @@ public:
     QString nextValueInRow(const QString &owner, const QString &name, qint64 statement, int slot);
 
     FunctionContext &functionContext() { return m_functions; }
+    // The clock's wall time of the local time zone, to the second, as a Julian day
+    // (SYSDATE, and the catalogue's CREATED and LAST_DDL_TIME).
+    double julianNow() const;
 
 private:
     Engine() = default;
@@ -337,7 +342,6 @@ private:
 // Helpers shared by the engine's files.
 QString quoteSqlite(const QString &name);
 QString literal(const QString &text);
-double julianNow();
 QString tableStorageName(qint64 id);
 
 } // namespace veld::engine

@@ -582,8 +582,8 @@ private:
 class EngineSession final : public Session
 {
 public:
-    EngineSession(QString programFolder, int passwordIterations)
-        : m_folder(std::move(programFolder)), m_passwordIterations(passwordIterations)
+    EngineSession(QString programFolder, int passwordIterations, const Clock *clock)
+        : m_folder(std::move(programFolder)), m_passwordIterations(passwordIterations), m_clock(clock)
     {
     }
 
@@ -605,7 +605,7 @@ public:
             const int slash = int(userSlashPassword.indexOf(u'/'));
             const QString user = slash < 0 ? userSlashPassword : userSlashPassword.left(slash);
             const QString password = slash < 0 ? QString() : userSlashPassword.mid(slash + 1);
-            return std::make_unique<EngineDatabase>(Engine::open(path, user, password));
+            return std::make_unique<EngineDatabase>(Engine::open(path, user, password, m_clock));
         } catch (const DbError &e) {
             m_errors.record(e);
             throw;
@@ -631,9 +631,9 @@ private:
         for (const QString &f : {temp, temp + QStringLiteral("-wal"), temp + QStringLiteral("-shm")})
             QFile::remove(f);
         try {
-            Engine::create(temp, QString(), QString(), m_passwordIterations);
+            Engine::create(temp, QString(), QString(), m_passwordIterations, m_clock);
             {
-                std::unique_ptr<Engine> sys = Engine::openAsSys(temp);
+                std::unique_ptr<Engine> sys = Engine::openAsSys(temp, m_clock);
                 // One commit at the end: the file is renamed into place only when whole.
                 sys->setCommitMode(CommitMode::OnRequest);
                 sys->runScript(text);
@@ -654,6 +654,7 @@ private:
 
     QString m_folder;
     int m_passwordIterations;
+    const Clock *m_clock;
     ErrorSlot m_errors;
 };
 
@@ -669,9 +670,9 @@ QString sampleScriptPath(const QString &programFolder)
     return QDir(programFolder).filePath(QStringLiteral("veld_sample.sql"));
 }
 
-std::unique_ptr<Session> makeEngineSession(const QString &programFolder, int passwordIterations)
+std::unique_ptr<Session> makeEngineSession(const QString &programFolder, int passwordIterations, const Clock *clock)
 {
-    return std::make_unique<EngineSession>(programFolder, passwordIterations);
+    return std::make_unique<EngineSession>(programFolder, passwordIterations, clock);
 }
 
 } // namespace veld::engine

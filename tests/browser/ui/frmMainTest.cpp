@@ -26,8 +26,10 @@ class frmMainTest : public QObject
     Q_OBJECT
 
     // Every kind's list for SCOTT answers with no rows; tables with three.
+    // Any other statement is a fault unless the test declares it.
     static void scriptCatalogue(test::FakeDatabase &db)
     {
+        db.strict();
         const OwnerSelection scott{QStringLiteral("SCOTT"), false};
         for (int k = 0; k < kKindCount; ++k)
             db.setResult(ObjectListStatement(k, scott), {});
@@ -162,6 +164,7 @@ private slots:
         QCOMPARE(db.executed.size(), before);
         QCOMPARE(main.listView().ListItemsCount(), 3);
 
+        db.expectStatement(QStringLiteral("DROP TABLE \"SCOTT\".\"EMP\""));
         app.prompts
             .expectDestructiveQuestion(
                 QStringLiteral("[SCOTT.EMP]を本当に削除しても良いですか？\n(実行すると元には戻せません)"),

@@ -98,7 +98,7 @@ private slots:
     void columnNamesFillACombo()
     {
         test::TestApp app;
-        test::FakeDatabase &db = app.connectFake();
+        test::FakeDatabase &db = app.connectFake().strict();
         db.setResult("SELECT * FROM \"SCOTT\".\"EMP\" WHERE 1 = 0", test::FakeTable{{{"EMPNO"}, {"ENAME"}}, {}});
         QComboBox combo;
         combo.addItem("first");

@@ -3,6 +3,7 @@
 #include "EngineFixture.h"
 
 #include "engine/script/ScriptReader.h"
+#include "support/Requirements.h"
 
 #include <QFile>
 
@@ -41,8 +42,8 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
 {
     const QString create = fixtureText(QStringLiteral("co_create.sql"));
     const QString populate = fixtureText(QStringLiteral("co_populate.sql"));
-    if (create.isEmpty() || populate.isEmpty())
-        GTEST_SKIP() << "the Customer Orders scripts are not available in " << test::sharedFixture("co").toStdString();
+    VELD_REQUIRE(!create.isEmpty() && !populate.isEmpty(),
+                 "the Customer Orders scripts are not available in " << test::sharedFixture("co").toStdString());
     execAll({"CREATE USER co IDENTIFIED BY co", "GRANT CONNECT, RESOURCE, CREATE VIEW TO co"});
     auto co = connect(QStringLiteral("co"), QStringLiteral("co"));
     int statements = 0;
@@ -75,11 +76,16 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
                            "9999999999999999999999999999, MIN_VALUE: 1, CYCLE_FLAG: N, CACHE_SIZE: 20, ORDER_FLAG: N, "
                            "SCALE_FLAG: N, EXTEND_FLAG: N, SESSION_FLAG: N, KEEP_VALUE: N"}));
     EXPECT_EQ(test::rowsOf(*co, "SELECT COUNT(*) FROM ALL_TAB_IDENTITY_COLS WHERE OWNER = 'CO'"), QStringList({"6"}));
-    EXPECT_EQ(test::rowsOf(*co,
-                           "SELECT CONSTRAINT_TYPE, COUNT(*) FROM USER_CONSTRAINTS GROUP BY CONSTRAINT_TYPE ORDER BY "
-                           "CONSTRAINT_TYPE"),
-              test::rowsOf(*co, "SELECT CONSTRAINT_TYPE, COUNT(*) FROM ALL_CONSTRAINTS WHERE OWNER = 'CO' GROUP BY "
-                                "CONSTRAINT_TYPE ORDER BY CONSTRAINT_TYPE"));
+    // The constraints co_create.sql declares: 20 NOT NULL columns, 6 identity
+    // columns (NOT NULL too) and 4 checks but the JSON one make 29 C; 7
+    // primary keys, 9 foreign keys and 4 unique keys.
+    const QStringList constraints{"C|29", "P|7", "R|9", "U|4"};
+    EXPECT_EQ(test::rowsOf(*co, "SELECT CONSTRAINT_TYPE, COUNT(*) FROM USER_CONSTRAINTS GROUP BY CONSTRAINT_TYPE ORDER "
+                                "BY CONSTRAINT_TYPE"),
+              constraints);
+    EXPECT_EQ(test::rowsOf(*co, "SELECT CONSTRAINT_TYPE, COUNT(*) FROM ALL_CONSTRAINTS WHERE OWNER = 'CO' GROUP BY "
+                                "CONSTRAINT_TYPE ORDER BY CONSTRAINT_TYPE"),
+              constraints);
     const std::pair<const char *, const char *> counts[] = {
         {"CUSTOMERS", "392"},  {"STORES", "23"},        {"PRODUCTS", "46"},  {"ORDERS", "1950"},
         {"SHIPMENTS", "1892"}, {"ORDER_ITEMS", "3914"}, {"INVENTORY", "566"}};
@@ -93,7 +99,7 @@ TEST_F(EngineFixture, CustomerOrdersSchemaLoads)
     // The GROUPING SETS view: its grand total is the sum of every order line.
     EXPECT_EQ(test::rowsOf(*co, "SELECT SUM(quantity * unit_price) FROM order_items"), QStringList({"308598.53"}));
     EXPECT_EQ(test::rowsOf(*co, "SELECT COUNT(*), SUM(total_sales) FROM store_orders WHERE total = 'GRAND TOTAL'"),
-              test::rowsOf(*co, "SELECT COUNT(DISTINCT 1), SUM(quantity * unit_price) FROM order_items"));
+              QStringList({"1|308598.53"}));
 }
 
 } // namespace

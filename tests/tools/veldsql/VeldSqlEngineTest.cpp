@@ -6,6 +6,8 @@
 #include "ScriptRunner.h"
 #include "engine/EngineSessionFactory.h"
 #include "support/QuickPasswords.h"
+#include "support/FakeServices.h"
+#include "support/Requirements.h"
 #include "support/TestFolder.h"
 
 #include <gtest/gtest.h>
@@ -38,9 +40,9 @@ using namespace veld;
 
 // A runner connected through the engine's session factory.
 struct EngineHarness {
-    explicit EngineHarness(const QString &programFolder, bool tsv = true)
-        : factory(engine::makeSessionFactory(programFolder, veld::test::kQuickPasswords)), out(&outText), err(&errText),
-          runner(out, err, tsv)
+    explicit EngineHarness(const QString &programFolder, bool tsv = true, const Clock *clock = nullptr)
+        : factory(engine::makeSessionFactory(programFolder, {veld::test::kQuickPasswords.passwordIterations, clock})),
+          out(&outText), err(&errText), runner(out, err, tsv)
     {
         runner.setConnector([this](const QString &text) -> std::unique_ptr<Database> {
             const veldsql::ConnectText who = veldsql::parseConnectText(text);
@@ -205,21 +207,18 @@ TEST(VeldSqlEngine, ShowsSysdateAsADate)
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("new.db"));
     ASSERT_TRUE(created(path));
-    EngineHarness h(folder.path(), false);
+    const test::ScopedTimeZone zone("UTC");
+    test::FixedClock clock;
+    clock.time = QDateTime(QDate(2026, 3, 4), QTime(5, 6, 7), Qt::UTC);
+    EngineHarness h(folder.path(), false, &clock);
     EXPECT_TRUE(h.run(QStringLiteral("connect admin/secret@embedded:%1\n"
                                      "alter session set nls_date_format = 'YYYY-MM-DD';\n"
                                      "select sysdate from dual;\n"
                                      "select sysdate || '' today from dual;\n")
                           .arg(path)));
     auto shows = [&](const QString &heading) {
-        // Today, whichever clock (local or UTC) the engine reads.
-        for (int offset = -1; offset <= 1; ++offset) {
-            const QString day = QDate::currentDate().addDays(offset).toString(QStringLiteral("yyyy-MM-dd"));
-            const QString table = QStringLiteral("%1\\s*\\n-+\\s*\\n%2\\s*\\n").arg(heading, day);
-            if (QRegularExpression(table).match(h.outText).hasMatch())
-                return true;
-        }
-        return false;
+        const QString table = QStringLiteral("%1\\s*\\n-+\\s*\\n2026-03-04\\s*\\n").arg(heading);
+        return QRegularExpression(table).match(h.outText).hasMatch();
     };
     EXPECT_TRUE(shows(QStringLiteral("SYSDATE"))) << h.outText.toStdString();
     EXPECT_TRUE(shows(QStringLiteral("TODAY"))) << h.outText.toStdString();
@@ -303,8 +302,8 @@ TEST(VeldSqlEngine, LoadsTheCustomerOrdersSchema)
 {
     const QString create = test::sharedFixture(QStringLiteral("co/co_create.sql"));
     const QString populate = test::sharedFixture(QStringLiteral("co/co_populate.sql"));
-    if (!QFile::exists(create) || !QFile::exists(populate))
-        GTEST_SKIP() << "the CO schema fixture is not available";
+    VELD_REQUIRE(QFile::exists(create) && QFile::exists(populate),
+                 "the CO schema fixture is not available: " << create.toStdString());
     test::TestFolder folder;
     const QString path = folder.file(QStringLiteral("co.db"));
     QString error;

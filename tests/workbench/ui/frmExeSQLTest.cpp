@@ -70,7 +70,7 @@ private slots:
     void runsQueriesAndCommands()
     {
         test::TestApp app;
-        test::FakeDatabase &db = app.connectFake();
+        test::FakeDatabase &db = app.connectFake().strict();
         db.setResult(QStringLiteral("SELECT ENAME, NOTE FROM EMP"), staff());
         frmExeSQL screen(app.state);
         VERIFY_NAMED_CONTROLS(screen);
@@ -87,6 +87,7 @@ private slots:
         QCOMPARE(result(screen), QStringLiteral("KING\tTokyo, Japan\nFORD\t\n"));
 
         db.setRowsProcessed(3);
+        db.expectStatement(QStringLiteral("UPDATE EMP SET SAL = 1"));
         typeSql(screen, QStringLiteral("UPDATE EMP SET SAL = 1"));
         click(screen, "cmdExe2");
         QCOMPARE(result(screen), QStringLiteral("正常終了(2010/06/28 09:05:07)　影響を受けた件数：3件"));
@@ -105,8 +106,9 @@ private slots:
     void failurePutsTheCaretAtTheError()
     {
         test::TestApp app;
-        test::FakeDatabase &db = app.connectFake();
+        test::FakeDatabase &db = app.connectFake().strict();
         db.failOn(QStringLiteral("SETT"), 971, QStringLiteral("ORA-00971: missing SET keyword"), false, 23);
+        db.expectStatement(QStringLiteral("-- raise\r\nUPDATE EMP\r\n SETT SAL = 1"));
         frmExeSQL screen(app.state);
         typeSql(screen, QStringLiteral("-- raise\nUPDATE EMP\n SETT SAL = 1"));
         click(screen, "cmdExe2");
@@ -121,7 +123,7 @@ private slots:
     void savesTheResultAsCsvAndText()
     {
         test::TestApp app;
-        test::FakeDatabase &db = app.connectFake();
+        test::FakeDatabase &db = app.connectFake().strict();
         db.setResult(QStringLiteral("SELECT ENAME, NOTE FROM EMP"), staff());
         frmExeSQL screen(app.state);
         typeSql(screen, QStringLiteral("SELECT ENAME, NOTE FROM EMP"));
@@ -151,7 +153,7 @@ private slots:
     void templatesAndConversionsWorkOnTheSelection()
     {
         test::TestApp app;
-        app.connectFake();
+        app.connectFake().strict();
         frmExeSQL screen(app.state);
         auto *sql = child<QPlainTextEdit>(screen, "txtSQL");
         typeSql(screen, QStringLiteral("x ｶﾞｽ y"));
@@ -176,7 +178,7 @@ private slots:
     void loadsAFile()
     {
         test::TestApp app;
-        app.connectFake();
+        app.connectFake().strict();
         app.folder.write(QStringLiteral("q.sql"), test::sjis(QStringLiteral("SELECT '表' FROM DUAL\r\n")));
         app.folder.write(QStringLiteral("empty.sql"), QByteArray());
         frmExeSQL screen(app.state);
@@ -266,7 +268,7 @@ private slots:
     void closingWritesTheHistoryFile()
     {
         test::TestApp app;
-        app.connectFake();
+        app.connectFake().strict();
         app.state.connection.HistoryFilePath = app.folder.file(QStringLiteral("History.dat"));
         app.folder.write(QStringLiteral("History.dat"), "OLD\r\n[NEXT HISTORY]\r\n\r\n");
         LoadSqlHistory(app.state);
