@@ -45,8 +45,12 @@ void StatementWall::setEngineContexts(const QSet<QByteArray> &views)
 int StatementWall::prepare(const QByteArray &sql, const QStringList &tables, sqlite3_stmt **stmt)
 {
     m_tables.clear();
-    for (const QString &t : tables)
+    m_dictionary = false;
+    for (const QString &t : tables) {
         m_tables.push_back(t.toUtf8());
+        // DUAL reads nothing of the catalogue.
+        m_dictionary = m_dictionary || (m_views.contains(m_tables.last()) && t != QLatin1String("DUAL"));
+    }
     m_refusedAction = 0;
     m_refused.clear();
     m_active = true;
@@ -116,10 +120,18 @@ int StatementWall::decide(int action, const char *a, const char *b, const char *
         for (const QByteArray &t : m_tables)
             if (a && std::strcmp(a, t.constData()) == 0)
                 return SQLITE_OK;
+        // SQLite does not always name the dictionary view that reads the
+        // catalogue: a statement that reads a dictionary view may read the
+        // catalogue, never change it.
+        if (m_dictionary && action == SQLITE_READ && a &&
+            (std::strncmp(a, "veld_", 5) == 0 || std::strcmp(a, "json_each") == 0))
+            return SQLITE_OK;
         return SQLITE_DENY;
     }
     case SQLITE_FUNCTION:
         if (b && m_functions.contains(QByteArray::fromRawData(b, int(std::strlen(b)))))
+            return SQLITE_OK;
+        if (m_dictionary && b && std::strcmp(b, "json_each") == 0)
             return SQLITE_OK;
         return engineContext(inner) ? SQLITE_OK : SQLITE_DENY;
     default: return SQLITE_DENY;

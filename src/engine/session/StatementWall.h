@@ -50,6 +50,7 @@ private:
     QVector<QByteArray> m_tables;
     QSet<QByteArray> m_functions;
     QSet<QByteArray> m_views;
+    bool m_dictionary = false; // the statement reads a dictionary view
     int m_refusedAction = 0;
     QByteArray m_refused;
 };

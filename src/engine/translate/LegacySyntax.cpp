@@ -1,4 +1,5 @@
 #include "engine/translate/LegacySyntax.h"
+#include "engine/translate/Rewriter.h"
 
 #include "engine/session/Engine.h"
 #include "engine/translate/Lexer.h"
@@ -996,8 +997,9 @@ private:
             with += QStringLiteral(" WHERE") + start;
         if (tree.dual) {
             // A row generator (CONNECT BY LEVEL <= n): each level has one row.
-            with += QStringLiteral(" UNION ALL SELECT %1 FROM %2 WHERE (%3) AND veld_raise_if(%2.\"LEVEL\" >= "
-                                   "10000000, 'ORA-30009: Not enough memory for CONNECT BY operation') = 0")
+            with += (QStringLiteral(" UNION ALL SELECT %1 FROM %2 WHERE (%3) AND ") + internalRaiseName() +
+                     QStringLiteral("(%2.\"LEVEL\" >= 10000000, 'ORA-30009: Not enough memory for CONNECT BY "
+                                    "operation') = 0"))
                         .arg(step.join(u','), kTree, connect);
         } else {
             with += QStringLiteral(" UNION ALL SELECT %1 FROM %2 JOIN %3 %4 ON (%5) WHERE %2.\"CYC$\" = 0")
@@ -1008,8 +1010,8 @@ private:
         QString out = QStringLiteral(" SELECT") + list + QStringLiteral(" FROM ") + kTree + u' ' + tree.alias +
                       QStringLiteral(" WHERE ") +
                       (c.nocycle ? QStringLiteral("%1.\"CYC$\" = 0").arg(tree.alias)
-                                 : QStringLiteral("veld_raise_if(%1.\"CYC$\", 'ORA-01436: CONNECT BY loop in user "
-                                                  "data') = 0")
+                                 : (internalRaiseName() + QStringLiteral("(%1.\"CYC$\", 'ORA-01436: CONNECT BY "
+                                                                         "loop in user data') = 0"))
                                        .arg(tree.alias)) +
                       rest;
         if (whole)

@@ -11,6 +11,8 @@
 #include "startup/DatabaseSession.h"
 #include "util/NumberText.h"
 
+#include <QRandomGenerator>
+
 namespace veld::engine
 {
 namespace
@@ -213,6 +215,14 @@ void rejectLongChains(const QVector<Token> &tokens)
 }
 
 } // namespace
+
+const QString &internalRaiseName()
+{
+    static const QString name = QStringLiteral("VELD_RAISE_IF_%1")
+                                    .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'))
+                                    .toUpper();
+    return name;
+}
 
 const QSet<QString> &rewriterClauseWords()
 {
@@ -429,6 +439,8 @@ QString Rewriter::functionName(int i)
     if (name.startsWith(QLatin1String("JSON_")))
         throw DbError(900,
                       QStringLiteral("ORA-00900: the embedded engine does not support JSON functions (%1)").arg(name));
+    if (name == internalRaiseName())
+        return QStringLiteral("veld_raise_if");
     // Only Oracle's functions are callable by name: the library's helpers
     // (ora_num_add, ...) and SQLite's own functions are not.
     const QString library = QStringLiteral("ora_") + name.toLower();

@@ -20,6 +20,11 @@ namespace veld::engine
 
 class Engine;
 
+// The name under which Oracle text that the engine writes itself (older join
+// syntax rewritten, view checks) calls veld_raise_if: drawn at random once per
+// process, so that no statement a user types can name it.
+const QString &internalRaiseName();
+
 struct QueryShape {
     qint64 baseTable = 0; // the single table a plain query reads, else 0
     // Oracle data types of result columns, by the name SQLite reports, for

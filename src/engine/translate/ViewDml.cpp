@@ -1,4 +1,5 @@
 #include "engine/translate/ViewDml.h"
+#include "engine/translate/Rewriter.h"
 
 #include "engine/session/Engine.h"
 #include "startup/ObjectNames.h"
@@ -79,8 +80,8 @@ QString staysVisible(const ViewShape &shape, const QHash<QString, QString> &valu
 // `value` failing the statement with ORA-01402 unless the row stays visible.
 QString checkedValue(const QString &value, const QString &test)
 {
-    return QStringLiteral("CASE WHEN veld_raise_if(%1, 'ORA-01402: view WITH CHECK OPTION where-clause violation') = "
-                          "0 THEN (%2) END")
+    return (QStringLiteral("CASE WHEN ") + internalRaiseName() +
+            QStringLiteral("(%1, 'ORA-01402: view WITH CHECK OPTION where-clause violation') = 0 THEN (%2) END"))
         .arg(test, value);
 }
 
