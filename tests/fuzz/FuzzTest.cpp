@@ -1,7 +1,7 @@
 // Fuzzing in small doses, every run of the sanitizer build: valid inputs,
 // mutated, go through the engine (statements), the settings and History.dat
 // readers and the import's CSV reader for a few seconds each. A crash, a
-// sanitizer report, a case running over 5 seconds, an exception other than
+// sanitizer report, a case running over 5 seconds (of processor time), an exception other than
 // the driver's error, or an engine error whose text is not Oracle's
 // ("ORA-nnnnn: ...") fails the run and prints the input.
 //
@@ -40,6 +40,8 @@
 #include <sanitizer/common_interface_defs.h>
 #endif
 
+#include <pthread.h>
+#include <time.h>
 #include <unistd.h>
 
 using namespace veld;
@@ -48,7 +50,18 @@ using SteadyClock = std::chrono::steady_clock;
 namespace
 {
 
+// A case fails when its thread has spent 5 seconds of processor time: a
+// measure that a loaded machine (the tests run side by side) does not stretch.
+// A case that waits instead of computing is caught by the wall clock, later.
 constexpr auto kHangLimit = std::chrono::seconds(5);
+constexpr auto kWaitLimit = std::chrono::seconds(30);
+
+qint64 nanosecondsOf(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 quint64 fuzzSeed()
 {
@@ -73,7 +86,9 @@ struct CurrentCase {
     std::string target;
     std::string input;
     quint64 number = 0;
-    std::atomic<qint64> startedNs{-1}; // -1 between cases
+    std::atomic<qint64> startedNs{-1};   // wall clock; -1 between cases
+    std::atomic<qint64> startedCpuNs{0}; // the case thread's processor time
+    clockid_t cpuClock{};
 };
 CurrentCase g_case;
 quint64 g_seed = 0;
@@ -127,9 +142,18 @@ public:
               while (!m_stop.load()) {
                   std::this_thread::sleep_for(std::chrono::milliseconds(100));
                   const qint64 started = g_case.startedNs.load();
-                  if (started >= 0 && SteadyClock::now().time_since_epoch().count() - started >
-                                          std::chrono::nanoseconds(kHangLimit).count()) {
-                      printCurrentCase("a case ran over 5 seconds");
+                  if (started < 0)
+                      continue;
+                  const qint64 cpu = nanosecondsOf(g_case.cpuClock) - g_case.startedCpuNs.load();
+                  const qint64 wall = SteadyClock::now().time_since_epoch().count() - started;
+                  if (g_case.startedNs.load() != started)
+                      continue; // the case ended meanwhile
+                  if (cpu > std::chrono::nanoseconds(kHangLimit).count()) {
+                      printCurrentCase("a case ran over 5 seconds of processor time");
+                      _exit(1);
+                  }
+                  if (wall > std::chrono::nanoseconds(kWaitLimit).count()) {
+                      printCurrentCase("a case waited over 30 seconds");
                       _exit(1);
                   }
               }
@@ -156,6 +180,8 @@ public:
         g_case.target = target;
         g_case.number = number;
         g_case.input = input;
+        pthread_getcpuclockid(pthread_self(), &g_case.cpuClock);
+        g_case.startedCpuNs = nanosecondsOf(g_case.cpuClock);
         g_case.startedNs = SteadyClock::now().time_since_epoch().count();
     }
     ~CaseScope() { g_case.startedNs = -1; }
