@@ -164,7 +164,9 @@ class Walk:
         tree.set_text(tree.control(login, PASSWORD, "パスワード"), "wrong")
         tree.set_text(tree.control(login, TEXT, "ホスト文字列"), "embedded")
         tree.press(tree.control(login, BUTTON, "接続"))
-        self.answer("ORA-01017", "OK")
+        # The first logon makes the sample database, hashing each of its users' passwords at
+        # full strength (seconds apiece in the sanitizer build) before the refusal comes.
+        self.answer("ORA-01017", "OK", timeout=120.0)
         tree.wait_for("the login screen still on view", lambda: tree.showing(login), 5)
 
     def login(self):

@@ -187,6 +187,19 @@ public:
     ~CaseScope() { g_case.startedNs = -1; }
 };
 
+// "ORA-nnnnn: " and a text. Checked by hand: the message may echo what the
+// input held, unpaired surrogates included, which a regular expression refuses
+// to read at all.
+bool inOracleForm(const QString &line)
+{
+    if (line.size() < 12 || !line.startsWith(QLatin1String("ORA-")))
+        return false;
+    for (int i = 4; i < 9; ++i)
+        if (line.at(i) < u'0' || line.at(i) > u'9')
+            return false;
+    return line.at(9) == u':' && line.at(10) == u' ' && !line.at(11).isSpace();
+}
+
 // ---- mutations ------------------------------------------------------------
 
 using Rng = std::mt19937_64;
@@ -490,7 +503,6 @@ private:
 
 TEST_F(Fuzz, EngineStatements)
 {
-    static const QRegularExpression oracleForm(QStringLiteral("^ORA-\\d{5}: \\S"));
     std::unique_ptr<EngineUnderTest> current;
     QMap<QString, int> errors; // ORA numbers seen, for the summary
     runFor("engine", runSeconds() * 0.6, [&](Rng &rng, quint64 number) {
@@ -511,7 +523,7 @@ TEST_F(Fuzz, EngineStatements)
             }
         } catch (const DbError &e) {
             const QString first = e.text().section(u'\n', 0, 0);
-            if (!oracleForm.match(first).hasMatch()) {
+            if (!inOracleForm(first)) {
                 printCurrentCase("an error not in Oracle's form");
                 ADD_FAILURE() << "error not in Oracle's form: " << e.text().toStdString();
             }
