@@ -199,7 +199,7 @@ std::vector<UnitError> checkUnitSyntax(const QString &type, const QString &unitT
             errors.push_back(*literalError);
         return errors;
     };
-    // An object type's specification and a compound trigger have no block of
+    // An object type's declaration (CREATE TYPE) and a compound trigger have no block of
     // this shape to match.
     bool blocks = type != QLatin1String("TYPE");
     for (std::size_t i = 0; i + 1 < words.size(); ++i)
@@ -260,7 +260,7 @@ std::vector<UnitError> checkUnitSyntax(const QString &type, const QString &unitT
             stack.push_back({Open::Package});
         } else if ((t == QLatin1String("IS") || t == QLatin1String("AS")) && header) {
             header = false;
-            // A call specification (AS LANGUAGE ..., AS EXTERNAL ...) has no body.
+            // A unit written in another language (AS LANGUAGE ..., AS EXTERNAL ...) has no body.
             if (next.text != QLatin1String("LANGUAGE") && next.text != QLatin1String("EXTERNAL"))
                 stack.push_back({Open::Block});
         } else if (t == QLatin1String("DECLARE")) {
