@@ -1183,13 +1183,8 @@ qint64 Engine::runTableDml(const QString &sql, const QVector<Token> &tokens)
             m_translated.insert(key, {translated, false, 0, {}, {}, m_resolved, {}});
         tables = m_resolved;
     }
-    struct Finalize {
-        sqlite3_stmt *stmt;
-        ~Finalize() { sqlite3_finalize(stmt); }
-    } prepared{prepareWalled(translated, tables)};
-    const int rc = sqlite3_step(prepared.stmt);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        fail(rc, translated);
+    SqliteStatement stmt(*this, prepareWalled(translated, tables), translated);
+    stmt.step();
     return sqlite3_changes64(m_db);
 }
 

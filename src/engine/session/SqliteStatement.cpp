@@ -18,6 +18,11 @@ SqliteStatement::SqliteStatement(Engine &engine, const QString &sql) : m_engine(
     check(sqlite3_prepare_v2(m_engine.handle(), utf8.constData(), int(utf8.size()), &m_stmt, nullptr));
 }
 
+SqliteStatement::SqliteStatement(Engine &engine, sqlite3_stmt *prepared, const QString &sql)
+    : m_engine(engine), m_stmt(prepared), m_sql(sql)
+{
+}
+
 SqliteStatement::~SqliteStatement()
 {
     sqlite3_finalize(m_stmt);

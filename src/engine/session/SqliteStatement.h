@@ -19,6 +19,8 @@ class SqliteStatement
 public:
     SqliteStatement(Engine &engine, const char *sql);
     SqliteStatement(Engine &engine, const QString &sql);
+    // Takes over `prepared`, a statement prepared elsewhere from `sql` (behind the wall).
+    SqliteStatement(Engine &engine, sqlite3_stmt *prepared, const QString &sql);
     ~SqliteStatement();
     SqliteStatement(const SqliteStatement &) = delete;
     SqliteStatement &operator=(const SqliteStatement &) = delete;
